@@ -1,0 +1,16 @@
+# One interface target carries the language level, warnings and Qt's strictness switches.
+add_library(tarnwick_flags INTERFACE)
+target_compile_features(tarnwick_flags INTERFACE cxx_std_20)
+target_compile_options(tarnwick_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(TARNWICK_WERROR)
+  target_compile_options(tarnwick_flags INTERFACE -Werror)
+endif()
+target_compile_definitions(tarnwick_flags INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_KEYWORDS)
+if(TARNWICK_SANITIZE)
+  target_compile_options(tarnwick_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tarnwick_flags INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,97 @@
+// Start-up of the client: each step in order, each awaited before the next.
+
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+
+#include "app_constants.h"
+#include "app_logger.h"
+#include "detached_task.h"
+#include "device_utils.h"
+#include "event_bus.h"
+#include "executable_version_reader.h"
+#include "infrastructure_providers.h"
+#include "keychain_protected_store.h"
+#include "navigator_service.h"
+#include "provider_container.h"
+#include "services/secure_data_service.h"
+#include "services/token_manager.h"
+#include "settings_preferences.h"
+#include "shell/my_app.h"
+
+namespace tarnwick {
+namespace {
+
+// The long-lived service objects; they live until the process ends.
+struct ServiceGraph {
+    std::shared_ptr<SecureDataService> secureDataService;
+    std::shared_ptr<TokenManager> tokenManager;
+    std::shared_ptr<EventBus> eventBus;
+};
+
+ServiceGraph _createApiProviders(ProviderContainer& container) {
+    ServiceGraph graph;
+    graph.secureDataService =
+        std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
+    graph.tokenManager = std::make_shared<TokenManager>(graph.secureDataService);
+    graph.eventBus = std::make_shared<EventBus>();
+    container.overrideWithValue(eventBusProvider, graph.eventBus);
+    return graph;
+}
+
+ServiceGraph createProviderOverrides(ProviderContainer& container) {
+    return _createApiProviders(container);
+}
+
+struct Application {
+    std::unique_ptr<SettingsPreferences> preferences;
+    std::unique_ptr<ProviderContainer> container;
+    ServiceGraph graph;
+    std::unique_ptr<MyApp> root;
+};
+
+QCoro::Task<> startUp(Application& app) {
+    // Preferences are opened first: the device identity keeps its identifier there.
+    app.preferences = std::make_unique<SettingsPreferences>(SettingsPreferences::defaultFilePath());
+    co_await DeviceUtils::init(*app.preferences);
+
+    const ExecutableVersionInfo version = ExecutableVersionReader().read();
+    AppConstants::initialize(version.version, version.buildNumber);
+
+    app.container = std::make_unique<ProviderContainer>();
+    app.graph = createProviderOverrides(*app.container);
+
+    NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
+
+    app.root = std::make_unique<MyApp>(*app.container);
+    NavigatorService::navigatorKey()->attach(app.root.get());
+    app.root->show();
+}
+
+// Runs start-up; a failure there stops the client with exit code 1.
+QCoro::Task<> startUpOrQuit(Application& app) {
+    try {
+        co_await startUp(app);
+    } catch (...) {
+        AppLogger::error(QStringLiteral("启动失败"), describeException(std::current_exception()));
+        QCoreApplication::exit(1);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+int main(int argc, char* argv[]) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
+
+    tarnwick::Application app;
+    QTimer::singleShot(0, &qapp, [&app] {
+        tarnwick::startDetached(tarnwick::startUpOrQuit(app), QStringLiteral("启动失败"));
+    });
+    const int code = QApplication::exec();
+    app.root.reset();
+    return code;
+}

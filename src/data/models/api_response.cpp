@@ -1,0 +1,42 @@
+#include "models/api_response.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+// A JSON number that is a whole 64-bit integer.
+std::optional<qint64> wholeNumber(const QJsonValue& v) {
+    if (!v.isDouble()) return std::nullopt;
+    const qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 exact = v.toInteger(sentinel);
+    if (exact != sentinel) return exact;
+    return std::nullopt;
+}
+}  // namespace
+
+qint64 ApiResponse::readCode(const QJsonValue& v, const QString&) {
+    if (auto n = wholeNumber(v)) return *n;
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok, 10);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+qint64 ApiResponse::readTimestamp(const QJsonValue& v, const QString&) {
+    if (auto n = wholeNumber(v)) return *n;
+    if (v.isString()) {
+        const QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        return t.isValid() ? t.toSecsSinceEpoch() : 0;
+    }
+    return 0;
+}
+
+ApiResponse ApiResponse::fromJson(const QJsonObject& object) {
+    return record::fromJson<ApiResponse>(object);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,75 @@
+#include "services/token_manager.h"
+
+#include "platform/clock.h"
+#include "services/secure_data_service.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kAccessToken = QStringLiteral("access_token");
+const QString kRefreshToken = QStringLiteral("refresh_token");
+const QString kExpiresAt = QStringLiteral("token_expires_at");
+}  // namespace
+
+TokenManager::TokenManager(std::shared_ptr<SecureDataService> store, const Clock* clock)
+    : _store(std::move(store)), _clock(clock ? clock : &Clock::system()) {}
+
+QDateTime TokenManager::parseIsoDateTime(const QString& text) {
+    // Qt reads a text without a zone designator as local time.
+    return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+}
+
+QString TokenManager::defaultExpiry() const {
+    return _clock->now().toLocalTime().addSecs(kDefaultLifetimeSeconds).toString(Qt::ISODate).left(19);
+}
+
+QCoro::Task<> TokenManager::saveTokens(QString accessToken, std::optional<QString> expiresAt,
+                                       QString refreshToken) {
+    co_await _store->write(kAccessToken, accessToken);
+    co_await _store->write(kRefreshToken, refreshToken);
+    co_await _store->write(kExpiresAt, expiresAt.value_or(defaultExpiry()));
+}
+
+QCoro::Task<> TokenManager::updateAccessToken(QString accessToken,
+                                              std::optional<QString> expiresAt) {
+    co_await _store->write(kAccessToken, accessToken);
+    co_await _store->write(kExpiresAt, expiresAt.value_or(defaultExpiry()));
+}
+
+QCoro::Task<> TokenManager::saveRefreshToken(QString refreshToken) {
+    co_await _store->write(kRefreshToken, refreshToken);
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::getAccessToken() {
+    co_return co_await _store->read(kAccessToken);
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::getRefreshToken() {
+    co_return co_await _store->read(kRefreshToken);
+}
+
+QCoro::Task<std::optional<QString>> TokenManager::getTokenExpiresAt() {
+    co_return co_await _store->read(kExpiresAt);
+}
+
+QCoro::Task<bool> TokenManager::isTokenExpired() {
+    const auto stored = co_await _store->read(kExpiresAt);
+    if (!stored) co_return true;
+    const QDateTime expiry = parseIsoDateTime(*stored);
+    if (!expiry.isValid()) co_return true;
+    co_return _clock->now() > expiry.addSecs(-kExpiryMarginSeconds);
+}
+
+QCoro::Task<bool> TokenManager::hasValidToken() {
+    const auto token = co_await _store->read(kAccessToken);
+    if (!token || token->isEmpty()) co_return false;
+    co_return !(co_await isTokenExpired());
+}
+
+QCoro::Task<> TokenManager::clearTokens() {
+    co_await _store->remove(kAccessToken);
+    co_await _store->remove(kRefreshToken);
+    co_await _store->remove(kExpiresAt);
+}
+
+}  // namespace tarnwick

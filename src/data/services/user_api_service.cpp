@@ -1,0 +1,36 @@
+#include "services/user_api_service.h"
+
+#include "services/api_error_message.h"
+
+namespace tarnwick {
+
+Failure UserApiService::convertToFailure(qint64 code, const QString& message) {
+    const QString fixed = ApiErrorMessage::getMessage(code);
+    const auto orDefault = [&message](const char16_t* fallback) {
+        return message.isEmpty() ? QString::fromUtf16(fallback) : message;
+    };
+    switch (code) {
+        case 2001:
+        case 2002:
+        case 2003: return AuthFailure(fixed);
+        case 3001: return NotFoundFailure(fixed);
+        case 3003: return ValidationFailure(fixed);
+        case 4101: return ValidationFailure(QStringLiteral("验证码错误或已过期"));
+        case 4102: return ValidationFailure(QStringLiteral("该手机号已被其他账号绑定"));
+        case 4103: return ValidationFailure(QStringLiteral("该邮箱已被其他账号绑定"));
+        case 4201: return ValidationFailure(QStringLiteral("发送频率过高，请稍后再试"));
+        case 4301: return ValidationFailure(QStringLiteral("图形验证码错误或已失效"));
+        case 4302: return ValidationFailure(QStringLiteral("请求过于频繁，请稍后再试"));
+        case 4303: return ValidationFailure(QStringLiteral("该手机号发送过于频繁，请稍后再试"));
+        case 4304: return ValidationFailure(QStringLiteral("该手机号今日发送次数已达上限"));
+        case 9001: return ServerFailure(orDefault(u"服务端内部错误，请稍后再试"));
+        case 9002: return ServerFailure(orDefault(u"数据库错误，请联系管理员"));
+        case 9003: return ServerFailure(orDefault(u"服务暂时不可用，请稍后再试"));
+        default: break;
+    }
+    if (code >= 42900 && code <= 42999)
+        return ValidationFailure(orDefault(u"请求过于频繁，请稍后再试"));
+    return ServerFailure(fixed + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')'));
+}
+
+}  // namespace tarnwick

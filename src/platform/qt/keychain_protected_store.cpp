@@ -1,0 +1,59 @@
+#include "keychain_protected_store.h"
+
+#include <QCoroSignal>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace tarnwick {
+
+namespace {
+// Jobs are deleted later, never while the coroutine that awaits them may still be inside
+// the finished signal.
+struct LaterDeleter {
+    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+};
+
+template <class J>
+std::unique_ptr<J, LaterDeleter> makeJob(const QString& service, const QString& key) {
+    std::unique_ptr<J, LaterDeleter> job(new J(service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+QCoro::Task<> run(QKeychain::Job* job) {
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+[[noreturn]] void fail(const char* what, const QKeychain::Job& job) {
+    throw ProtectedStoreError(QString::fromLatin1(what) + QStringLiteral(": ") + job.errorString());
+}
+}  // namespace
+
+KeychainProtectedStore::KeychainProtectedStore(QString service) : _service(std::move(service)) {}
+
+QCoro::Task<std::optional<QString>> KeychainProtectedStore::read(QString key) {
+    auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
+    co_await run(job.get());
+    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
+    if (job->error() != QKeychain::NoError) fail("读取安全存储失败", *job);
+    co_return job->textData();
+}
+
+QCoro::Task<> KeychainProtectedStore::write(QString key, QString value) {
+    auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
+    job->setTextData(value);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError) fail("写入安全存储失败", *job);
+}
+
+QCoro::Task<> KeychainProtectedStore::remove(QString key) {
+    auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
+    co_await run(job.get());
+    if (job->error() == QKeychain::EntryNotFound) co_return;
+    if (job->error() != QKeychain::NoError) fail("删除安全存储失败", *job);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+#include "infrastructure_providers.h"
+
+#include "services/captcha_api_service.h"
+#include "services/user_api_service.h"
+
+namespace tarnwick {
+
+namespace {
+template <class T>
+typename Provider<T>::Factory mustBeInjected(const char16_t* text) {
+    return [text](ProviderContainer&) -> std::shared_ptr<T> {
+        throw ProviderError(QString::fromUtf16(text));
+    };
+}
+}  // namespace
+
+const Provider<ApiClient> apiClientProvider(QStringLiteral("apiClientProvider"),
+                                            mustBeInjected<ApiClient>(u"ApiClient 需要在 main 中注入"));
+const Provider<AuthRepository> authRepositoryProvider(
+    QStringLiteral("authRepositoryProvider"),
+    mustBeInjected<AuthRepository>(u"AuthRepository 需要在 main 中注入"));
+const Provider<ScriptRepository> scriptRepositoryProvider(
+    QStringLiteral("scriptRepositoryProvider"),
+    mustBeInjected<ScriptRepository>(u"ScriptRepository 需要在 main 中注入"));
+const Provider<UserRepository> userRepositoryProvider(
+    QStringLiteral("userRepositoryProvider"),
+    mustBeInjected<UserRepository>(u"UserRepository 需要在 main 中注入"));
+
+const Provider<CaptchaApiService> captchaApiServiceProvider(
+    QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<CaptchaApiService>(c.read(apiClientProvider));
+    });
+const Provider<UserApiService> userApiServiceProvider(
+    QStringLiteral("userApiServiceProvider"), [](ProviderContainer& c) {
+        return std::make_shared<UserApiService>(c.read(apiClientProvider));
+    });
+
+const Provider<EventBus> eventBusProvider(
+    QStringLiteral("eventBusProvider"), [](ProviderContainer&) { return std::make_shared<EventBus>(); },
+    ProviderLifetime::KeepAlive);
+
+}  // namespace tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "event_bus.h"
+#include "provider_container.h"
+
+namespace tarnwick {
+
+class ApiClient;
+class AuthRepository;
+class ScriptRepository;
+class UserRepository;
+class CaptchaApiService;
+class UserApiService;
+
+// The shared long-lived objects. The first four have no usable default: start-up overrides
+// them with the instances of its service graph.
+extern const Provider<ApiClient> apiClientProvider;
+extern const Provider<AuthRepository> authRepositoryProvider;
+extern const Provider<ScriptRepository> scriptRepositoryProvider;
+extern const Provider<UserRepository> userRepositoryProvider;
+
+// Made from the ApiClient in the container.
+extern const Provider<CaptchaApiService> captchaApiServiceProvider;
+extern const Provider<UserApiService> userApiServiceProvider;
+
+// Overridden at start-up with the bus the ApiClient raises its events on; without the
+// override, a fresh bus of its own.
+extern const Provider<EventBus> eventBusProvider;
+
+}  // namespace tarnwick

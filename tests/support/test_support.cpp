@@ -1,0 +1,68 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include <QTest>
+
+namespace tarnwick {
+char* toString(const Failure& f) { return QTest::toString(f.toString()); }
+}  // namespace tarnwick
+
+namespace tarnwick::test {
+
+QCoro::Task<> detail::captureVoid(QCoro::Task<> task, std::exception_ptr& error) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+void await(QCoro::Task<> task) {
+    std::exception_ptr error;
+    QCoro::waitFor(detail::captureVoid(std::move(task), error));
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<std::optional<QString>> MemoryProtectedStore::read(QString key) {
+    if (failWith) throw ProtectedStoreError(*failWith);
+    auto it = values.find(key);
+    co_return it == values.end() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QCoro::Task<> MemoryProtectedStore::write(QString key, QString value) {
+    if (failWith) throw ProtectedStoreError(*failWith);
+    operations << QStringLiteral("write:") + key;
+    values[key] = value;
+    co_return;
+}
+
+QCoro::Task<> MemoryProtectedStore::remove(QString key) {
+    if (failWith) throw ProtectedStoreError(*failWith);
+    operations << QStringLiteral("remove:") + key;
+    values.remove(key);
+    co_return;
+}
+
+StderrCapture::StderrCapture() {
+    _file.open();
+    std::fflush(stderr);
+    _saved = dup(STDERR_FILENO);
+    dup2(_file.handle(), STDERR_FILENO);
+}
+
+StderrCapture::~StderrCapture() {
+    std::fflush(stderr);
+    dup2(_saved, STDERR_FILENO);
+    close(_saved);
+}
+
+QString StderrCapture::text() {
+    std::fflush(stderr);
+    QFile f(_file.fileName());
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace tarnwick::test

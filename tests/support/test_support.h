@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QTemporaryFile>
+#include <QVariant>
+#include <exception>
+#include <optional>
+
+#include "failure.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/protected_store.h"
+
+namespace tarnwick {
+// Readable QCOMPARE output for failures and records.
+char* toString(const Failure& f);
+}  // namespace tarnwick
+
+namespace tarnwick::test {
+
+namespace detail {
+template <class T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>& out, std::exception_ptr& error) {
+    try {
+        out = co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr& error);
+}  // namespace detail
+
+// Runs a task to its end. What the task throws is caught inside and rethrown here, so a
+// failing task does not hang the test.
+template <class T>
+T await(QCoro::Task<T> task) {
+    std::optional<T> out;
+    std::exception_ptr error;
+    QCoro::waitFor(detail::capture(std::move(task), out, error));
+    if (error) std::rethrow_exception(error);
+    return std::move(*out);
+}
+void await(QCoro::Task<> task);
+
+// A clock that stands still until the test moves it.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(QDateTime now = QDateTime::currentDateTime()) : _now(std::move(now)) {}
+    QDateTime now() const override { return _now; }
+    void set(QDateTime t) { _now = std::move(t); }
+    void advance(qint64 seconds) { _now = _now.addSecs(seconds); }
+
+private:
+    QDateTime _now;
+};
+
+// Preferences in memory, with typed values.
+class MemoryPreferences final : public Preferences {
+public:
+    std::optional<bool> getBool(const QString& k) const override { return get<bool>(k, QMetaType::Bool); }
+    std::optional<qint64> getInt(const QString& k) const override { return get<qint64>(k, QMetaType::LongLong); }
+    std::optional<double> getDouble(const QString& k) const override { return get<double>(k, QMetaType::Double); }
+    std::optional<QString> getString(const QString& k) const override { return get<QString>(k, QMetaType::QString); }
+    std::optional<QStringList> getStringList(const QString& k) const override {
+        return get<QStringList>(k, QMetaType::QStringList);
+    }
+    void setBool(const QString& k, bool v) override { values[k] = v; }
+    void setInt(const QString& k, qint64 v) override { values[k] = v; }
+    void setDouble(const QString& k, double v) override { values[k] = v; }
+    void setString(const QString& k, const QString& v) override { values[k] = v; }
+    void setStringList(const QString& k, const QStringList& v) override { values[k] = v; }
+    bool contains(const QString& k) const override { return values.contains(k); }
+    void remove(const QString& k) override { values.remove(k); }
+
+    QMap<QString, QVariant> values;
+
+private:
+    template <class T>
+    std::optional<T> get(const QString& k, QMetaType::Type type) const {
+        auto it = values.find(k);
+        if (it == values.end() || it->typeId() != type) return std::nullopt;
+        return it->template value<T>();
+    }
+};
+
+// A protected store in memory; `failWith` makes every operation throw.
+class MemoryProtectedStore final : public ProtectedStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QMap<QString, QString> values;
+    QStringList operations;  // "write:key", "remove:key", in order
+    std::optional<QString> failWith;
+};
+
+// Captures what the process writes to standard error while it exists.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // Everything written so far.
+    QString text();
+
+private:
+    QTemporaryFile _file;
+    int _saved = -1;
+};
+
+}  // namespace tarnwick::test

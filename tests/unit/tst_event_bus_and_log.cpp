@@ -1,0 +1,107 @@
+// EventBus delivery, the error log's line forms and the analytics hook.
+
+#include <QTest>
+#include <stdexcept>
+
+#include "analytics.h"
+#include "app_logger.h"
+#include "event_bus.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+
+namespace {
+struct OtherEvent : AppEvent {};
+}  // namespace
+
+class TestEventBusAndLog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emitWithoutListenersDoesNothing() {
+        EventBus bus;
+        test::StderrCapture err;
+        bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QCOMPARE(err.text(), QString());
+    }
+
+    void deliversInOrderByTheCallersType() {
+        EventBus bus;
+        QStringList calls;
+        auto first = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent& e) { calls << QStringLiteral("1:") + e.reason; });
+        auto second = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent& e) { calls << QStringLiteral("2:") + e.reason; });
+        auto base = makeListener<AppEvent>([&](const AppEvent&) { calls << QStringLiteral("base"); });
+        bus.on(first);
+        bus.on(second);
+        bus.on(base);
+
+        bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("no_refresh_token")));
+        QCOMPARE(calls, (QStringList{QStringLiteral("1:no_refresh_token"), QStringLiteral("2:no_refresh_token")}));
+
+        // Without a type argument the event goes out as AppEvent, whatever it really is.
+        calls.clear();
+        bus.emit(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QCOMPARE(calls, QStringList{QStringLiteral("base")});
+        bus.emit<OtherEvent>(OtherEvent{});
+        QCOMPARE(calls, QStringList{QStringLiteral("base")});
+    }
+
+    void sameListenerTwiceAndOff() {
+        EventBus bus;
+        int count = 0;
+        auto listener = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { ++count; });
+        auto stranger = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { count += 100; });
+        bus.on(listener);
+        bus.on(listener);
+        bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QString()));
+        QCOMPARE(count, 2);
+
+        bus.off(stranger);  // never added: nothing changes
+        QCOMPARE(bus.listenerCount<TokenExpiredEvent>(), size_t(2));
+        bus.off(listener);  // removes the first occurrence only
+        QCOMPARE(bus.listenerCount<TokenExpiredEvent>(), size_t(1));
+        bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QString()));
+        QCOMPARE(count, 3);
+        bus.off<OtherEvent>(makeListener<OtherEvent>([](const OtherEvent&) {}));  // no list at all
+    }
+
+    void throwingListenerIsLoggedAndOthersRun() {
+        EventBus bus;
+        bool secondCalled = false;
+        bus.on(makeListener<TokenExpiredEvent>([](const TokenExpiredEvent&) { throw std::runtime_error("boom"); }));
+        bus.on(makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { secondCalled = true; }));
+        test::StderrCapture err;
+        bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QVERIFY(secondCalled);
+        QCOMPARE(err.text(), QStringLiteral("[ERROR] EventBus 监听器错误: boom\n"));
+    }
+
+    void eventTextForm() {
+        QCOMPARE(TokenExpiredEvent(QStringLiteral("refresh_failed")).toString(),
+                 QStringLiteral("TokenExpiredEvent(reason: refresh_failed)"));
+    }
+
+    void loggerLineForms() {
+        test::StderrCapture err;
+        AppLogger::error(QStringLiteral("启动清理待删除文件异常"));
+        AppLogger::error(QStringLiteral("[Token] 刷新失败: "), QStringLiteral("code 2003"));
+        QCOMPARE(err.text(), QStringLiteral("[ERROR] 启动清理待删除文件异常\n"
+                                            "[ERROR] [Token] 刷新失败: \n"
+                                            "  Error: code 2003\n"));
+    }
+
+    void analyticsComposesAndSendsNothing() {
+        QCOMPARE(Analytics::compose(QStringLiteral("script_start_click"), {}),
+                 QStringLiteral("[Analytics] script_start_click"));
+        QCOMPARE(Analytics::compose(QStringLiteral("script_start_fail"),
+                                    {{QStringLiteral("script_id"), 42},
+                                     {QStringLiteral("error_code"), 2001},
+                                     {QStringLiteral("reason"), QStringLiteral("not_logged_in")}}),
+                 QStringLiteral("[Analytics] script_start_fail {script_id: 42, error_code: 2001, reason: not_logged_in}"));
+        test::StderrCapture err;
+        Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
+        QCOMPARE(err.text(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEventBusAndLog)
+#include "tst_event_bus_and_log.moc"

@@ -1,0 +1,176 @@
+// Provider lifetimes, overrides, invalidation and the infrastructure entries.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app_constants.h"
+#include "infrastructure_providers.h"
+#include "navigator_service.h"
+#include "provider_container.h"
+#include "services/user_api_service.h"
+
+using namespace tarnwick;
+
+namespace {
+struct Counter {
+    static inline int made = 0;
+    static inline int released = 0;
+    int id;
+    Counter() : id(++made) {}
+    ~Counter() { ++released; }
+};
+
+const Provider<Counter> counterProvider(QStringLiteral("counterProvider"),
+                                        [](ProviderContainer&) { return std::make_shared<Counter>(); });
+const Provider<Counter> keptProvider(QStringLiteral("keptProvider"),
+                                     [](ProviderContainer&) { return std::make_shared<Counter>(); },
+                                     ProviderLifetime::KeepAlive);
+struct Derived {
+    std::shared_ptr<Counter> base;
+};
+const Provider<Derived> derivedProvider(QStringLiteral("derivedProvider"), [](ProviderContainer& c) {
+    return std::make_shared<Derived>(Derived{c.read(keptProvider)});
+});
+
+void turnEventLoop() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+}  // namespace
+
+class TestProviderContainer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Counter::made = Counter::released = 0; }
+
+    void autoDisposeIsReleasedWhenUnobserved() {
+        ProviderContainer c;
+        {
+            auto [value, sub] = c.watch(counterProvider);
+            QCOMPARE(value->id, 1);
+            turnEventLoop();
+            QVERIFY(c.exists(counterProvider));
+            QCOMPARE(c.read(counterProvider).get(), value.get());
+            QCOMPARE(c.observerCount(counterProvider), 1);
+        }
+        turnEventLoop();
+        QVERIFY(!c.exists(counterProvider));
+        QCOMPARE(Counter::released, 1);
+        QCOMPARE(c.read(counterProvider)->id, 2);  // made again on demand
+    }
+
+    void keepAliveStaysAndInvalidateRemakes() {
+        ProviderContainer c;
+        const int first = c.read(keptProvider)->id;
+        turnEventLoop();
+        QVERIFY(c.exists(keptProvider));
+        QSignalSpy spy(&c, &ProviderContainer::invalidated);
+        c.invalidate(keptProvider);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!c.exists(keptProvider));
+        QVERIFY(c.read(keptProvider)->id != first);
+    }
+
+    void invalidatingADependencyRemakesDependents() {
+        ProviderContainer c;
+        auto [derived, sub] = c.watch(derivedProvider);
+        const Counter* base = derived->base.get();
+        c.invalidate(keptProvider);
+        QVERIFY(!c.exists(derivedProvider));
+        auto again = c.read(derivedProvider);
+        QVERIFY(again->base.get() != base);
+        QCOMPARE(again->base.get(), c.read(keptProvider).get());
+    }
+
+    void overridesHandOutTheSameInstance() {
+        ProviderContainer c;
+        auto mine = std::make_shared<Counter>();
+        c.overrideWithValue(counterProvider, mine);
+        QCOMPARE(c.read(counterProvider).get(), mine.get());
+        turnEventLoop();
+        c.invalidate(counterProvider);
+        QCOMPARE(c.read(counterProvider).get(), mine.get());
+
+        ProviderContainer other;
+        other.overrideWith(counterProvider, [](ProviderContainer&) {
+            auto made = std::make_shared<Counter>();
+            made->id = 100;
+            return made;
+        });
+        QCOMPARE(other.read(counterProvider)->id, 100);
+    }
+
+    void infrastructureEntriesMustBeInjected_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("api client") << 0 << QStringLiteral("ApiClient 需要在 main 中注入");
+        QTest::newRow("auth repository") << 1 << QStringLiteral("AuthRepository 需要在 main 中注入");
+        QTest::newRow("script repository") << 2 << QStringLiteral("ScriptRepository 需要在 main 中注入");
+        QTest::newRow("user repository") << 3 << QStringLiteral("UserRepository 需要在 main 中注入");
+        QTest::newRow("captcha service, derived") << 4 << QStringLiteral("ApiClient 需要在 main 中注入");
+        QTest::newRow("user service, derived") << 5 << QStringLiteral("ApiClient 需要在 main 中注入");
+    }
+    void infrastructureEntriesMustBeInjected() {
+        QFETCH(int, which);
+        QFETCH(QString, text);
+        ProviderContainer c;
+        try {
+            switch (which) {
+                case 0: c.read(apiClientProvider); break;
+                case 1: c.read(authRepositoryProvider); break;
+                case 2: c.read(scriptRepositoryProvider); break;
+                case 3: c.read(userRepositoryProvider); break;
+                case 4: c.read(captchaApiServiceProvider); break;
+                case 5: c.read(userApiServiceProvider); break;
+            }
+            QFAIL("read did not fail");
+        } catch (const ProviderError& e) {
+            QCOMPARE(e.message(), text);
+        }
+    }
+
+    void derivedUserServiceUsesTheInjectedClient() {
+        ProviderContainer c;
+        // Any shared pointer stands for the client: the entry only hands it on.
+        auto token = std::make_shared<int>(5);
+        auto client = std::shared_ptr<ApiClient>(token, reinterpret_cast<ApiClient*>(token.get()));
+        c.overrideWithValue(apiClientProvider, client);
+        auto service = c.read(userApiServiceProvider);
+        QCOMPARE(service->client().get(), client.get());
+        QCOMPARE(c.read(apiClientProvider).get(), client.get());
+    }
+
+    void eventBusOverrideIsTheOneBus() {
+        ProviderContainer c;
+        auto bus = std::make_shared<EventBus>();
+        c.overrideWithValue(eventBusProvider, bus);
+        QCOMPARE(c.read(eventBusProvider).get(), bus.get());
+        ProviderContainer plain;
+        auto own = plain.read(eventBusProvider);
+        QVERIFY(own && own.get() != bus.get());
+        turnEventLoop();
+        QCOMPARE(plain.read(eventBusProvider).get(), own.get());  // kept alive once read
+    }
+
+    void navigatorKeyIsWrittenOnce() {
+        auto& service = NavigatorService::instance();
+        QCOMPARE(service.currentContext(), nullptr);
+        service.setNavigatorKey(NavigatorService::navigatorKey());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, service.setNavigatorKey(NavigatorService::navigatorKey()));
+        QCOMPARE(service.currentContext(), nullptr);  // nothing mounted yet
+        {
+            QObject navigator;
+            NavigatorService::navigatorKey()->attach(&navigator);
+            QCOMPARE(service.currentContext(), &navigator);
+        }
+        QCOMPARE(service.currentContext(), nullptr);  // gone with the navigator
+    }
+
+    void displayVersion() {
+        QCOMPARE(AppConstants::displayVersionOf(QStringLiteral("2.1.0"), QStringLiteral("15")),
+                 QStringLiteral("2.1.0 (15)"));
+        AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("3"));
+        QCOMPARE(AppConstants::displayVersion(), QStringLiteral("1.0.0 (3)"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, AppConstants::initialize(QStringLiteral("x"), QStringLiteral("y")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProviderContainer)
+#include "tst_provider_container.moc"
