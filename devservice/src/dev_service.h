@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace devservice {
+
+struct Options {
+    int port = 8787;               // 0: any free port
+    qint64 tokenLifetime = 7200;   // seconds
+    int catalogSize = -1;          // < 0: the seeded demo catalog
+    qint64 largeFileMb = 0;        // > 0: adds the benchmark assistant "bench-large"
+    QString latestVersion = QStringLiteral("1.1.0");
+    qint64 latestCode = 2;
+    bool forceUpdate = false;
+    QString stateFile;             // empty: state in memory only
+    bool captchaDataPrefix = false;  // "image" starts with "data:image/png;base64,"
+    QMap<QString, std::optional<QString>> config;  // overrides; nothing drops the key
+    bool logRequests = true;
+};
+
+// Parses the command line (without the program name). On failure returns nothing and sets
+// `error`; `--help` sets `help`.
+std::optional<Options> parseOptions(const QStringList& args, QString* error, bool* help);
+QString usage();
+
+// The next answer of one route, replacing what the service would say.
+struct ScriptedAnswer {
+    int status = 200;
+    QByteArray body;
+    bool hasBody = true;  // false: no body at all
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;             // wait before the headers go out
+    qint64 dropAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, cut
+};
+
+struct RecordedRequest {
+    QString method;
+    QString path;
+    QMultiMap<QString, QString> query;
+    QMultiMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+};
+
+// The local development service. It runs its HTTP server on 127.0.0.1 in threads of its own.
+class DevService {
+public:
+    explicit DevService(Options options);
+    ~DevService();
+    DevService(const DevService&) = delete;
+    DevService& operator=(const DevService&) = delete;
+
+    // Loads the state file, binds the port and starts serving. False with `error` on failure.
+    bool start(QString* error);
+    void stop();
+    int port() const;
+    QString baseUrl() const;
+
+    // For tests.
+    void script(const QString& method, const QString& path, ScriptedAnswer answer);
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requestsTo(const QString& method, const QString& path) const;
+    void clearRequests();
+    QString lastCodeSentTo(const QString& target) const;
+    QString captchaAnswer(const QString& captchaId) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _d;
+};
+
+}  // namespace devservice
