@@ -84,7 +84,6 @@ QCoro::Task<> startUpOrQuit(Application& app) {
 int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
 
     tarnwick::Application app;

@@ -4,21 +4,27 @@
 #include <memory>
 
 #include "failure.h"
+#include "models/auth_models.h"
+#include "services/base_api_service.h"
 
 namespace tarnwick {
 
-class ApiClient;
-
-// The authentication calls of the service.
-class AuthApiService {
+// The authentication calls of the service. Passwords are passed as typed and sent as their
+// MD5 digest.
+class AuthApiService : public BaseApiService {
 public:
-    explicit AuthApiService(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
+    using BaseApiService::BaseApiService;
+
+    QCoro::Task<Result<LoginResponseData>> login(QString deviceId, QString deviceName, QString deviceType,
+                                                 QString password, QString username);
+    QCoro::Task<Result<RegisterResponseData>> registerUser(QString password, QString username);
+    QCoro::Task<Result<void>> logout();
+    QCoro::Task<Result<LoginUser>> getCurrentUser();
+    QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email, QString phone);
+    QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword, QString phone);
 
     // The envelope's message when it has one, else the fixed text; the kind by code.
     static Failure convertToFailure(qint64 code, const QString& message);
-
-private:
-    std::shared_ptr<ApiClient> _client;
 };
 
 }  // namespace tarnwick

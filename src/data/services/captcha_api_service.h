@@ -1,20 +1,19 @@
 #pragma once
 
-#include <memory>
+#include "models/auth_models.h"
+#include "services/base_api_service.h"
 
 namespace tarnwick {
 
-class ApiClient;
-
 // The image captcha call of the service.
-class CaptchaApiService {
+class CaptchaApiService : public BaseApiService {
 public:
-    explicit CaptchaApiService(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
+    using BaseApiService::BaseApiService;
 
-    const std::shared_ptr<ApiClient>& client() const { return _client; }
+    QCoro::Task<Result<CaptchaData>> getCaptcha();
 
-private:
-    std::shared_ptr<ApiClient> _client;
+    // Strips the "data:image/...;base64," prefix (twice where the service sent it twice).
+    static QString cleanImage(const QString& image);
 };
 
 }  // namespace tarnwick

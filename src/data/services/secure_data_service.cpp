@@ -5,13 +5,25 @@
 namespace tarnwick {
 
 QCoro::Task<std::optional<QString>> SecureDataService::read(const QString& key) {
-    co_return co_await _store->read(key);
+    if (const auto it = _cache.constFind(key); it != _cache.constEnd()) co_return *it;
+    const QString k = key;  // the caller's reference may not outlive the suspension
+    auto value = co_await _store->read(k);
+    _cache.insert(k, value);
+    co_return value;
 }
 
 QCoro::Task<> SecureDataService::write(const QString& key, const QString& value) {
-    co_await _store->write(key, value);
+    const QString k = key, v = value;
+    _cache.remove(k);
+    co_await _store->write(k, v);
+    _cache.insert(k, v);
 }
 
-QCoro::Task<> SecureDataService::remove(const QString& key) { co_await _store->remove(key); }
+QCoro::Task<> SecureDataService::remove(const QString& key) {
+    const QString k = key;
+    _cache.remove(k);
+    co_await _store->remove(k);
+    _cache.insert(k, std::nullopt);
+}
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "services/user_api_service.h"
 
+#include "constants/api_constants.h"
+#include "crypto_utils.h"
 #include "services/api_error_message.h"
 
 namespace tarnwick {
@@ -31,6 +33,41 @@ Failure UserApiService::convertToFailure(qint64 code, const QString& message) {
     if (code >= 42900 && code <= 42999)
         return ValidationFailure(orDefault(u"请求过于频繁，请稍后再试"));
     return ServerFailure(fixed + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')'));
+}
+
+QCoro::Task<Result<void>> UserApiService::post(QString path, QJsonObject body, QString prefix) {
+    co_return co_await call<void>(request("POST", std::move(path), std::move(body)), std::move(prefix),
+                                  &UserApiService::convertToFailure, {});
+}
+
+QCoro::Task<Result<void>> UserApiService::sendPhoneCode(QString captchaCode, QString captchaId, QString phone) {
+    const QJsonObject body{{QStringLiteral("phone"), phone},
+                             {QStringLiteral("captcha_id"), captchaId},
+                             {QStringLiteral("captcha_code"), captchaCode},
+                             {QStringLiteral("scene"), QStringLiteral("bind")}};
+    co_return co_await post(ApiConstants::sendPhoneCode, body, QStringLiteral("发送手机验证码失败: "));
+}
+
+QCoro::Task<Result<void>> UserApiService::sendEmailCode(QString captchaCode, QString captchaId, QString email) {
+    const QJsonObject body{{QStringLiteral("email"), email},
+                             {QStringLiteral("captcha_id"), captchaId},
+                             {QStringLiteral("captcha_code"), captchaCode}};
+    co_return co_await post(ApiConstants::sendEmailCode, body, QStringLiteral("发送邮箱验证码失败: "));
+}
+
+QCoro::Task<Result<void>> UserApiService::bindPhone(QString phone, QString code) {
+    const QJsonObject body{{QStringLiteral("phone"), phone}, {QStringLiteral("verify_code"), code}};
+    co_return co_await post(ApiConstants::bindPhone, body, QStringLiteral("绑定手机号失败: "));
+}
+
+QCoro::Task<Result<void>> UserApiService::bindEmail(QString email, QString code) {
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("verify_code"), code}};
+    co_return co_await post(ApiConstants::bindEmail, body, QStringLiteral("绑定邮箱失败: "));
+}
+
+QCoro::Task<Result<void>> UserApiService::unbindEmail(QString password) {
+    const QJsonObject body{{QStringLiteral("password"), crypto_utils::md5Hash(password)}};
+    co_return co_await post(ApiConstants::unbindEmail, body, QStringLiteral("解绑邮箱失败: "));
 }
 
 }  // namespace tarnwick

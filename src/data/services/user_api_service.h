@@ -4,23 +4,26 @@
 #include <memory>
 
 #include "failure.h"
+#include "services/base_api_service.h"
 
 namespace tarnwick {
 
-class ApiClient;
-
-// The user calls of the service: account details, contact binding and the personal library.
-class UserApiService {
+// The user calls of the service: verification codes, contact binding and the personal library.
+class UserApiService : public BaseApiService {
 public:
-    explicit UserApiService(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
+    using BaseApiService::BaseApiService;
+
+    QCoro::Task<Result<void>> sendPhoneCode(QString captchaCode, QString captchaId, QString phone);
+    QCoro::Task<Result<void>> sendEmailCode(QString captchaCode, QString captchaId, QString email);
+    QCoro::Task<Result<void>> bindPhone(QString phone, QString code);
+    QCoro::Task<Result<void>> bindEmail(QString email, QString code);
+    QCoro::Task<Result<void>> unbindEmail(QString password);
 
     // Mostly fixed texts; the envelope's message is used only for 9001–9003 and 429xx.
     static Failure convertToFailure(qint64 code, const QString& message);
 
-    const std::shared_ptr<ApiClient>& client() const { return _client; }
-
 private:
-    std::shared_ptr<ApiClient> _client;
+    QCoro::Task<Result<void>> post(QString path, QJsonObject body, QString prefix);
 };
 
 }  // namespace tarnwick

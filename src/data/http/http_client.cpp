@@ -1,0 +1,295 @@
+#include "http/http_client.h"
+
+#include <QCoroSignal>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace tarnwick {
+
+QCoro::Task<RequestStep> Interceptor::onRequest(HttpRequest request) {
+    co_return RequestStep::passOn(std::move(request));
+}
+QCoro::Task<ResponseStep> Interceptor::onResponse(HttpResponse response) {
+    co_return ResponseStep::passOn(std::move(response));
+}
+QCoro::Task<ErrorStep> Interceptor::onError(TransportError error, HttpRequest) {
+    co_return ErrorStep::passOn(std::move(error));
+}
+
+namespace {
+
+struct LaterDeleter {
+    void operator()(QObject* o) const { o->deleteLater(); }
+};
+
+// Guards one reply: connect, send and receive phases each have their own time limit, and a
+// cancel token can end it. Whatever ends the reply is remembered, so the abort that follows
+// can be told apart from a real network error.
+class Watchdog : public QObject {
+public:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    Watchdog(QNetworkReply* reply, const HttpClientOptions& options, CancelToken* cancel)
+        : _reply(reply), _options(options) {
+        _timer.setSingleShot(true);
+        connect(&_timer, &QTimer::timeout, this, [this] { expire(); });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0 && _phase != Phase::Receiving) enter(Phase::Sending);
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receiving); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { enter(Phase::Receiving); });
+        connect(reply, &QNetworkReply::finished, this, [this] { _timer.stop(); });
+        if (cancel) {
+            connect(cancel, &CancelToken::cancelled, this, [this] { end(TransportErrorKind::Cancelled); });
+            if (cancel->isCancelled()) _ended = TransportErrorKind::Cancelled;
+        }
+        arm(_options.connectTimeout);
+    }
+
+    std::optional<TransportErrorKind> endedBy() const { return _ended; }
+
+private:
+    void enter(Phase phase) {
+        _phase = phase;
+        arm(phase == Phase::Sending ? _options.sendTimeout : _options.receiveTimeout);
+    }
+    void arm(std::chrono::milliseconds limit) {
+        if (limit.count() > 0) _timer.start(limit);
+    }
+    void expire() {
+        switch (_phase) {
+            case Phase::Connecting: end(TransportErrorKind::ConnectionTimeout); break;
+            case Phase::Sending: end(TransportErrorKind::SendTimeout); break;
+            case Phase::Receiving: end(TransportErrorKind::ReceiveTimeout); break;
+        }
+    }
+    void end(TransportErrorKind why) {
+        if (_ended || _reply->isFinished()) return;
+        _ended = why;
+        _timer.stop();
+        _reply->abort();
+    }
+
+    QNetworkReply* _reply;
+    const HttpClientOptions& _options;
+    QTimer _timer;
+    Phase _phase = Phase::Connecting;
+    std::optional<TransportErrorKind> _ended;
+};
+
+// Errors that QNetworkAccessManager raises for an HTTP status: the answer is still a response.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    const int code = static_cast<int>(e);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+TransportErrorKind kindOf(QNetworkReply::NetworkError e) {
+    switch (e) {
+        case QNetworkReply::SslHandshakeFailedError: return TransportErrorKind::BadCertificate;
+        case QNetworkReply::OperationCanceledError: return TransportErrorKind::Cancelled;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::BackgroundRequestNotAllowedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError: return TransportErrorKind::ConnectionError;
+        default: return TransportErrorKind::Unknown;
+    }
+}
+
+QString messageOf(TransportErrorKind kind) {
+    switch (kind) {
+        case TransportErrorKind::ConnectionTimeout: return QStringLiteral("连接超时");
+        case TransportErrorKind::SendTimeout: return QStringLiteral("发送超时");
+        case TransportErrorKind::ReceiveTimeout: return QStringLiteral("接收超时");
+        case TransportErrorKind::Cancelled: return QStringLiteral("请求已取消");
+        default: return {};
+    }
+}
+
+QByteArray encodeJson(const QJsonValue& v) {
+    if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    if (v.isArray()) return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
+    : QObject(parent), _options(std::move(options)) {
+    _network.setAutoDeleteReplies(false);
+}
+
+void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
+    _interceptors.push_back(std::move(interceptor));
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, std::shared_ptr<CancelToken> cancel) {
+    // The interceptors may be added to while a request runs; walk a copy.
+    const auto chain = _interceptors;
+    for (const auto& interceptor : chain) {
+        RequestStep step = co_await interceptor->onRequest(std::move(request));
+        if (step.kind == StepKind::Resolve) co_return std::move(*step.response);
+        if (step.kind == StepKind::Reject) throw std::move(*step.error);
+        request = std::move(step.request);
+    }
+
+    std::optional<HttpResponse> response;
+    std::optional<TransportError> error;
+    try {
+        response = co_await transport(request, cancel, {});
+    } catch (const TransportError& e) {
+        error = e;
+    }
+
+    if (response) {
+        for (const auto& interceptor : chain) {
+            ResponseStep step = co_await interceptor->onResponse(std::move(*response));
+            if (step.kind == StepKind::Resolve) co_return std::move(step.response);
+            if (step.kind == StepKind::Reject) throw std::move(*step.error);
+            response = std::move(step.response);
+        }
+        co_return std::move(*response);
+    }
+
+    for (const auto& interceptor : chain) {
+        ErrorStep step = co_await interceptor->onError(std::move(*error), request);
+        if (step.kind == StepKind::Resolve) co_return std::move(*step.response);
+        if (step.kind == StepKind::Reject) throw std::move(*step.error);
+        error = std::move(step.error);
+    }
+    throw std::move(*error);
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QList<QPair<QString, QString>> query) {
+    HttpRequest r;
+    r.method = "GET";
+    r.path = std::move(path);
+    r.query = std::move(query);
+    co_return co_await fetch(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, std::optional<QJsonValue> json) {
+    HttpRequest r;
+    r.method = "POST";
+    r.path = std::move(path);
+    r.json = std::move(json);
+    co_return co_await fetch(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(QString path) {
+    HttpRequest r;
+    r.method = "DELETE";
+    r.path = std::move(path);
+    co_return co_await fetch(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::head(QString path) {
+    HttpRequest r;
+    r.method = "HEAD";
+    r.path = std::move(path);
+    co_return co_await fetch(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* sink,
+                                               ProgressCallback onProgress, ChunkCallback onChunk,
+                                               std::shared_ptr<CancelToken> cancel) {
+    co_return co_await transport(std::move(request), std::move(cancel),
+                                 Streaming{sink, std::move(onProgress), std::move(onChunk)});
+}
+
+QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,
+                                                Streaming streaming) {
+    const QUrl url = request.url(_options.baseUrl);
+    if (cancel && cancel->isCancelled()) throw TransportError(TransportErrorKind::Cancelled, messageOf(TransportErrorKind::Cancelled));
+
+    QNetworkRequest nr(url);
+    nr.setTransferTimeout(0);  // the watchdog owns every time limit
+    for (auto it = _options.defaultHeaders.begin(); it != _options.defaultHeaders.end(); ++it)
+        nr.setRawHeader(it.key(), it.value());
+    for (auto it = request.headers.begin(); it != request.headers.end(); ++it)
+        nr.setRawHeader(it.key(), it.value());
+
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply;
+    if (request.method == "HEAD") {
+        reply.reset(_network.head(nr));
+    } else if (request.json) {
+        reply.reset(_network.sendCustomRequest(nr, request.method, encodeJson(*request.json)));
+    } else if (request.method == "GET" || request.method == "DELETE") {
+        reply.reset(_network.sendCustomRequest(nr, request.method));
+    } else {
+        // An empty body still goes with "Content-Length: 0", which servers require of a POST.
+        reply.reset(_network.sendCustomRequest(nr, request.method, QByteArray()));
+    }
+
+    Watchdog watchdog(reply.get(), _options, cancel.get());
+    if (watchdog.endedBy()) reply->abort();
+
+    QByteArray errorBody;
+    bool streamingBody = false;
+    std::optional<QString> sinkError;
+    QNetworkReply* r = reply.get();
+    // Hands what has arrived to the sink (2xx answers) or keeps it as the response body.
+    const auto drain = [&, r] {
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        streamingBody = status >= 200 && status < 300;
+        while (!sinkError && r->bytesAvailable() > 0) {
+            const QByteArray chunk = r->read(qMin<qint64>(r->bytesAvailable(), 1 << 20));
+            if (!streamingBody) {
+                errorBody += chunk;
+                continue;
+            }
+            if (streaming.onChunk) streaming.onChunk(chunk.constData(), chunk.size());
+            if (streaming.sink->write(chunk) != chunk.size()) {
+                sinkError = streaming.sink->errorString();
+                r->abort();
+            }
+        }
+    };
+    if (streaming.sink) {
+        r->setReadBufferSize(1 << 20);
+        connect(r, &QNetworkReply::readyRead, &watchdog, drain);
+        if (streaming.onProgress)
+            connect(r, &QNetworkReply::downloadProgress, &watchdog,
+                    [&](qint64 received, qint64 total) { streaming.onProgress(received, total); });
+    }
+
+    if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+
+    if (sinkError) throw TransportError(TransportErrorKind::Unknown, QStringLiteral("写入文件失败: ") + *sinkError);
+    if (const auto ended = watchdog.endedBy()) throw TransportError(*ended, messageOf(*ended));
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (error != QNetworkReply::NoError && !(isStatusError(error) && statusAttribute.isValid())) {
+        const TransportErrorKind kind = kindOf(error);
+        throw TransportError(kind, reply->errorString());
+    }
+
+    HttpResponse response;
+    response.status = statusAttribute.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.request = std::move(request);
+    if (streaming.sink) {
+        drain();
+        if (sinkError) throw TransportError(TransportErrorKind::Unknown, QStringLiteral("写入文件失败: ") + *sinkError);
+        if (!streamingBody) response.body = errorBody;
+    } else {
+        response.body = reply->readAll();
+    }
+    co_return response;
+}
+
+}  // namespace tarnwick

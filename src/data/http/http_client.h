@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "http/http_types.h"
+#include "http/interceptor.h"
+
+class QIODevice;
+
+namespace tarnwick {
+
+struct HttpClientOptions {
+    QUrl baseUrl;
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds sendTimeout{15000};
+    std::chrono::milliseconds receiveTimeout{15000};
+    QMap<QByteArray, QByteArray> defaultHeaders;
+};
+
+// Received bytes and the announced total (-1 when the server gave none).
+using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+using ChunkCallback = std::function<void(const char* data, qint64 size)>;
+
+// HTTP over QNetworkAccessManager with watchdog time-outs and an interceptor chain.
+// Every HTTP status is delivered as a response; transport problems throw TransportError.
+// A time-out and a cancel both abort the reply; the watchdog records which one it was.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(HttpClientOptions options, QObject* parent = nullptr);
+
+    void addInterceptor(std::shared_ptr<Interceptor> interceptor);
+    const HttpClientOptions& options() const { return _options; }
+
+    // The request through the whole chain.
+    QCoro::Task<HttpResponse> fetch(HttpRequest request, std::shared_ptr<CancelToken> cancel = {});
+
+    QCoro::Task<HttpResponse> get(QString path, QList<QPair<QString, QString>> query = {});
+    QCoro::Task<HttpResponse> post(QString path, std::optional<QJsonValue> json = std::nullopt);
+    QCoro::Task<HttpResponse> del(QString path);
+    QCoro::Task<HttpResponse> head(QString path);
+
+    // Streams a successful (2xx) body into `sink` as it arrives, with progress and each chunk
+    // handed to `onChunk` (for digests). The returned response has an empty body then; any
+    // other status keeps its body in the response and writes nothing. Skips the interceptors.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, ProgressCallback onProgress,
+                                       ChunkCallback onChunk, std::shared_ptr<CancelToken> cancel = {});
+
+private:
+    struct Streaming {
+        QIODevice* sink = nullptr;
+        ProgressCallback onProgress;
+        ChunkCallback onChunk;
+    };
+    QCoro::Task<HttpResponse> transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,
+                                        Streaming streaming);
+
+    HttpClientOptions _options;
+    QNetworkAccessManager _network;
+    std::vector<std::shared_ptr<Interceptor>> _interceptors;
+};
+
+}  // namespace tarnwick

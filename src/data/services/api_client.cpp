@@ -1,0 +1,266 @@
+#include "services/api_client.h"
+
+#include <QCoroSignal>
+#include <QJsonObject>
+#include <QPointer>
+
+#include "app_logger.h"
+#include "constants/api_constants.h"
+#include "detached_task.h"
+#include "event_bus.h"
+#include "record.h"
+#include "services/token_manager.h"
+
+namespace tarnwick {
+
+namespace {
+
+QString pathOf(const HttpRequest& request) { return QUrl(request.path).path(); }
+
+// Writes every transport error of the chain to the log and passes it on.
+class LoggingInterceptor final : public Interceptor {
+public:
+    explicit LoggingInterceptor(QUrl baseUrl) : _baseUrl(std::move(baseUrl)) {}
+
+    QCoro::Task<ErrorStep> onError(TransportError error, HttpRequest request) override {
+        AppLogger::error(QStringLiteral("[HTTP] 请求失败: ") + request.url(_baseUrl).toString(), error.message());
+        co_return ErrorStep::passOn(std::move(error));
+    }
+
+private:
+    QUrl _baseUrl;
+};
+
+// Attaches the access token, renews it when needed and re-sends a refused request once.
+class TokenInterceptor final : public Interceptor {
+public:
+    explicit TokenInterceptor(ApiClient* client) : _client(client) {}
+
+    QCoro::Task<RequestStep> onRequest(HttpRequest request) override {
+        const QString path = pathOf(request);
+        if (ApiClient::_shouldSkipTokenCheck(path)) co_return RequestStep::passOn(std::move(request));
+        TokenManager& tokens = *_client->tokenManager();
+        if (ApiClient::isOptionalSignInPath(path)) {
+            bool valid = false;
+            try {
+                valid = co_await tokens.hasValidToken();
+            } catch (...) {
+                valid = false;  // an unreadable store only means: go without a token
+            }
+            if (valid) {
+                std::optional<QString> token;
+                try {
+                    token = co_await tokens.getAccessToken();
+                } catch (...) {
+                }
+                if (token && !token->isEmpty()) request.headers["Authorization"] = "Bearer " + token->toUtf8();
+            }
+            co_return RequestStep::passOn(std::move(request));
+        }
+        const bool ok = co_await _client->_ensureValidToken();
+        if (!ok) co_return RequestStep::reject(ApiClient::expiredSignInError());
+        const auto token = co_await tokens.getAccessToken();
+        if (token && !token->isEmpty()) request.headers["Authorization"] = "Bearer " + token->toUtf8();
+        co_return RequestStep::passOn(std::move(request));
+    }
+
+    QCoro::Task<ResponseStep> onResponse(HttpResponse response) override {
+        const QString path = pathOf(response.request);
+        if (ApiClient::_shouldSkipTokenCheck(path) || ApiClient::isOptionalSignInPath(path))
+            co_return ResponseStep::passOn(std::move(response));
+        const QJsonValue body = response.data();
+        const QJsonValue code = body.isObject() ? body.toObject().value(QStringLiteral("code")) : QJsonValue();
+        const qint64 sentinel = std::numeric_limits<qint64>::min();
+        const qint64 value = code.isDouble() ? code.toInteger(sentinel) : sentinel;
+        if (value < 2001 || value > 2003) co_return ResponseStep::passOn(std::move(response));
+
+        if (response.request.extra.value(QStringLiteral("hasRetried")).toBool()) {
+            co_await _client->_handleRefreshFailed(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+            co_return ResponseStep::reject(ApiClient::expiredSignInError());
+        }
+        if (!co_await _client->_refreshTokenWithLock())
+            co_return ResponseStep::reject(ApiClient::expiredSignInError());
+
+        HttpRequest retry = response.request;
+        const auto token = co_await _client->tokenManager()->getAccessToken();
+        retry.headers["Authorization"] = "Bearer " + token.value_or(QString()).toUtf8();
+        retry.extra.insert(QStringLiteral("hasRetried"), true);
+        std::optional<HttpResponse> second;
+        QString failure;
+        try {
+            second = co_await _client->http().fetch(std::move(retry));
+        } catch (...) {
+            failure = describeException(std::current_exception());
+        }
+        if (second) co_return ResponseStep::resolve(std::move(*second));
+        AppLogger::error(QStringLiteral("[HTTP] onResponse 重试失败: ") + failure);
+        co_return ResponseStep::reject(ApiClient::expiredSignInError());
+    }
+
+private:
+    ApiClient* _client;
+};
+
+}  // namespace
+
+void PendingRenewal::complete(bool outcome) {
+    _done = true;
+    _outcome = outcome;
+    Q_EMIT completed(outcome);
+}
+
+ApiClient::ApiClient(std::shared_ptr<EventBus> eventBus, std::shared_ptr<TokenManager> tokenManager,
+                     HttpClientOptions options)
+    : _eventBus(std::move(eventBus)), _tokenManager(std::move(tokenManager)) {
+    options.defaultHeaders.insert("Content-Type", "application/json");
+    options.defaultHeaders.insert("Accept", "application/json");
+    const QUrl baseUrl = options.baseUrl;
+    _http = new HttpClient(std::move(options), this);
+    _http->addInterceptor(std::make_shared<LoggingInterceptor>(baseUrl));
+    _http->addInterceptor(std::make_shared<TokenInterceptor>(this));
+}
+
+ApiClient::~ApiClient() = default;
+
+bool ApiClient::_shouldSkipTokenCheck(const QString& path) {
+    static const QStringList paths{ApiConstants::login,        ApiConstants::registerPath,
+                                   ApiConstants::refresh,      ApiConstants::validate,
+                                   ApiConstants::captcha,      ApiConstants::sendResetCode,
+                                   ApiConstants::resetPassword};
+    return paths.contains(path);
+}
+
+bool ApiClient::isOptionalSignInPath(const QString& path) {
+    return path == ApiConstants::checkUpdate || path == ApiConstants::systemConfig;
+}
+
+TransportError ApiClient::expiredSignInError() {
+    return TransportError(TransportErrorKind::BadResponse, QStringLiteral("认证已过期，请重新登录"), 401);
+}
+
+QCoro::Task<bool> ApiClient::_ensureValidToken() {
+    if (_isRefreshing && _pendingRenewal) {
+        const auto pending = _pendingRenewal;
+        if (!pending->isDone()) co_await qCoro(pending.get(), &PendingRenewal::completed);
+        co_return pending->outcome();
+    }
+    if (co_await _tokenManager->isTokenExpired()) co_return co_await _refreshTokenWithLock();
+    co_return true;
+}
+
+QCoro::Task<bool> ApiClient::_refreshTokenWithLock() {
+    if (_isRefreshing) {
+        const auto pending = _pendingRenewal;
+        if (!pending) co_return false;
+        if (!pending->isDone()) co_await qCoro(pending.get(), &PendingRenewal::completed);
+        co_return pending->outcome();
+    }
+    _isRefreshing = true;
+    const auto pending = std::make_shared<PendingRenewal>();
+    _pendingRenewal = pending;
+    QPointer<ApiClient> self(this);
+    bool outcome = false;
+    try {
+        outcome = co_await _doRefreshToken();
+    } catch (...) {
+        outcome = false;
+    }
+    if (self) {
+        _isRefreshing = false;
+        _pendingRenewal.reset();
+    }
+    pending->complete(outcome);
+    co_return outcome;
+}
+
+QCoro::Task<bool> ApiClient::_doRefreshToken() {
+    const auto refreshToken = co_await _tokenManager->getRefreshToken();
+    if (!refreshToken || refreshToken->isEmpty()) {
+        AppLogger::error(QStringLiteral("[Token] 刷新失败: 没有可用的 refresh token"));
+        co_await _handleRefreshFailed(TokenExpiredEvent(QStringLiteral("no_refresh_token")));
+        co_return false;
+    }
+
+    HttpRequest request;
+    request.method = "POST";
+    request.path = ApiConstants::refresh;
+    request.headers["Authorization"] = "Bearer " + refreshToken->toUtf8();
+
+    enum class Outcome { Renewed, Refused, NetworkDown, Broken } outcome = Outcome::Broken;
+    QString detail;
+    try {
+        const HttpResponse response = co_await _http->fetch(std::move(request));
+        const QJsonValue body = response.data();
+        const QJsonObject object = body.toObject();
+        const QJsonValue code = object.value(QStringLiteral("code"));
+        if (response.status == 200 && body.isObject() && code.isDouble() && code.toInteger(-1) == 0 &&
+            code.toDouble() == 0.0) {
+            const QJsonValue dataValue = object.value(QStringLiteral("data"));
+            if (!dataValue.isObject()) throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
+            const QJsonObject data = dataValue.toObject();
+            const QString access = record::Traits<QString>::read(
+                data.contains(QStringLiteral("access_token")) ? data.value(QStringLiteral("access_token"))
+                                                              : QJsonValue(QJsonValue::Undefined),
+                QStringLiteral("access_token"));
+            const auto expiresAt = record::Traits<std::optional<QString>>::read(
+                data.value(QStringLiteral("expires_at")), QStringLiteral("expires_at"));
+            const auto newRefresh = record::Traits<std::optional<QString>>::read(
+                data.value(QStringLiteral("refresh_token")), QStringLiteral("refresh_token"));
+            co_await _tokenManager->updateAccessToken(access, expiresAt);
+            if (newRefresh) co_await _tokenManager->saveRefreshToken(*newRefresh);
+            outcome = Outcome::Renewed;
+        } else {
+            const QJsonValue message = object.value(QStringLiteral("message"));
+            detail = QString::number(response.status) + QStringLiteral(" - ") +
+                     (message.isString() ? message.toString() : QStringLiteral("未知错误"));
+            outcome = Outcome::Refused;
+        }
+    } catch (const TransportError& e) {
+        detail = e.message();
+        outcome = e.kind() == TransportErrorKind::ConnectionError ? Outcome::NetworkDown : Outcome::Broken;
+    } catch (...) {
+        detail = describeException(std::current_exception());
+        outcome = Outcome::Broken;
+    }
+
+    switch (outcome) {
+        case Outcome::Renewed: co_return true;
+        case Outcome::NetworkDown:
+            AppLogger::error(QStringLiteral("[Token] 刷新网络错误，不清除 Token: ") + detail);
+            co_return false;
+        case Outcome::Refused: AppLogger::error(QStringLiteral("[Token] 刷新失败: ") + detail); break;
+        case Outcome::Broken: AppLogger::error(QStringLiteral("[Token] 刷新异常: ") + detail); break;
+    }
+    co_await _handleRefreshFailed(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+    co_return false;
+}
+
+QCoro::Task<> ApiClient::_handleRefreshFailed(TokenExpiredEvent event) {
+    co_await _tokenManager->clearTokens();
+    _eventBus->emit<TokenExpiredEvent>(event);
+}
+
+QCoro::Task<> ApiClient::_checkAndRefreshToken() {
+    QString failure;
+    try {
+        if (co_await _tokenManager->isTokenExpired()) co_await _refreshTokenWithLock();
+        co_return;
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    AppLogger::error(QStringLiteral("[Token] 定时检查异常: ") + failure);
+}
+
+void ApiClient::startTokenRefreshTimer() {
+    stopTokenRefreshTimer();
+    _refreshTimer = std::make_unique<QTimer>();
+    _refreshTimer->setInterval(std::chrono::seconds(kRefreshPeriodSeconds));
+    connect(_refreshTimer.get(), &QTimer::timeout, this,
+            [this] { startDetached(_checkAndRefreshToken(), QStringLiteral("[Token] 定时检查异常: ")); });
+    _refreshTimer->start();
+    startDetached(_checkAndRefreshToken(), QStringLiteral("[Token] 定时检查异常: "));
+}
+
+void ApiClient::stopTokenRefreshTimer() { _refreshTimer.reset(); }
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+#include "services/captcha_api_service.h"
+
+#include <QRegularExpression>
+
+#include "constants/api_constants.h"
+
+namespace tarnwick {
+
+QString CaptchaApiService::cleanImage(const QString& image) {
+    static const QRegularExpression first(
+        QStringLiteral("^data:image/[^;]+;base64,|^data:image/[a-z]+;base64,"));
+    static const QRegularExpression second(QStringLiteral("^data:image/[^;]+;base64,"));
+    QString out = image;
+    out.remove(first);
+    if (out.startsWith(QLatin1String("data:image/png;base64,")) ||
+        out.startsWith(QLatin1String("data:image/jpeg;base64,")))
+        out.remove(second);
+    return out;
+}
+
+QCoro::Task<Result<CaptchaData>> CaptchaApiService::getCaptcha() {
+    const auto check = [](const QJsonValue& body) -> std::optional<Failure> {
+        if (body.isNull()) return ServerFailure(QStringLiteral("验证码接口返回数据为空"));
+        if (body.isString()) return ServerFailure(QStringLiteral("验证码接口暂未实现，请联系管理员"));
+        if (!body.isObject())
+            return ServerFailure(QStringLiteral("验证码接口返回格式错误: ") + record::kindName(body));
+        return std::nullopt;
+    };
+    const auto convert = [](const ApiResponse& r) {
+        const QJsonObject data = requireData(r);
+        const QJsonValue id = data.value(QStringLiteral("captcha_id"));
+        const QJsonValue image = data.value(QStringLiteral("image"));
+        if (id.isUndefined() || id.isNull() || image.isUndefined() || image.isNull())
+            throw CallFailure(ServerFailure(QStringLiteral("验证码数据不完整，接口可能未正确实现")));
+        CaptchaData captcha;
+        captcha.captchaId = record::Traits<QString>::read(id, QStringLiteral("captcha_id"));
+        captcha.image = cleanImage(record::Traits<QString>::read(image, QStringLiteral("image")));
+        captcha.expireSeconds = record::Traits<std::optional<qint64>>::read(
+            data.value(QStringLiteral("expire_seconds")), QStringLiteral("expire_seconds"));
+        captcha.expireAt = record::Traits<std::optional<QString>>::read(data.value(QStringLiteral("expire_at")),
+                                                                        QStringLiteral("expire_at"));
+        // The camel-case key wins when both are sent.
+        if (auto camel = record::Traits<std::optional<QString>>::read(data.value(QStringLiteral("expireAt")),
+                                                                      QStringLiteral("expireAt")))
+            captcha.expireAt = camel;
+        return captcha;
+    };
+    co_return co_await call<CaptchaData>(request("GET", ApiConstants::captcha), QStringLiteral("获取验证码失败: "),
+                                         &convertCommonErrorCode, convert, check);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "models/system_config.h"
+#include "services/base_api_service.h"
+
+namespace tarnwick {
+
+// The client calls of the service: system configuration (and the update check).
+class ClientApiService : public BaseApiService {
+public:
+    using BaseApiService::BaseApiService;
+
+    QCoro::Task<Result<SystemConfigResponse>> getSystemConfig();
+};
+
+}  // namespace tarnwick

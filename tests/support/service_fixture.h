@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRandomGenerator>
+#include <memory>
+
+#include "dev_service.h"
+#include "event_bus.h"
+#include "keychain_protected_store.h"
+#include "services/api_client.h"
+#include "services/secure_data_service.h"
+#include "services/token_manager.h"
+
+namespace tarnwick::test {
+
+// A local service on a free port and the client's service graph pointed at it, with secrets
+// in the real keyring under a service name of this fixture only.
+struct ServiceFixture {
+    explicit ServiceFixture(devservice::Options options = quietOptions(),
+                            std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    ~ServiceFixture();
+
+    static devservice::Options quietOptions();
+
+    // Registers `username` on the service directly (not through the client).
+    void registerAccount(const QString& username, const QString& password);
+    // Signs in through the client and stores the tokens, as a sign-in would.
+    void signIn(const QString& username, const QString& password);
+
+    std::unique_ptr<devservice::DevService> service;
+    std::shared_ptr<KeychainProtectedStore> store;
+    std::shared_ptr<SecureDataService> secure;
+    std::shared_ptr<TokenManager> tokens;
+    std::shared_ptr<EventBus> bus;
+    std::shared_ptr<ApiClient> api;
+    QStringList events;  // reasons of TokenExpiredEvent, in order
+
+private:
+    Listener<TokenExpiredEvent> _listener;
+};
+
+}  // namespace tarnwick::test
