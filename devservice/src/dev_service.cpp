@@ -790,6 +790,8 @@ bool DevService::start(QString* error) {
     server.Delete(".*", handler);
     server.Put(".*", handler);
     server.set_payload_max_length(1024 * 1024);
+    // Idle keep-alive connections are dropped soon, so stopping never waits long for them.
+    server.set_keep_alive_timeout(1);
     thread_local Clock::time_point started;
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         started = Clock::now();

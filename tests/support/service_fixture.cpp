@@ -37,6 +37,9 @@ ServiceFixture::~ServiceFixture() {
         await(tokens->clearTokens());
     } catch (...) {
     }
+    // Closing the client's connections first lets the service stop without waiting for its
+    // keep-alive connections to time out.
+    api.reset();
     service->stop();
 }
 
