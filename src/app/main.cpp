@@ -14,37 +14,64 @@
 #include "keychain_protected_store.h"
 #include "navigator_service.h"
 #include "provider_container.h"
+#include "repositories/auth_repository_impl.h"
+#include "services/api_client.h"
+#include "services/auth_api_service.h"
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
+#include "services/user_api_service.h"
 #include "settings_preferences.h"
 #include "shell/my_app.h"
 
 namespace tarnwick {
 namespace {
 
+// The gateway base URL: the environment variable overrides the build setting.
+QUrl gatewayBaseUrl() {
+    const QString fromEnvironment = qEnvironmentVariable("TARNWICK_GATEWAY_URL");
+    return QUrl(fromEnvironment.isEmpty() ? QStringLiteral(TARNWICK_GATEWAY_URL) : fromEnvironment);
+}
+
 // The long-lived service objects; they live until the process ends.
 struct ServiceGraph {
     std::shared_ptr<SecureDataService> secureDataService;
     std::shared_ptr<TokenManager> tokenManager;
     std::shared_ptr<EventBus> eventBus;
+    std::shared_ptr<ApiClient> apiClient;
+    std::shared_ptr<AuthApiService> authApiService;
+    std::shared_ptr<UserApiService> userApiService;
+    std::shared_ptr<AuthRepositoryImpl> authRepository;
+    std::shared_ptr<UserRepositoryImpl> userRepository;
 };
 
-ServiceGraph _createApiProviders(ProviderContainer& container) {
-    ServiceGraph graph;
-    graph.secureDataService =
-        std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
-    graph.tokenManager = std::make_shared<TokenManager>(graph.secureDataService);
-    graph.eventBus = std::make_shared<EventBus>();
-    container.overrideWithValue(eventBusProvider, graph.eventBus);
-    return graph;
+// Builds the graph in its fixed order and hands the shared objects to the container.
+ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared_ptr<Preferences>& preferences) {
+    ServiceGraph g;
+    g.secureDataService = std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
+    g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);
+    g.eventBus = std::make_shared<EventBus>();
+    HttpClientOptions http;
+    http.baseUrl = gatewayBaseUrl();
+    g.apiClient = std::make_shared<ApiClient>(g.eventBus, g.tokenManager, http);
+    g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
+    g.userApiService = std::make_shared<UserApiService>(g.apiClient);
+    g.authRepository =
+        std::make_shared<AuthRepositoryImpl>(g.authApiService, preferences, g.secureDataService, g.tokenManager);
+    g.userRepository = std::make_shared<UserRepositoryImpl>();
+
+    container.overrideWithValue(apiClientProvider, g.apiClient);
+    container.overrideWithValue<AuthRepository>(authRepositoryProvider, g.authRepository);
+    container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
+    container.overrideWithValue(eventBusProvider, g.eventBus);
+    return g;
 }
 
-ServiceGraph createProviderOverrides(ProviderContainer& container) {
-    return _createApiProviders(container);
+ServiceGraph createProviderOverrides(ProviderContainer& container, const std::shared_ptr<Preferences>& preferences) {
+    return _createApiProviders(container, preferences);
 }
 
 struct Application {
-    std::unique_ptr<SettingsPreferences> preferences;
+    std::shared_ptr<SettingsPreferences> preferences;
     std::unique_ptr<ProviderContainer> container;
     ServiceGraph graph;
     std::unique_ptr<MyApp> root;
@@ -52,14 +79,14 @@ struct Application {
 
 QCoro::Task<> startUp(Application& app) {
     // Preferences are opened first: the device identity keeps its identifier there.
-    app.preferences = std::make_unique<SettingsPreferences>(SettingsPreferences::defaultFilePath());
+    app.preferences = std::make_shared<SettingsPreferences>(SettingsPreferences::defaultFilePath());
     co_await DeviceUtils::init(*app.preferences);
 
     const ExecutableVersionInfo version = ExecutableVersionReader().read();
     AppConstants::initialize(version.version, version.buildNumber);
 
     app.container = std::make_unique<ProviderContainer>();
-    app.graph = createProviderOverrides(*app.container);
+    app.graph = createProviderOverrides(*app.container, app.preferences);
 
     NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
 

@@ -1,0 +1,181 @@
+#include "repositories/auth_repository_impl.h"
+
+#include <QJsonDocument>
+
+#include "app_logger.h"
+#include "device_utils.h"
+#include "platform/preferences.h"
+#include "services/auth_api_service.h"
+#include "services/token_manager.h"
+
+namespace tarnwick {
+
+namespace {
+QString errorText(std::exception_ptr e) { return describeException(e); }
+}  // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> api, std::shared_ptr<Preferences> preferences,
+                                       std::shared_ptr<SecureDataService> secure,
+                                       std::shared_ptr<TokenManager> tokens)
+    : _api(std::move(api)),
+      _preferences(std::move(preferences)),
+      _tokens(std::move(tokens)),
+      _credentials(std::move(secure), *_preferences) {}
+
+UserModel AuthRepositoryImpl::_convertToUserModel(const LoginUser& u) {
+    return UserModel{u.id, u.username, u.email, u.phone, u.emailVerified, u.phoneVerified, u.avatar};
+}
+
+Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
+    try {
+        const QByteArray json = QJsonDocument(record::toJson(user)).toJson(QJsonDocument::Compact);
+        _preferences->setString(QString::fromLatin1(kUserKey), QString::fromUtf8(json));
+        return Result<void>::success();
+    } catch (...) {
+        return Result<void>::failure(CacheFailure(QStringLiteral("保存用户信息失败: ") + errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, QString password, QString deviceId,
+                                                              QString deviceName, QString deviceType) {
+    const auto answer = co_await _api->login(deviceId, deviceName, deviceType, password, username);
+    if (answer.isFailure()) co_return Result<UserModel>::failure(answer.failure());
+    const LoginResponseData& data = answer.value();
+    std::exception_ptr error;
+    try {
+        co_await _tokens->saveTokens(data.accessToken, data.expiresAt, data.refreshToken);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) co_return Result<UserModel>::failure(CacheFailure(QStringLiteral("保存登录状态失败: ") + errorText(error)));
+    const UserModel user = _convertToUserModel(data.user);
+    _saveUserToLocal(user);  // a failure here does not fail the sign-in
+    co_return Result<UserModel>::success(user);
+}
+
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::login(QString username, QString password, QString deviceId,
+                                                         QString deviceName, QString deviceType) {
+    if (username.isEmpty() || password.isEmpty())
+        co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("用户名和密码不能为空")));
+    co_return co_await signInWith(username, password, deviceId, deviceName, deviceType);
+}
+
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(QString username, QString password) {
+    if (username.isEmpty() || password.isEmpty())
+        co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("用户名和密码不能为空")));
+    const auto created = co_await _api->registerUser(password, username);
+    if (created.isFailure()) co_return Result<UserModel>::failure(created.failure());
+    const QString deviceId = co_await DeviceUtils::getDeviceId();
+    co_return co_await signInWith(username, password, deviceId, QStringLiteral("Windows电脑"), QStringLiteral("pc"));
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
+    co_await _api->logout();  // the outcome does not matter: signing out works offline too
+    std::exception_ptr error;
+    try {
+        co_await _tokens->clearTokens();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) AppLogger::error(QStringLiteral("清除登录状态失败"), errorText(error));
+    co_return co_await clearUser();
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::clearUser() {
+    try {
+        _preferences->remove(QString::fromLatin1(kUserKey));
+        co_return Result<void>::success();
+    } catch (...) {
+        co_return Result<void>::failure(
+            CacheFailure(QStringLiteral("清除用户信息失败: ") + errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<Result<std::optional<UserModel>>> AuthRepositoryImpl::getStoredUser() {
+    using R = Result<std::optional<UserModel>>;
+    std::exception_ptr error;
+    try {
+        const QString stored = _preferences->getString(QString::fromLatin1(kUserKey)).value_or(QString());
+        if (!stored.isEmpty()) {
+            QJsonParseError pe;
+            const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &pe);
+            if (pe.error != QJsonParseError::NoError || !doc.isObject())
+                throw JsonFormatError(QStringLiteral("保存的用户不是 JSON 对象"));
+            co_return R::success(record::fromJson<UserModel>(doc.object()));
+        }
+        if (co_await _tokens->hasValidToken()) {
+            const auto answer = co_await _api->getCurrentUser();
+            if (answer.isFailure()) co_return R::success(std::nullopt);
+            const UserModel user = _convertToUserModel(answer.value());
+            _saveUserToLocal(user);
+            co_return R::success(user);
+        }
+        co_return R::success(std::nullopt);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return R::failure(CacheFailure(QStringLiteral("读取用户信息失败: ") + errorText(error)));
+}
+
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::fetchCurrentUser() {
+    std::exception_ptr error;
+    try {
+        if (!co_await _tokens->hasValidToken())
+            co_return Result<UserModel>::failure(AuthFailure(QStringLiteral("未登录或 Token 已过期")));
+        const auto answer = co_await _api->getCurrentUser();
+        if (answer.isFailure()) co_return Result<UserModel>::failure(answer.failure());
+        const UserModel user = _convertToUserModel(answer.value());
+        _saveUserToLocal(user);
+        co_return Result<UserModel>::success(user);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return Result<UserModel>::failure(NetworkFailure(QStringLiteral("获取用户信息失败: ") + errorText(error)));
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::saveCredentials(Credentials c) {
+    std::exception_ptr error;
+    try {
+        co_await _credentials.saveCredentials(c.username, c.password, c.rememberMe, c.autoLogin);
+        co_return Result<void>::success();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return Result<void>::failure(CacheFailure(QStringLiteral("保存凭据失败: ") + errorText(error)));
+}
+
+QCoro::Task<std::optional<Credentials>> AuthRepositoryImpl::getSavedCredentials() {
+    try {
+        if (!co_await _credentials.areCredentialsValid()) co_return std::nullopt;
+        const auto username = co_await _credentials.getSavedUsername();
+        const auto password = co_await _credentials.getSavedPassword();
+        if (!username || !password) co_return std::nullopt;
+        co_return Credentials{*username, *password, _credentials.isRememberMeEnabled(),
+                              _credentials.isAutoLoginEnabled()};
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::clearAutoLogin() {
+    std::exception_ptr error;
+    try {
+        co_await _credentials.clearAutoLogin();
+        co_return Result<void>::success();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return Result<void>::failure(CacheFailure(QStringLiteral("清除自动登录标志失败: ") + errorText(error)));
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(QString captchaCode, QString captchaId, QString email,
+                                                            QString phone) {
+    co_return co_await _api->sendResetCode(captchaCode, captchaId, email, phone);
+}
+
+QCoro::Task<Result<void>> AuthRepositoryImpl::resetPassword(QString code, QString email, QString newPassword,
+                                                            QString phone) {
+    co_return co_await _api->resetPassword(code, email, newPassword, phone);
+}
+
+}  // namespace tarnwick

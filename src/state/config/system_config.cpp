@@ -1,0 +1,43 @@
+#include "config/system_config.h"
+
+#include <QPointer>
+
+#include "app_logger.h"
+#include "detached_task.h"
+#include "infrastructure_providers.h"
+#include "qobject_pointer.h"
+#include "services/client_api_service.h"
+
+namespace tarnwick {
+
+SystemConfig::SystemConfig(ProviderContainer& container) : _container(container) {
+    startDetached(fetch(), QStringLiteral("获取系统配置异常: "));
+}
+
+QCoro::Task<> SystemConfig::fetch() {
+    QPointer<SystemConfig> self(this);
+    QString failure;
+    try {
+        ClientApiService service(_container.read(apiClientProvider));
+        const auto result = co_await service.getSystemConfig();
+        if (!self) co_return;
+        if (result.isFailure()) {
+            AppLogger::error(QStringLiteral("获取系统配置失败: ") + result.failure().message());
+            co_return;
+        }
+        QMap<QString, QString> map;
+        for (const SystemConfigItem& item : result.value().configs) map.insert(item.configKey, item.configValue);
+        _state = map;
+        Q_EMIT stateChanged();
+        co_return;
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    AppLogger::error(QStringLiteral("获取系统配置异常: ") + failure);
+}
+
+const Provider<SystemConfig> systemConfigProvider(
+    QStringLiteral("systemConfigProvider"),
+    [](ProviderContainer& c) { return makeQObjectShared<SystemConfig>(c); }, ProviderLifetime::KeepAlive);
+
+}  // namespace tarnwick

@@ -1,0 +1,332 @@
+// The sign-in state against the local service: sign-in, remembered credentials, registration,
+// restore, sign-out, expiry and user refresh, with secrets in the real keyring.
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "auth/auth_provider.h"
+#include "config/system_config.h"
+#include "device_utils.h"
+#include "infrastructure_providers.h"
+#include "repositories/auth_repository_impl.h"
+#include "service_fixture.h"
+#include "services/auth_api_service.h"
+#include "settings_preferences.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+devservice::ScriptedAnswer json(int status, const char* body, int delayMs = 0) {
+    devservice::ScriptedAnswer a;
+    a.status = status;
+    a.body = body;
+    a.delayMs = delayMs;
+    return a;
+}
+
+// The client as start-up wires it, around one local service.
+struct Client {
+    explicit Client(devservice::Options options = test::ServiceFixture::quietOptions()) : f(std::move(options)) {
+        preferences = std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
+        DeviceUtils::resetForTests();
+        await(DeviceUtils::init(*preferences));
+        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api), preferences,
+                                                          f.secure, f.tokens);
+        container.overrideWithValue(apiClientProvider, f.api);
+        container.overrideWithValue<AuthRepository>(authRepositoryProvider, repository);
+        container.overrideWithValue(eventBusProvider, f.bus);
+    }
+    ~Client() { DeviceUtils::resetForTests(); }
+
+    // Reads Auth and keeps it observed for the test.
+    Auth& auth() {
+        if (!_auth) {
+            auto [value, sub] = container.watch(authProvider);
+            _auth = value;
+            _subscription = std::move(sub);
+        }
+        return *_auth;
+    }
+    bool signIn(bool rememberMe = false, bool autoLogin = false) {
+        return await(auth().login(kUser, kPassword, autoLogin, QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
+                                  QStringLiteral("pc"), rememberMe));
+    }
+
+    QTemporaryDir dir;
+    test::ServiceFixture f;
+    std::shared_ptr<SettingsPreferences> preferences;
+    std::shared_ptr<AuthRepositoryImpl> repository;
+    ProviderContainer container;
+
+private:
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _subscription;
+};
+}  // namespace
+
+class TestAuth : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signInStoresEverythingAndStartsTheTimer() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QList<AuthStatus> seen;
+        connect(&c.auth(), &Auth::stateChanged, this, [&] { seen << c.auth().state().status; });
+        QVERIFY(c.signIn(true, true));
+        QCOMPARE(seen.first(), AuthStatus::loading);
+        QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
+        QCOMPARE(c.auth().state().user->username, kUser);
+        QVERIFY(await(c.f.tokens->hasValidToken()));
+        QVERIFY(c.f.api->refreshTimer() && c.f.api->refreshTimer()->isActive());
+        const QString stored = *c.preferences->getString(QStringLiteral("user"));
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("username")).toString(), kUser);
+        const auto saved = await(c.repository->getSavedCredentials());
+        QVERIFY(saved);
+        QCOMPARE(*saved, (Credentials{kUser, kPassword, true, true}));
+        // The user is fetched again in the background.
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me")).size(), 1);
+    }
+
+    void wrongPasswordKeepsRememberedCredentials() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn(true, false));
+        QVERIFY(await(c.auth().login(kUser, QStringLiteral("wrong-pass"), false, QString(), QString(), QString(), false)) == false);
+        QCOMPARE(c.auth().state().status, AuthStatus::guest);
+        QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(QStringLiteral("密码错误")));
+        QCOMPARE(c.auth().state().user->username, kUser);  // the previous user stays in the state
+        QCOMPARE(await(c.repository->getSavedCredentials())->password, kPassword);
+        c.auth().clearError();
+        QCOMPARE(c.auth().state().errorMessage, std::nullopt);
+    }
+
+    void localChecksComeFirst_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << QString() << QString() << QStringLiteral("请输入用户名");
+        QTest::newRow("no password") << kUser << QString() << QStringLiteral("请输入密码");
+    }
+    void localChecksComeFirst() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        Client c;
+        QVERIFY(!await(c.auth().login(username, password, false, QString(), QString(), QString(), false)));
+        QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(message));
+        QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login")).isEmpty());
+    }
+
+    void signInWithoutRememberMeForgetsEarlierCredentials() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn(true, true));
+        QVERIFY(c.signIn(false, false));
+        QCOMPARE(await(c.repository->getSavedCredentials()), std::nullopt);
+        QVERIFY(!c.preferences->contains(QStringLiteral("cred_remember_me")));
+    }
+
+    void autoLogin() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn(true, true));
+        QVERIFY(await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc"))));
+
+        // Credentials eight days old: nothing is sent and the state stays.
+        await(c.f.secure->write(QStringLiteral("remember_me_expires"),
+                                QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).left(19)));
+        c.f.service->clearRequests();
+        const AuthState before = c.auth().state();
+        QVERIFY(!await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc"))));
+        QCOMPARE(c.auth().state(), before);
+        QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login")).isEmpty());
+    }
+
+    void registration_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("underscore") << QStringLiteral("abc_def") << QStringLiteral("secret1") << QStringLiteral("用户名只能包含字母和数字");
+        QTest::newRow("17 characters") << QStringLiteral("abcdefghij1234567") << QStringLiteral("secret1") << QStringLiteral("用户名不能超过16个字符");
+        QTest::newRow("5 characters") << QStringLiteral("abcde") << QStringLiteral("secret1") << QStringLiteral("用户名至少需要6个字符");
+        QTest::newRow("short password") << QStringLiteral("abcdefghij123456") << QStringLiteral("12345") << QStringLiteral("密码至少需要6个字符");
+        QTest::newRow("empty") << QString() << QString() << QStringLiteral("请输入用户名");
+        QTest::newRow("taken") << QStringLiteral("taken01") << QStringLiteral("secret1") << QStringLiteral("用户已存在");
+        QTest::newRow("valid") << QStringLiteral("newbie01") << QStringLiteral("secret1") << QString();
+    }
+    void registration() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        Client c;
+        c.f.registerAccount(QStringLiteral("taken01"), QStringLiteral("secret1"));
+        c.f.service->clearRequests();
+        const bool ok = await(c.auth().registerUser(username, password));
+        QCOMPARE(ok, message.isEmpty());
+        if (ok) {
+            QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
+            QCOMPARE(c.auth().state().user->username, username);
+            QVERIFY(await(c.f.tokens->hasValidToken()));
+            // Registration signs in with the device identity and does not remember anything.
+            const auto login = c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
+            QCOMPARE(login.size(), 1);
+            const QJsonObject body = QJsonDocument::fromJson(login.first().body).object();
+            QCOMPARE(body.value(QStringLiteral("device_id")).toString(), await(DeviceUtils::getDeviceId()));
+            QCOMPARE(body.value(QStringLiteral("device_name")).toString(), QStringLiteral("Windows电脑"));
+            QCOMPARE(await(c.repository->getSavedCredentials()), std::nullopt);
+        } else {
+            QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(message));
+            QCOMPARE(c.auth().state().status, AuthStatus::guest);
+            if (username != QLatin1String("taken01"))
+                QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register")).isEmpty());
+        }
+    }
+
+    void registrationWhoseSignInFails() {
+        Client c;
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
+                            json(503, R"({"code":9003,"message":"服务维护中"})"));
+        QVERIFY(!await(c.auth().registerUser(QStringLiteral("newbie02"), QStringLiteral("secret1"))));
+        QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(QStringLiteral("服务维护中")));
+        // The account exists all the same.
+        AuthApiService api(c.f.api);
+        QCOMPARE(await(api.registerUser(QStringLiteral("secret1"), QStringLiteral("newbie02"))).failure().message(),
+                 QStringLiteral("用户已存在"));
+    }
+
+    void signOutOfflineStillClearsEverything() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn(true, true));
+        c.f.service->stop();
+        await(c.auth().logout());
+        QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
+        QCOMPARE(c.auth().state().user, std::nullopt);
+        QCOMPARE(await(c.f.tokens->getAccessToken()), std::nullopt);
+        QVERIFY(!c.preferences->contains(QStringLiteral("user")));
+        QVERIFY(c.f.api->refreshTimer() == nullptr);
+        // The remembered name and password stay; the automatic sign-in does not.
+        const auto saved = await(c.repository->getSavedCredentials());
+        QVERIFY(saved && saved->password == kPassword);
+        QVERIFY(!saved->autoLogin);
+    }
+
+    void lateRefreshDoesNotBringTheUserBack() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn());
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me")).size(), 1);
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"),
+                            json(200, R"({"code":0,"data":{"id":"1","username":"ghost01"}})", 800));
+        auto refresh = c.auth().refreshUserInfo();
+        await(c.auth().logout());
+        QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
+        await(std::move(refresh));
+        QCOMPARE(c.auth().state().status, AuthStatus::guest);
+        QCOMPARE(c.auth().state().user, std::nullopt);
+    }
+
+    void restoreWithoutTokensEndsInGuest() {
+        Client c;
+        c.preferences->setString(QStringLiteral("user"), QStringLiteral(R"({"id":"7","username":"player01"})"));
+        Auth& auth = c.auth();
+        QTRY_COMPARE(auth.state().status, AuthStatus::authenticated);
+        // The timer's first check finds no token and no refresh token.
+        QTRY_COMPARE(c.f.events, QStringList{QStringLiteral("no_refresh_token")});
+        QTRY_COMPARE(auth.state().status, AuthStatus::guest);
+    }
+
+    void damagedStoredUserStaysGuest() {
+        Client c;
+        c.preferences->setString(QStringLiteral("user"), QStringLiteral("{not json"));
+        Auth& auth = c.auth();
+        QTest::qWait(100);
+        QCOMPARE(auth.state().status, AuthStatus::guest);
+        const auto stored = await(c.repository->getStoredUser());
+        QVERIFY(stored.isFailure());
+        QVERIFY(stored.failure().message().startsWith(QStringLiteral("读取用户信息失败: ")));
+    }
+
+    void expiryWhileNotSignedInChangesNothing() {
+        Client c;
+        Auth& auth = c.auth();
+        QSignalSpy spy(&auth, &Auth::stateChanged);
+        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void expiryWhileSignedInReturnsToGuest() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        QVERIFY(c.signIn());
+        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
+        QVERIFY(c.f.api->refreshTimer() == nullptr);
+        QVERIFY(c.preferences->contains(QStringLiteral("user")));  // the stored user stays
+    }
+
+    void releasedAuthUnsubscribes() {
+        Client c;
+        {
+            auto [auth, sub] = c.container.watch(authProvider);
+            QCOMPARE(c.f.bus->listenerCount<TokenExpiredEvent>(), size_t(2));  // fixture + Auth
+        }
+        QTRY_VERIFY(!c.container.exists(authProvider));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(c.f.bus->listenerCount<TokenExpiredEvent>(), size_t(1));
+    }
+
+    void systemConfigFetchedOnce() {
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        o.config[QStringLiteral("system.customer_service.url")] = std::nullopt;
+        Client c(o);
+        auto config = c.container.read(systemConfigProvider);
+        QVERIFY(config->state().isEmpty());  // nothing has arrived yet
+        QTRY_COMPARE(config->state().size(), 4);
+        QVERIFY(!config->value(QStringLiteral("system.user_agreement")).isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(c.container.read(systemConfigProvider).get(), config.get());
+        QCOMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config")).size(), 1);
+    }
+
+    void systemConfigFailures_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("error code") << QByteArray(R"({"code":9001,"message":"维护"})") << QStringLiteral("[ERROR] 获取系统配置失败: 维护 (9001)");
+        QTest::newRow("null value") << QByteArray(R"({"code":0,"data":{"configs":[{"config_key":"a","config_value":"1"},{"config_key":"b","config_value":null}]}})")
+                                    << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+        QTest::newRow("configs not a list") << QByteArray(R"({"code":0,"data":{"configs":{}}})") << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+    }
+    void systemConfigFailures() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logLine);
+        Client c;
+        devservice::ScriptedAnswer a;
+        a.body = body;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"), a);
+        test::StderrCapture err;
+        auto config = c.container.read(systemConfigProvider);
+        QTRY_VERIFY(err.text().contains(logLine));
+        QVERIFY(config->state().isEmpty());
+    }
+
+    void duplicateConfigKeysKeepTheLater() {
+        Client c;
+        devservice::ScriptedAnswer a;
+        a.body = R"({"code":0,"data":{"configs":[{"config_key":"k","config_value":"1"},{"config_key":"k","config_value":"2"}]}})";
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"), a);
+        auto config = c.container.read(systemConfigProvider);
+        QTRY_COMPARE(config->value(QStringLiteral("k")), QStringLiteral("2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuth)
+#include "tst_auth.moc"
