@@ -792,6 +792,7 @@ bool DevService::start(QString* error) {
     server.set_payload_max_length(1024 * 1024);
     // Idle keep-alive connections are dropped soon, so stopping never waits long for them.
     server.set_keep_alive_timeout(1);
+    server.set_tcp_nodelay(true);
     thread_local Clock::time_point started;
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         started = Clock::now();

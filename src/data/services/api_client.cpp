@@ -68,6 +68,9 @@ public:
         const QString path = pathOf(response.request);
         if (ApiClient::_shouldSkipTokenCheck(path) || ApiClient::isOptionalSignInPath(path))
             co_return ResponseStep::passOn(std::move(response));
+        // A code from 2001 to 2003 cannot be in a body without its digits: skip the parse then.
+        if (!response.body.contains("2001") && !response.body.contains("2002") && !response.body.contains("2003"))
+            co_return ResponseStep::passOn(std::move(response));
         const QJsonValue body = response.data();
         const QJsonValue code = body.isObject() ? body.toObject().value(QStringLiteral("code")) : QJsonValue();
         const qint64 sentinel = std::numeric_limits<qint64>::min();

@@ -55,7 +55,11 @@ QCoro::Task<std::optional<QString>> TokenManager::getTokenExpiresAt() {
 QCoro::Task<bool> TokenManager::isTokenExpired() {
     const auto stored = co_await _store->read(kExpiresAt);
     if (!stored) co_return true;
-    const QDateTime expiry = parseIsoDateTime(*stored);
+    if (*stored != _parsedExpiryText || _parsedExpiryText.isNull()) {
+        _parsedExpiry = parseIsoDateTime(*stored);
+        _parsedExpiryText = *stored;
+    }
+    const QDateTime expiry = _parsedExpiry;
     if (!expiry.isValid()) co_return true;
     co_return _clock->now() > expiry.addSecs(-kExpiryMarginSeconds);
 }

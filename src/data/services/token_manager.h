@@ -41,6 +41,9 @@ private:
 
     std::shared_ptr<SecureDataService> _store;
     const Clock* _clock;
+    // The last expiry text read and its parsed form: every request asks for it.
+    QString _parsedExpiryText;
+    QDateTime _parsedExpiry;
 };
 
 }  // namespace tarnwick
