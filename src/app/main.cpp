@@ -14,7 +14,15 @@
 #include "keychain_protected_store.h"
 #include "navigator_service.h"
 #include "provider_container.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
+#include "qt_app_paths.h"
+#include "qt_process_runner.h"
 #include "repositories/auth_repository_impl.h"
+#include "repositories/script_repository_impl.h"
+#include "services/assistant_api_service.h"
 #include "services/api_client.h"
 #include "services/auth_api_service.h"
 #include "services/secure_data_service.h"
@@ -39,10 +47,23 @@ struct ServiceGraph {
     std::shared_ptr<EventBus> eventBus;
     std::shared_ptr<ApiClient> apiClient;
     std::shared_ptr<AuthApiService> authApiService;
+    std::shared_ptr<AssistantApiService> assistantApiService;
     std::shared_ptr<UserApiService> userApiService;
     std::shared_ptr<AuthRepositoryImpl> authRepository;
+    std::shared_ptr<ScriptRemoteDatasource> scriptRemoteDatasource;
+    std::shared_ptr<ScriptLocalDatasource> scriptLocalDatasource;
+    std::shared_ptr<ScriptDownloader> scriptDownloader;
+    std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
     std::shared_ptr<UserRepositoryImpl> userRepository;
 };
+
+// Deletes the files whose deletion failed earlier, on the next turn of the event loop.
+void _cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
+                                std::shared_ptr<ScriptDownloader> downloader) {
+    QTimer::singleShot(0, [local, downloader] {
+        startDetached(cleanupPendingDeleteFiles(local, downloader), QStringLiteral("启动清理待删除文件异常"));
+    });
+}
 
 // Builds the graph in its fixed order and hands the shared objects to the container.
 ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared_ptr<Preferences>& preferences) {
@@ -54,13 +75,25 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared
     http.baseUrl = gatewayBaseUrl();
     g.apiClient = std::make_shared<ApiClient>(g.eventBus, g.tokenManager, http);
     g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
+    g.assistantApiService = std::make_shared<AssistantApiService>(g.apiClient);
     g.userApiService = std::make_shared<UserApiService>(g.apiClient);
     g.authRepository =
         std::make_shared<AuthRepositoryImpl>(g.authApiService, preferences, g.secureDataService, g.tokenManager);
+    g.scriptRemoteDatasource = std::make_shared<ScriptRemoteDatasource>(g.assistantApiService);
+    g.scriptLocalDatasource = std::make_shared<ScriptLocalDatasource>(preferences);
+    const auto paths = std::make_shared<QtAppPaths>();
+    ScriptDownloader::Options downloads;
+    downloads.gatewayBaseUrl = http.baseUrl;
+    g.scriptDownloader = std::make_shared<ScriptDownloader>(downloads, paths);
+    g.scriptRepository = std::make_shared<ScriptRepositoryImpl>(
+        g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
+        std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()), g.userApiService);
+    _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
     g.userRepository = std::make_shared<UserRepositoryImpl>();
 
     container.overrideWithValue(apiClientProvider, g.apiClient);
     container.overrideWithValue<AuthRepository>(authRepositoryProvider, g.authRepository);
+    container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, g.scriptRepository);
     container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
     container.overrideWithValue(eventBusProvider, g.eventBus);
     return g;

@@ -13,6 +13,7 @@
 //       TARNWICK_RECORD(Credentials)
 //   };
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,13 @@ struct Traits<double> {
     }
     static QJsonValue write(double d) { return d; }
     static QString text(double d) { return QString::number(d); }
+};
+
+// Date-times are not read from JSON by this mechanism (the wire forms differ per record); they
+// appear in text forms and equality.
+template <>
+struct Traits<QDateTime> {
+    static QString text(const QDateTime& t) { return t.toString(Qt::ISODateWithMs); }
 };
 
 template <>

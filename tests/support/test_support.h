@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "failure.h"
+#include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/protected_store.h"
@@ -96,6 +97,17 @@ public:
     QMap<QString, QString> values;
     QStringList operations;  // "write:key", "remove:key", in order
     std::optional<QString> failWith;
+};
+
+// Folders of a test: both inside one temporary folder.
+class TestAppPaths final : public AppPaths {
+public:
+    TestAppPaths(QString exe, QString temp) : _exe(std::move(exe)), _temp(std::move(temp)) {}
+    QString executableDir() const override { return _exe; }
+    QString tempDir() const override { return _temp; }
+
+private:
+    QString _exe, _temp;
 };
 
 // Captures what the process writes to standard error while it exists.

@@ -70,4 +70,26 @@ QCoro::Task<Result<void>> UserApiService::unbindEmail(QString password) {
     co_return co_await post(ApiConstants::unbindEmail, body, QStringLiteral("解绑邮箱失败: "));
 }
 
+QCoro::Task<Result<void>> UserApiService::addToMyAssistants(QString assistantId, QString userId) {
+    const QJsonObject body{{QStringLiteral("user_id"), userId}, {QStringLiteral("assistant_id"), assistantId}};
+    co_return co_await post(ApiConstants::userAssistants, body, QStringLiteral("添加到我的辅助失败: "));
+}
+
+QCoro::Task<Result<UserAssistantListResponse>> UserApiService::getMyAssistants(int page) {
+    HttpRequest r = request("GET", ApiConstants::userAssistants, std::nullopt,
+                            {qMakePair(QStringLiteral("page"), QString::number(page)),
+                             qMakePair(QStringLiteral("page_size"), QStringLiteral("20"))});
+    const QString prefix = QStringLiteral("获取我的辅助失败: ");
+    co_return co_await call<UserAssistantListResponse>(std::move(r), prefix, &UserApiService::convertToFailure,
+                                                       [](const ApiResponse& a) {
+                                                           return UserAssistantListResponse::fromJson(requireData(a));
+                                                       });
+}
+
+QCoro::Task<Result<void>> UserApiService::removeFromMyAssistants(QString assistantId) {
+    const QString prefix = QStringLiteral("从我的辅助移除失败: ");
+    co_return co_await call<void>(request("DELETE", ApiConstants::userAssistantDelete(assistantId)), prefix,
+                                  &UserApiService::convertToFailure, {});
+}
+
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "failure.h"
+#include "models/script_models.h"
 #include "services/base_api_service.h"
 
 namespace tarnwick {
@@ -18,6 +19,11 @@ public:
     QCoro::Task<Result<void>> bindPhone(QString phone, QString code);
     QCoro::Task<Result<void>> bindEmail(QString email, QString code);
     QCoro::Task<Result<void>> unbindEmail(QString password);
+
+    // The personal library.
+    QCoro::Task<Result<void>> addToMyAssistants(QString assistantId, QString userId);
+    QCoro::Task<Result<UserAssistantListResponse>> getMyAssistants(int page);
+    QCoro::Task<Result<void>> removeFromMyAssistants(QString assistantId);
 
     // Mostly fixed texts; the envelope's message is used only for 9001–9003 and 429xx.
     static Failure convertToFailure(qint64 code, const QString& message);

@@ -6,6 +6,7 @@
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "provider_container.h"
+#include "repositories/script_repository.h"
 #include "services/api_client.h"
 
 namespace tarnwick {
@@ -151,7 +152,15 @@ void Auth::_stopTokenTimer() {
     }
 }
 
-QCoro::Task<> Auth::_setScriptUser(std::optional<QString>) { co_return; }
+QCoro::Task<> Auth::_setScriptUser(std::optional<QString> username) {
+    std::shared_ptr<ScriptRepository> scripts;
+    try {
+        scripts = _container.read(scriptRepositoryProvider);
+    } catch (const ProviderError&) {
+        co_return;  // no Scripts side in this container
+    }
+    co_await scripts->setCurrentUser(username);
+}
 void Auth::_stopRunningScript() {}
 void Auth::_resetScriptLists() {}
 void Auth::_reloadScriptLists() {}

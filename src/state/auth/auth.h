@@ -42,9 +42,9 @@ private:
     QCoro::Task<> _handleTokenExpired();
     QCoro::Task<> logoutTail(Result<void> outcome);
 
-    // The per-user scripts side of a sign-in and sign-out. The Scripts layer fills these; until
-    // then they change nothing.
+    // The per-user scripts side of a sign-in and sign-out.
     QCoro::Task<> _setScriptUser(std::optional<QString> username);
+    // The catalog, library and running-state notifiers fill these; until then they change nothing.
     void _stopRunningScript();
     void _resetScriptLists();
     void _reloadScriptLists();

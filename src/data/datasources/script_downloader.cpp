@@ -1,0 +1,167 @@
+#include "datasources/script_downloader.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "crypto_utils.h"
+#include "datasources/script_error.h"
+#include "http/http_client.h"
+#include "platform/app_paths.h"
+#include "platform/clock.h"
+
+namespace tarnwick {
+
+ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths, const Clock* clock)
+    : _options(std::move(options)), _paths(std::move(paths)), _clock(clock ? clock : &Clock::system()) {
+    HttpClientOptions transfer;
+    transfer.connectTimeout = _options.connectTimeout;
+    transfer.sendTimeout = _options.connectTimeout;
+    transfer.receiveTimeout = _options.receiveTimeout;
+    _http = std::make_unique<HttpClient>(transfer);
+    HttpClientOptions probe;
+    probe.connectTimeout = probe.sendTimeout = probe.receiveTimeout = _options.probeTimeout;
+    _probe = std::make_unique<HttpClient>(probe);
+}
+
+ScriptDownloader::~ScriptDownloader() = default;
+
+QString ScriptDownloader::cleanName(const QString& name) {
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
+    QString out = name;
+    return out.replace(forbidden, QStringLiteral("_"));
+}
+
+QString ScriptDownloader::userFolderName(const std::optional<QString>& username) {
+    return username && !username->isEmpty() ? crypto_utils::md5Hash(*username) : QStringLiteral("default");
+}
+
+QString ScriptDownloader::extensionOf(const QString& path) {
+    const QString segment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : segment.mid(dot);
+}
+
+QString ScriptDownloader::_getFileExtension(const QString& url) {
+    const QString ext = extensionOf(QUrl(url).path());
+    if (ext.size() >= 1 && ext.size() <= 5 && ext != QLatin1String(".zip")) return ext;
+    return QStringLiteral(".exe");
+}
+
+std::optional<QString> ScriptDownloader::extensionFromHeaders(const QByteArray& contentDisposition,
+                                                              const QByteArray& contentType) {
+    const QString disposition = QString::fromUtf8(contentDisposition);
+    if (!disposition.isEmpty()) {
+        static const QRegularExpression star(QStringLiteral("filename\\*?=(?:UTF-\\d'')?([^;]+)"));
+        static const QRegularExpression plain(QStringLiteral("filename=([^;]+)"));
+        for (const QRegularExpression* re : {&star, &plain}) {
+            const auto m = re->match(disposition);
+            if (!m.hasMatch()) continue;
+            QString name = m.captured(1);
+            name.remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+            const QString ext = extensionOf(name);
+            if (!ext.isEmpty()) return ext;
+        }
+    }
+    const QString type = QString::fromUtf8(contentType);
+    if (type.contains(QLatin1String("application/x-msdownload")) ||
+        type.contains(QLatin1String("application/x-msdos-program")) || type.contains(QLatin1String("application/exe")))
+        return QStringLiteral(".exe");
+    if (type.contains(QLatin1String("application/zip"))) return QStringLiteral(".zip");
+    if (type.contains(QLatin1String("application/x-rar-compressed"))) return QStringLiteral(".rar");
+    if (type.contains(QLatin1String("application/x-7z-compressed"))) return QStringLiteral(".7z");
+    return std::nullopt;
+}
+
+QCoro::Task<QString> ScriptDownloader::_getFileExtensionFromUrl(QString url) {
+    std::optional<QString> found;
+    try {
+        HttpRequest head;
+        head.method = "HEAD";
+        head.path = url;
+        const HttpResponse answer = co_await _probe->fetch(std::move(head));
+        if (answer.status >= 200 && answer.status < 300)
+            found = extensionFromHeaders(answer.header("Content-Disposition"), answer.header("Content-Type"));
+    } catch (...) {
+        // The probe never fails the download; the URL decides then.
+    }
+    co_return found ? *found : _getFileExtension(url);
+}
+
+QString ScriptDownloader::resolveUrl(const QString& url) const {
+    if (url.startsWith(QLatin1String("http"))) return url;
+    return _options.gatewayBaseUrl.toString() + url;
+}
+
+QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId, DownloadProgressCallback onProgress,
+                                                QString scriptName, std::optional<QString> username,
+                                                qint64 expectedSize, std::optional<QString> expectedMd5) {
+    const QString address = resolveUrl(url);
+    const QString extension = co_await _getFileExtensionFromUrl(address);
+
+    const QString folder = QDir(_paths->executableDir())
+                               .filePath(QStringLiteral("scripts/") + userFolderName(username));
+    if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
+    const QString path = QDir(folder).filePath(cleanName(scriptName) + QLatin1Char('-') + cleanName(scriptId) +
+                                               cleanName(extension));
+
+    // The bytes go to a temporary file beside the target; the target is replaced only by commit().
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") + file.errorString());
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    qint64 received = 0;
+
+    HttpRequest request;
+    request.path = address;
+    const HttpResponse answer = co_await _http->download(
+        std::move(request), &file,
+        [&onProgress](qint64 got, qint64 total) {
+            if (onProgress) onProgress(got, total);
+        },
+        [&md5, &received](const char* data, qint64 size) {
+            md5.addData(QByteArrayView(data, size));
+            received += size;
+        });
+    if (answer.status < 200 || answer.status >= 300) {
+        file.cancelWriting();
+        throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(answer.status));
+    }
+    if (expectedSize > 0 && received != expectedSize) {
+        file.cancelWriting();
+        throw ScriptError(QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）").arg(expectedSize).arg(received));
+    }
+    const QString actualMd5 = QString::fromLatin1(md5.result().toHex());
+    if (expectedMd5 && !expectedMd5->isEmpty() && actualMd5.compare(*expectedMd5, Qt::CaseInsensitive) != 0) {
+        file.cancelWriting();
+        throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
+    }
+    if (!file.commit()) throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") + file.errorString());
+#ifndef Q_OS_WIN
+    // Assistants are programs: they must be executable where the file system says so.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+#endif
+    co_return path;
+}
+
+QCoro::Task<> ScriptDownloader::deleteFile(QString path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw ScriptError(QStringLiteral("无法删除文件: ") + path);
+    co_return;
+}
+
+QCoro::Task<QString> ScriptDownloader::renameToDelete(QString path) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw ScriptError(QStringLiteral("文件不存在: ") + path);
+    const QString ext = extensionOf(info.fileName());
+    const QString base = info.fileName().left(info.fileName().size() - ext.size());
+    const QString stamp = _clock->now().toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString target = info.dir().filePath(base + QLatin1Char('_') + stamp + ext + QStringLiteral(".del"));
+    if (!QFile::rename(path, target)) throw ScriptError(QStringLiteral("无法重命名文件: ") + path);
+    co_return target;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "record.h"
+
+namespace tarnwick {
+
+class HttpClient;
+class AppPaths;
+class Clock;
+
+// The progress of one download, as the library page shows it.
+struct DownloadProgress {
+    QString scriptId;
+    qint64 currentBytes = 0;
+    qint64 totalBytes = 0;
+    bool isDownloading = false;
+    bool isSuccess = false;
+    std::optional<QString> errorMessage;
+
+    static QString typeName() { return QStringLiteral("DownloadProgress"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = DownloadProgress;
+        return std::tuple{local("scriptId", &R::scriptId),         local("currentBytes", &R::currentBytes),
+                          local("totalBytes", &R::totalBytes),     local("isDownloading", &R::isDownloading),
+                          local("isSuccess", &R::isSuccess),       local("errorMessage", &R::errorMessage)};
+    }
+    TARNWICK_RECORD(DownloadProgress)
+};
+
+using DownloadProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+// Fetches assistant files into "scripts/<user folder>" beside the executable. The bytes go to
+// a temporary file beside the target and take the final name only once size and MD5 (computed
+// while they arrive) are right, so a failed download never leaves a file under the final name
+// and never destroys an earlier good copy.
+class ScriptDownloader {
+public:
+    struct Options {
+        QUrl gatewayBaseUrl;
+        std::chrono::milliseconds connectTimeout{30000};
+        std::chrono::milliseconds receiveTimeout{600000};
+        std::chrono::milliseconds probeTimeout{10000};
+    };
+
+    ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths, const Clock* clock = nullptr);
+    ~ScriptDownloader();
+
+    // Raises ScriptError (or a transport error) on any failure.
+    QCoro::Task<QString> download(QString url, QString scriptId, DownloadProgressCallback onProgress,
+                                  QString scriptName, std::optional<QString> username, qint64 expectedSize,
+                                  std::optional<QString> expectedMd5);
+    // Deletes the file if there is one.
+    QCoro::Task<> deleteFile(QString path);
+    // Gives the file its deletion name in the same folder; raises ScriptError "文件不存在" when
+    // there is no file.
+    QCoro::Task<QString> renameToDelete(QString path);
+
+    // The nine characters that Windows refuses in file names become "_".
+    static QString cleanName(const QString& name);
+    static QString userFolderName(const std::optional<QString>& username);
+    // The extension of a path's last segment, dot included; empty when there is none.
+    static QString extensionOf(const QString& path);
+    // The fallback from the URL alone.
+    static QString _getFileExtension(const QString& url);
+    // From the answer to a HEAD request: Content-Disposition, then Content-Type, else nothing.
+    static std::optional<QString> extensionFromHeaders(const QByteArray& contentDisposition,
+                                                       const QByteArray& contentType);
+    QCoro::Task<QString> _getFileExtensionFromUrl(QString url);
+
+    QString resolveUrl(const QString& url) const;
+
+private:
+    Options _options;
+    std::shared_ptr<AppPaths> _paths;
+    const Clock* _clock;
+    std::unique_ptr<HttpClient> _http;
+    std::unique_ptr<HttpClient> _probe;
+};
+
+}  // namespace tarnwick

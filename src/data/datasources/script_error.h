@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace tarnwick {
+
+// An error raised by the Scripts data sources; its text is "Exception: " + the message.
+class ScriptError : public std::runtime_error {
+public:
+    explicit ScriptError(const QString& message)
+        : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()), _message(message) {}
+    const QString& message() const { return _message; }
+
+private:
+    QString _message;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,64 @@
+#include "datasources/script_launcher.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#include "app_logger.h"
+#include "datasources/launch_script.h"
+#include "datasources/script_error.h"
+#include "platform/app_paths.h"
+#include "platform/clock.h"
+#include "platform/process_runner.h"
+
+namespace tarnwick {
+
+ScriptLauncher::ScriptLauncher(std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes,
+                               const Clock* clock)
+    : _paths(std::move(paths)), _processes(std::move(processes)), _clock(clock ? clock : &Clock::system()) {}
+
+QCoro::Task<bool> ScriptLauncher::exists(QString path) {
+    co_return QFileInfo(path).isFile();
+}
+
+QCoro::Task<> ScriptLauncher::launch(QString path) {
+    launch_script::checkPath(path);
+    const qint64 now = _clock->now().toMSecsSinceEpoch();
+#ifdef Q_OS_WIN
+    const QString scriptPath = launch_script::batchFilePath(_paths->tempDir(), now);
+    QStringEncoder encode(QStringConverter::System);  // the ANSI code page
+    const QByteArray bytes = encode(launch_script::batchText(path));
+    const QString program = QStringLiteral("powershell");
+    const QStringList arguments = launch_script::powershellArguments(scriptPath);
+#else
+    const QString scriptPath = launch_script::shellScriptPath(_paths->tempDir(), now);
+    const QByteArray bytes = launch_script::shellScriptText(path).toUtf8();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    const QString program = QStringLiteral("/bin/sh");
+    const QStringList arguments{scriptPath};
+#endif
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ScriptError(QStringLiteral("无法创建启动脚本: ") + script.errorString());
+
+    std::exception_ptr error;
+    try {
+        if (script.write(bytes) != bytes.size() || !script.flush())
+            throw ScriptError(QStringLiteral("无法写入启动脚本: ") + script.errorString());
+        script.close();
+#ifdef Q_OS_WIN
+        co_await _processes->run(program, arguments);
+#else
+        _processes->startDetached(program, arguments);
+#endif
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    script.close();
+    QFile::remove(scriptPath);
+    AppLogger::error(QStringLiteral("启动辅助失败"), describeException(error));
+    std::rethrow_exception(error);
+}
+
+}  // namespace tarnwick

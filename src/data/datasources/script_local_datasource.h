@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+class Preferences;
+
+// An ordered map from assistant id to path, as the "id=path" lists store it.
+using IdPathMap = QList<QPair<QString, QString>>;
+
+// Per-user lists of downloaded assistants, their paths and pending deletions, in the
+// preferences. Reads never throw (a damaged list reads as empty); writes pass store errors on.
+class ScriptLocalDatasource {
+public:
+    static constexpr auto kCurrentUserKey = "current_username";
+    static constexpr auto _downloadedScriptsKey = "downloaded_scripts";
+    static constexpr auto _scriptPathsKey = "script_paths";
+    static constexpr auto _pendingDeleteKey = "pending_delete";
+
+    explicit ScriptLocalDatasource(std::shared_ptr<Preferences> preferences)
+        : _preferences(std::move(preferences)) {}
+
+    QCoro::Task<> setCurrentUser(std::optional<QString> username);
+    // MD5 of the current user name and "_", or nothing when no one is signed in.
+    QString _userPrefix() const;
+
+    QStringList getDownloadedScriptIds() const;
+    QCoro::Task<> addDownloadedScript(QString id);
+    QCoro::Task<> removeDownloadedScript(QString id);
+
+    IdPathMap getScriptPathsMap() const;
+    std::optional<QString> getScriptPath(const QString& id) const;
+    QCoro::Task<> saveScriptPath(QString id, QString path);
+    QCoro::Task<> removeScriptPath(QString id);
+
+    IdPathMap getPendingDeleteRecords() const;
+    QCoro::Task<> addPendingDeleteRecord(QString id, QString path);
+    QCoro::Task<> removePendingDeleteRecord(QString id);
+
+    // "id=path" texts: split at the first "=", skipping texts without one; a later id wins.
+    static IdPathMap parseIdPathList(const QStringList& texts);
+
+private:
+    QString key(const char* name) const { return _userPrefix() + QString::fromLatin1(name); }
+    IdPathMap readMap(const char* name) const;
+    void writeMap(const char* name, const IdPathMap& map);
+
+    std::shared_ptr<Preferences> _preferences;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "repositories/script_repository.h"
+
+namespace tarnwick {
+
+class ScriptRemoteDatasource;
+class ScriptLocalDatasource;
+class ScriptDownloader;
+class ScriptLauncher;
+class UserApiService;
+
+class ScriptRepositoryImpl final : public ScriptRepository, public std::enable_shared_from_this<ScriptRepositoryImpl> {
+public:
+    ScriptRepositoryImpl(std::shared_ptr<ScriptRemoteDatasource> remote, std::shared_ptr<ScriptLocalDatasource> local,
+                         std::shared_ptr<ScriptDownloader> downloader, std::shared_ptr<ScriptLauncher> launcher,
+                         std::shared_ptr<UserApiService> userApi);
+
+    QCoro::Task<Result<QList<ScriptModel>>> getScriptList() override;
+    QCoro::Task<Result<QList<TagModel>>> getTags() override;
+    QCoro::Task<Result<ScriptModel>> getScriptDetail(QString id) override;
+    QCoro::Task<Result<void>> addToMyScripts(QString userId, QString scriptId) override;
+    QCoro::Task<Result<QList<ScriptModel>>> getMyScripts() override;
+    QCoro::Task<Result<QString>> downloadScript(QString id, ProgressCallback onProgress,
+                                               std::optional<QString> username) override;
+    std::optional<QString> getScriptLocalPath(const QString& id) override;
+    QCoro::Task<Result<void>> startScript(QString id) override;
+    QCoro::Task<Result<void>> deleteScript(QString id) override;
+    QCoro::Task<> setCurrentUser(std::optional<QString> username) override;
+
+    QCoro::Task<QList<UserAssistantItem>> _fetchAllMyAssistants();
+    // Deletes the file of one pending record and forgets the record; errors leave it in place.
+    QCoro::Task<> _cleanupPendingDeleteFile(QString id);
+
+private:
+    QCoro::Task<Result<QList<ScriptModel>>> _getMyScriptsFromApi();
+
+    std::shared_ptr<ScriptRemoteDatasource> _remote;
+    std::shared_ptr<ScriptLocalDatasource> _local;
+    std::shared_ptr<ScriptDownloader> _downloader;
+    std::shared_ptr<ScriptLauncher> _launcher;
+    std::shared_ptr<UserApiService> _userApi;
+};
+
+// At start-up: deletes the files of the current user's pending records one after another;
+// a record whose file cannot be deleted stays for the next start.
+QCoro::Task<> cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
+                                        std::shared_ptr<ScriptDownloader> downloader);
+
+}  // namespace tarnwick
