@@ -10,7 +10,15 @@
 #include "config/system_config.h"
 #include "device_utils.h"
 #include "infrastructure_providers.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
+#include "qt_process_runner.h"
 #include "repositories/auth_repository_impl.h"
+#include "repositories/script_repository_impl.h"
+#include "services/assistant_api_service.h"
+#include "services/user_api_service.h"
 #include "service_fixture.h"
 #include "services/auth_api_service.h"
 #include "settings_preferences.h"
@@ -271,6 +279,26 @@ private Q_SLOTS:
         QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
         QVERIFY(c.f.api->refreshTimer() == nullptr);
         QVERIFY(c.preferences->contains(QStringLiteral("user")));  // the stored user stays
+    }
+
+    void signInSelectsThePerUserScriptStore() {
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        const auto paths = std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path());
+        auto scripts = std::make_shared<ScriptRepositoryImpl>(
+            std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(c.f.api)),
+            std::make_shared<ScriptLocalDatasource>(c.preferences),
+            std::make_shared<ScriptDownloader>(ScriptDownloader::Options{}, paths),
+            std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
+            std::make_shared<UserApiService>(c.f.api));
+        c.container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, scripts);
+        QVERIFY(c.signIn());
+        QCOMPARE(c.preferences->getString(QStringLiteral("current_username")), std::optional<QString>(kUser));
+        await(c.auth().logout());
+        QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
+        QVERIFY(c.signIn());
+        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
     }
 
     void releasedAuthUnsubscribes() {

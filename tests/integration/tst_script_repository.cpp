@@ -1,0 +1,355 @@
+// Catalog paging, library assembly, downloads with their checks, launching and deletion,
+// against the local service.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "crypto_utils.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
+#include "qt_process_runner.h"
+#include "repositories/script_repository_impl.h"
+#include "service_fixture.h"
+#include "services/assistant_api_service.h"
+#include "services/user_api_service.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+using test::await;
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+
+devservice::ScriptedAnswer answer(int status, QByteArray body) {
+    devservice::ScriptedAnswer a;
+    a.status = status;
+    a.body = std::move(body);
+    return a;
+}
+
+QByteArray page(int total, int pageNo, int pageSize, int count) {
+    QJsonArray items;
+    for (int i = 0; i < count; ++i)
+        items.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("p%1-%2").arg(pageNo).arg(i)},
+                                 {QStringLiteral("name"), QStringLiteral("n")},
+                                 {QStringLiteral("description"), QStringLiteral("d")},
+                                 {QStringLiteral("category"), QStringLiteral("c")},
+                                 {QStringLiteral("version"), QStringLiteral("1")},
+                                 {QStringLiteral("status"), 1},
+                                 {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}});
+    const QJsonObject data{{QStringLiteral("assistants"), items}, {QStringLiteral("total"), total},
+                           {QStringLiteral("page"), pageNo}, {QStringLiteral("page_size"), pageSize}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The Scripts data side of the client around a local service, files in a temporary folder.
+struct Scripts {
+    Scripts() {
+        f.registerAccount(kUser, QStringLiteral("secret1"));
+        f.signIn(kUser, QStringLiteral("secret1"));
+        QDir().mkpath(dir.filePath(QStringLiteral("exe")));
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        paths = std::make_shared<test::TestAppPaths>(dir.filePath(QStringLiteral("exe")), dir.filePath(QStringLiteral("tmp")));
+        prefs = std::make_shared<test::MemoryPreferences>();
+        remote = std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(f.api));
+        local = std::make_shared<ScriptLocalDatasource>(prefs);
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(f.service->baseUrl());
+        downloader = std::make_shared<ScriptDownloader>(options, paths);
+        userApi = std::make_shared<UserApiService>(f.api);
+        repository = std::make_shared<ScriptRepositoryImpl>(
+            remote, local, downloader, std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
+            userApi);
+        await(repository->setCurrentUser(kUser));
+        userId = await(f.api->http().get(QStringLiteral("/api/v1/auth/me"))).data()[QStringLiteral("data")][QStringLiteral("id")].toString();
+    }
+    QString userFolder() const {
+        return dir.filePath(QStringLiteral("exe/scripts/") + crypto_utils::md5Hash(kUser));
+    }
+    void add(const QString& id) { QVERIFY(await(repository->addToMyScripts(userId, id)).isSuccess()); }
+
+    test::ServiceFixture f;
+    QTemporaryDir dir;
+    std::shared_ptr<test::TestAppPaths> paths;
+    std::shared_ptr<test::MemoryPreferences> prefs;
+    std::shared_ptr<ScriptRemoteDatasource> remote;
+    std::shared_ptr<ScriptLocalDatasource> local;
+    std::shared_ptr<ScriptDownloader> downloader;
+    std::shared_ptr<UserApiService> userApi;
+    std::shared_ptr<ScriptRepositoryImpl> repository;
+    QString userId;
+};
+}  // namespace
+
+class TestScriptRepository : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wholeCatalog() {
+        Scripts s;
+        const auto list = await(s.repository->getScriptList());
+        QVERIFY(list.isSuccess());
+        QCOMPARE(list.value().size(), 42);
+        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).size(), 3);
+        const auto first = s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).first();
+        QCOMPARE(first.query.value(QStringLiteral("page_size")), QStringLiteral("20"));
+        QCOMPARE(first.query.value(QStringLiteral("sort_by")), QStringLiteral("sort_order"));
+        QCOMPARE(first.query.value(QStringLiteral("sort_order")), QStringLiteral("desc"));
+        QVERIFY(!list.value().first().tagIds.isEmpty());
+        const auto tags = await(s.repository->getTags());
+        QVERIFY(tags.isSuccess() && tags.value().size() == 8);
+        const auto detail = await(s.repository->getScriptDetail(QStringLiteral("1001")));
+        QVERIFY(detail.isSuccess());
+        QCOMPARE(detail.value().tags.first(), QStringLiteral("自动钓鱼"));
+        QCOMPARE(await(s.repository->getScriptDetail(QStringLiteral("nope"))).failure(), UnknownFailure(QStringLiteral("获取辅助详情失败")));
+    }
+
+    void paging_data() {
+        QTest::addColumn<QList<QByteArray>>("pages");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("items");  // -1: the fetch fails
+        QTest::newRow("total 0") << QList<QByteArray>{page(0, 1, 20, 0)} << 1 << 0;
+        QTest::newRow("total 41") << QList<QByteArray>{page(41, 1, 20, 20), page(41, 2, 20, 20), page(41, 3, 20, 1)} << 3 << 41;
+        QTest::newRow("page size 0") << QList<QByteArray>{page(41, 1, 0, 20)} << 1 << -1;
+        QTest::newRow("bad entry spoils the page") << QList<QByteArray>{QByteArray(R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")} << 1 << -1;
+    }
+    void paging() {
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(int, requests);
+        QFETCH(int, items);
+        Scripts s;
+        for (const QByteArray& p : pages) s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), answer(200, p));
+        s.f.service->clearRequests();
+        std::optional<QList<AssistantItem>> list;
+        QString error;
+        try {
+            list = await(s.remote->getAssistantList());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).size(), requests);
+        if (items < 0) {
+            QVERIFY(!list);
+            QVERIFY2(error.startsWith(QStringLiteral("Exception: ")), qPrintable(error));
+        } else {
+            QVERIFY(list);
+            QCOMPARE(list->size(), items);
+        }
+    }
+
+    void downloadAnswerShapes() {
+        Scripts s;
+        AssistantApiService api(s.f.api);
+        devservice::ScriptedAnswer text = answer(403, "该辅助已下架");
+        text.contentType = "text/plain";
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), text);
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(), ServerFailure(QStringLiteral("该辅助已下架")));
+        devservice::ScriptedAnswer empty;
+        empty.hasBody = false;
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), empty);
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(), NetworkFailure(QStringLiteral("服务器返回空数据")));
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), answer(200, "[1]"));
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
+                 NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: array")));
+    }
+
+    void downloadsLandUnderTheirNames() {
+        Scripts s;
+        // 1001: ".exe" in the URL; 1002: Content-Disposition; 1003: filename*=UTF-8''; 1004: msdownload type.
+        for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003"), QStringLiteral("1004")}) {
+            QList<QPair<qint64, qint64>> progress;
+            const auto r = await(s.repository->downloadScript(id, [&](qint64 got, qint64 total) { progress.append({got, total}); }, kUser));
+            QVERIFY2(r.isSuccess(), qPrintable(r.isFailure() ? r.failure().message() : QString()));
+            QVERIFY(r.value().startsWith(s.userFolder() + QLatin1Char('/')));
+            QVERIFY2(r.value().endsWith(QLatin1Char('-') + id + QStringLiteral(".exe")), qPrintable(r.value()));
+            QVERIFY(QFileInfo(r.value()).isExecutable());
+            QVERIFY(!progress.isEmpty());
+            QCOMPARE(progress.last().first, QFileInfo(r.value()).size());
+            QCOMPARE(s.repository->getScriptLocalPath(id), std::optional<QString>(r.value()));
+        }
+        QCOMPARE(s.local->getDownloadedScriptIds().size(), 4);
+        // No partial files are left beside them.
+        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files).size(), 4);
+        // Without a user name the files go to "default".
+        const auto anonymous = await(s.repository->downloadScript(QStringLiteral("1005"), {}, std::nullopt));
+        QVERIFY(anonymous.value().contains(QStringLiteral("/exe/scripts/default/")));
+    }
+
+    void extensionFromTheProbe_data() {
+        QTest::addColumn<QString>("file");  // last URL segment
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QString>("ext");
+        using H = Headers;
+        QTest::newRow("no headers") << QStringLiteral("download") << H{} << QStringLiteral(".exe");
+        QTest::newRow("zip path") << QStringLiteral("tool.zip") << H{} << QStringLiteral(".exe");
+        QTest::newRow("zip type") << QStringLiteral("tool.zip") << H{{"Content-Type", "application/zip"}} << QStringLiteral(".zip");
+        QTest::newRow("utf-8 EXE") << QStringLiteral("x") << H{{"Content-Disposition", "attachment; filename*=UTF-8''%E5%B7%A5%E5%85%B7.EXE"}} << QStringLiteral(".EXE");
+        QTest::newRow("config path") << QStringLiteral("app.config") << H{} << QStringLiteral(".exe");
+    }
+    void extensionFromTheProbe() {
+        QFETCH(QString, file);
+        QFETCH(Headers, headers);
+        QFETCH(QString, ext);
+        Scripts s;
+        const QString path = QStringLiteral("/files/probe/") + file;
+        devservice::ScriptedAnswer head = answer(200, "");
+        head.headers = headers;
+        head.contentType = headers.isEmpty() || headers.first().first != "Content-Type" ? "application/octet-stream" : headers.first().second;
+        s.f.service->script(QStringLiteral("HEAD"), path, head);
+        QCOMPARE(await(s.downloader->_getFileExtensionFromUrl(s.f.service->baseUrl() + path)), ext);
+    }
+
+    void damagedDownloadsKeepTheEarlierCopy_data() {
+        QTest::addColumn<int>("announced");
+        QTest::addColumn<QString>("md5");
+        QTest::addColumn<qint64>("dropAfter");
+        QTest::newRow("999 of 1000 bytes") << 1000 << QString() << qint64(-1);
+        QTest::newRow("wrong md5") << 0 << QStringLiteral("00000000000000000000000000000000") << qint64(-1);
+        QTest::newRow("connection dropped") << 0 << QString() << qint64(400);
+    }
+    void damagedDownloadsKeepTheEarlierCopy() {
+        QFETCH(int, announced);
+        QFETCH(QString, md5);
+        QFETCH(qint64, dropAfter);
+        Scripts s;
+        const QByteArray good("the earlier good copy");
+        const QString target = s.userFolder() + QStringLiteral("/Tool-77.exe");
+        QDir().mkpath(s.userFolder());
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(good);
+        }
+        devservice::ScriptedAnswer file = answer(200, QByteArray(999, 'x'));
+        file.contentType = "application/octet-stream";
+        file.dropAfterBytes = dropAfter;
+        if (dropAfter >= 0) file.body = QByteArray(1000, 'y');
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/t/Tool.exe"), file);
+        QString error;
+        try {
+            await(s.downloader->download(QStringLiteral("/files/t/Tool.exe"), QStringLiteral("77"), {}, QStringLiteral("Tool"),
+                                         kUser, announced, md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)));
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(target), good);
+        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Tool-77.exe")});
+    }
+
+    void libraryAssembly() {
+        Scripts s;
+        // An empty library does not fetch the catalog.
+        s.f.service->clearRequests();
+        const auto empty = await(s.repository->getMyScripts());
+        QVERIFY(empty.isSuccess() && empty.value().isEmpty());
+        QVERIFY(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).isEmpty());
+
+        s.add(QStringLiteral("1003"));
+        s.add(QStringLiteral("1001"));
+        QVERIFY(await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).isSuccess());
+        const auto mine = await(s.repository->getMyScripts());
+        QVERIFY(mine.isSuccess());
+        QCOMPARE(mine.value().size(), 2);
+        QCOMPARE(mine.value()[0].id, QStringLiteral("1003"));
+        QVERIFY(!mine.value()[0].isDownloaded);
+        QVERIFY(mine.value()[1].isDownloaded);
+        QVERIFY(!mine.value()[0].description.isEmpty());
+        QVERIFY(mine.value()[0].tagIds.isEmpty());
+        QVERIFY(qAbs(mine.value()[0].updatedAt.secsTo(QDateTime::currentDateTime())) < 60);
+
+        // An entry missing from the catalog still appears, without description or tags.
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"), answer(200,
+            R"({"code":0,"data":{"assistants":[{"id":"e1","assistant":{"id":"gone","name":"下架","version":"1"},"created_at":1700000000}],"total":1,"page":1,"page_size":20}})"));
+        const auto withGone = await(s.repository->getMyScripts());
+        QCOMPARE(withGone.value().size(), 1);
+        QCOMPARE(withGone.value()[0].description, QString());
+        QVERIFY(withGone.value()[0].tags.isEmpty());
+        QCOMPARE(withGone.value()[0].updatedAt, QDateTime::fromSecsSinceEpoch(1700000000));
+
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"), answer(500, R"({"code":9001,"message":""})"));
+        QCOMPARE(await(s.repository->getMyScripts()).failure(),
+                 NetworkFailure(QStringLiteral("获取我的辅助列表失败: Exception: 服务端内部错误，请稍后再试")));
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), answer(500, R"({"code":9001,"message":"x"})"));
+        QCOMPARE(await(s.repository->getMyScripts()).failure(), NetworkFailure(QStringLiteral("辅助信息加载不完整，请检查网络后重试")));
+    }
+
+    void startAnAssistant() {
+        Scripts s;
+        qputenv("TMPDIR", s.dir.filePath(QStringLiteral("tmp")).toUtf8());
+        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(), CacheFailure(QStringLiteral("辅助文件不存在，请先下载")));
+        const QString path = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
+        QVERIFY(await(s.repository->startScript(QStringLiteral("1001"))).isSuccess());
+        // The demo assistant writes one line to a log in the temporary folder; the launch script removes itself.
+        const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("started 1001"), 10000);
+        QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).isEmpty());
+
+        QFile::remove(path);
+        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(), CacheFailure(QStringLiteral("辅助文件不存在: ") + path));
+        qunsetenv("TMPDIR");
+    }
+
+    void deletion() {
+        Scripts s;
+        s.add(QStringLiteral("1001"));
+        s.add(QStringLiteral("1002"));
+        const QString path = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
+
+        // The service refuses: nothing local changes.
+        s.f.service->script(QStringLiteral("DELETE"), QStringLiteral("/api/v1/users/me/assistants/1001"), answer(500, R"({"code":9003,"message":""})"));
+        QCOMPARE(await(s.repository->deleteScript(QStringLiteral("1001"))).failure(), ServerFailure(QStringLiteral("服务暂时不可用，请稍后再试")));
+        QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1001")), std::optional<QString>(path));
+        QCOMPARE(s.local->getDownloadedScriptIds(), QStringList{QStringLiteral("1001")});
+
+        QVERIFY(await(s.repository->deleteScript(QStringLiteral("1001"))).isSuccess());
+        QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1001")), std::nullopt);
+        QVERIFY(s.local->getDownloadedScriptIds().isEmpty());
+        QTRY_VERIFY(s.local->getPendingDeleteRecords().isEmpty());
+        QVERIFY(QDir(s.userFolder()).entryList(QDir::Files).isEmpty());
+
+        // A recorded file deleted by hand: server and path entry go, no pending record.
+        const QString second = await(s.repository->downloadScript(QStringLiteral("1002"), {}, kUser)).value();
+        QFile::remove(second);
+        QVERIFY(await(s.repository->deleteScript(QStringLiteral("1002"))).isSuccess());
+        QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1002")), std::nullopt);
+        QVERIFY(s.local->getPendingDeleteRecords().isEmpty());
+    }
+
+    void startUpCleanup() {
+        Scripts s;
+        QDir().mkpath(s.userFolder());
+        // The first record's "file" is a folder, which cannot be deleted as a file.
+        const QString stuck = s.userFolder() + QStringLiteral("/stuck.exe.del");
+        QDir().mkpath(stuck + QStringLiteral("/inside"));
+        const QString loose = s.userFolder() + QStringLiteral("/loose.exe.del");
+        QFile f(loose);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        await(s.local->addPendingDeleteRecord(QStringLiteral("1"), stuck));
+        await(s.local->addPendingDeleteRecord(QStringLiteral("2"), loose));
+        await(cleanupPendingDeleteFiles(s.local, s.downloader));
+        QCOMPARE(s.local->getPendingDeleteRecords(), (IdPathMap{{QStringLiteral("1"), stuck}}));
+        QVERIFY(!QFile::exists(loose));
+        // Nothing pending: nothing is written.
+        auto prefs = std::make_shared<test::MemoryPreferences>();
+        await(cleanupPendingDeleteFiles(std::make_shared<ScriptLocalDatasource>(prefs), s.downloader));
+        QVERIFY(prefs->values.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScriptRepository)
+#include "tst_script_repository.moc"
