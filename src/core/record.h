@@ -248,9 +248,10 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 template <class R, class T>
 void readField(R& r, const Field<R, T>& f, const QJsonObject& object) {
     if (f.presence == Presence::Local) return;
-    const QString key = QString::fromLatin1(f.key);
-    const QJsonValue v = object.value(key);
+    // Looked up without building a QString; the key text is made only when it is needed.
+    const QJsonValue v = object.value(QLatin1StringView(f.key));
     if (v.isUndefined() || v.isNull()) {
+        const QString key = QString::fromLatin1(f.key);
         if (f.reader) {
             r.*(f.member) = f.reader(v, key);
             return;
@@ -263,6 +264,7 @@ void readField(R& r, const Field<R, T>& f, const QJsonObject& object) {
         }
         return;
     }
+    const QString key = QString::fromLatin1(f.key);
     r.*(f.member) = f.reader ? f.reader(v, key) : Traits<T>::read(v, key);
 }
 

@@ -223,15 +223,18 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared
         nr.setRawHeader(it.key(), it.value());
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply;
+    const QByteArray body = request.json ? encodeJson(*request.json) : QByteArray();
     if (request.method == "HEAD") {
         reply.reset(_network.head(nr));
-    } else if (request.json) {
-        reply.reset(_network.sendCustomRequest(nr, request.method, encodeJson(*request.json)));
-    } else if (request.method == "GET" || request.method == "DELETE") {
-        reply.reset(_network.sendCustomRequest(nr, request.method));
-    } else {
+    } else if (request.method == "GET" && !request.json) {
+        reply.reset(_network.get(nr));
+    } else if (request.method == "DELETE" && !request.json) {
+        reply.reset(_network.deleteResource(nr));
+    } else if (request.method == "POST") {
         // An empty body still goes with "Content-Length: 0", which servers require of a POST.
-        reply.reset(_network.sendCustomRequest(nr, request.method, QByteArray()));
+        reply.reset(_network.post(nr, body));
+    } else {
+        reply.reset(_network.sendCustomRequest(nr, request.method, body));
     }
 
     Watchdog watchdog(reply.get(), _options, cancel.get());
@@ -241,25 +244,29 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared
     bool streamingBody = false;
     std::optional<QString> sinkError;
     QNetworkReply* r = reply.get();
+    // One buffer for the whole transfer: no allocation per chunk.
+    QByteArray buffer;
     // Hands what has arrived to the sink (2xx answers) or keeps it as the response body.
     const auto drain = [&, r] {
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         streamingBody = status >= 200 && status < 300;
+        if (!streamingBody) {
+            errorBody += r->readAll();
+            return;
+        }
+        if (buffer.isEmpty()) buffer.resize(1 << 20);
         while (!sinkError && r->bytesAvailable() > 0) {
-            const QByteArray chunk = r->read(qMin<qint64>(r->bytesAvailable(), 1 << 20));
-            if (!streamingBody) {
-                errorBody += chunk;
-                continue;
-            }
-            if (streaming.onChunk) streaming.onChunk(chunk.constData(), chunk.size());
-            if (streaming.sink->write(chunk) != chunk.size()) {
+            const qint64 n = r->read(buffer.data(), buffer.size());
+            if (n <= 0) break;
+            if (streaming.onChunk) streaming.onChunk(buffer.constData(), n);
+            if (streaming.sink->write(buffer.constData(), n) != n) {
                 sinkError = streaming.sink->errorString();
                 r->abort();
             }
         }
     };
     if (streaming.sink) {
-        r->setReadBufferSize(1 << 20);
+        r->setReadBufferSize(8 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
         if (streaming.onProgress)
             connect(r, &QNetworkReply::downloadProgress, &watchdog,

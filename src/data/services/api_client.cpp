@@ -17,6 +17,24 @@ namespace {
 
 QString pathOf(const HttpRequest& request) { return QUrl(request.path).path(); }
 
+// Whether the raw body may carry "code": 2001, 2002 or 2003 somewhere. A cheap scan that lets
+// almost every answer skip the full parse; a hit is checked by parsing.
+bool mayCarrySignInCode(const QByteArray& body) {
+    static const QByteArray key("\"code\"");
+    for (qsizetype at = body.indexOf(key); at >= 0; at = body.indexOf(key, at + key.size())) {
+        qsizetype i = at + key.size();
+        const auto skipSpace = [&] {
+            while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) ++i;
+        };
+        skipSpace();
+        if (i >= body.size() || body[i] != ':') continue;
+        ++i;
+        skipSpace();
+        if (body.mid(i, 3) == "200" && i + 3 < body.size() && body[i + 3] >= '1' && body[i + 3] <= '3') return true;
+    }
+    return false;
+}
+
 // Writes every transport error of the chain to the log and passes it on.
 class LoggingInterceptor final : public Interceptor {
 public:
@@ -68,9 +86,7 @@ public:
         const QString path = pathOf(response.request);
         if (ApiClient::_shouldSkipTokenCheck(path) || ApiClient::isOptionalSignInPath(path))
             co_return ResponseStep::passOn(std::move(response));
-        // A code from 2001 to 2003 cannot be in a body without its digits: skip the parse then.
-        if (!response.body.contains("2001") && !response.body.contains("2002") && !response.body.contains("2003"))
-            co_return ResponseStep::passOn(std::move(response));
+        if (!mayCarrySignInCode(response.body)) co_return ResponseStep::passOn(std::move(response));
         const QJsonValue body = response.data();
         const QJsonValue code = body.isObject() ? body.toObject().value(QStringLiteral("code")) : QJsonValue();
         const qint64 sentinel = std::numeric_limits<qint64>::min();
