@@ -3,6 +3,8 @@
 //   bench_api_client [requests-per-round] [rounds]
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTcpServer>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "dev_service.h"
 #include "event_bus.h"
 #include "services/api_client.h"
 #include "services/auth_api_service.h"
@@ -54,20 +55,26 @@ int main(int argc, char* argv[]) {
     const int requests = argc > 1 ? atoi(argv[1]) : 3000;
     const int rounds = argc > 2 ? atoi(argv[2]) : 5;
 
-    devservice::Options options;
-    options.port = 0;
-    options.logRequests = false;
-    devservice::DevService service(options);
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    // The service runs as its own process, so it does not share the client's threads.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QProcess service;
+    service.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
+    service.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")});
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start();
+    if (!service.waitForReadyRead(60000)) {
+        std::fprintf(stderr, "the local service did not start\n");
         return 1;
     }
 
     auto secure = std::make_shared<SecureDataService>(std::make_shared<bench::MemoryStore>());
     auto tokens = std::make_shared<TokenManager>(secure);
     HttpClientOptions http;
-    http.baseUrl = QUrl(service.baseUrl());
+    http.baseUrl = QUrl(base);
     auto client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), tokens, http);
     AuthApiService auth(client);
     bench::wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
@@ -79,7 +86,7 @@ int main(int argc, char* argv[]) {
     }
     QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt, login.value().refreshToken));
     const QByteArray token = login.value().accessToken.toUtf8();
-    const QUrl url(service.baseUrl() + QStringLiteral("/api/v1/auth/me"));
+    const QUrl url(base + QStringLiteral("/api/v1/auth/me"));
 
     QNetworkAccessManager nam;
     // Warm up both paths (connections, caches).
@@ -98,6 +105,7 @@ int main(int argc, char* argv[]) {
     std::printf("median: bare %.0f req/s, ApiClient %.0f req/s, chain cost %.1f %%\n", bareMedian, chainMedian,
                 (1.0 - chainMedian / bareMedian) * 100.0);
     client.reset();
-    service.stop();
+    service.terminate();
+    service.waitForFinished();
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QTimer>
+#include <QTimerEvent>
 
 namespace tarnwick {
 
@@ -33,17 +33,15 @@ class Watchdog : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving };
 
-    Watchdog(QNetworkReply* reply, const HttpClientOptions& options, CancelToken* cancel)
+    Watchdog(QNetworkReply* reply, const HttpClientOptions& options, CancelToken* cancel, bool hasBody)
         : _reply(reply), _options(options) {
-        _timer.setSingleShot(true);
-        connect(&_timer, &QTimer::timeout, this, [this] { expire(); });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0 && _phase != Phase::Receiving) enter(Phase::Sending);
-        });
+        if (hasBody)
+            connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+                if (sent > 0 && _phase != Phase::Receiving) enter(Phase::Sending);
+            });
         connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receiving); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { enter(Phase::Receiving); });
-        connect(reply, &QNetworkReply::finished, this, [this] { _timer.stop(); });
         if (cancel) {
             connect(cancel, &CancelToken::cancelled, this, [this] { end(TransportErrorKind::Cancelled); });
             if (cancel->isCancelled()) _ended = TransportErrorKind::Cancelled;
@@ -53,31 +51,39 @@ public:
 
     std::optional<TransportErrorKind> endedBy() const { return _ended; }
 
-private:
-    void enter(Phase phase) {
-        _phase = phase;
-        arm(phase == Phase::Sending ? _options.sendTimeout : _options.receiveTimeout);
-    }
-    void arm(std::chrono::milliseconds limit) {
-        if (limit.count() > 0) _timer.start(limit);
-    }
-    void expire() {
+protected:
+    void timerEvent(QTimerEvent*) override {
+        disarm();
         switch (_phase) {
             case Phase::Connecting: end(TransportErrorKind::ConnectionTimeout); break;
             case Phase::Sending: end(TransportErrorKind::SendTimeout); break;
             case Phase::Receiving: end(TransportErrorKind::ReceiveTimeout); break;
         }
     }
+
+private:
+    void enter(Phase phase) {
+        _phase = phase;
+        arm(phase == Phase::Sending ? _options.sendTimeout : _options.receiveTimeout);
+    }
+    void arm(std::chrono::milliseconds limit) {
+        disarm();
+        if (limit.count() > 0) _timerId = startTimer(limit);
+    }
+    void disarm() {
+        if (_timerId) killTimer(_timerId);
+        _timerId = 0;
+    }
     void end(TransportErrorKind why) {
         if (_ended || _reply->isFinished()) return;
         _ended = why;
-        _timer.stop();
+        disarm();
         _reply->abort();
     }
 
     QNetworkReply* _reply;
     const HttpClientOptions& _options;
-    QTimer _timer;
+    int _timerId = 0;
     Phase _phase = Phase::Connecting;
     std::optional<TransportErrorKind> _ended;
 };
@@ -237,7 +243,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared
         reply.reset(_network.sendCustomRequest(nr, request.method, body));
     }
 
-    Watchdog watchdog(reply.get(), _options, cancel.get());
+    Watchdog watchdog(reply.get(), _options, cancel.get(), !body.isEmpty());
     if (watchdog.endedBy()) reply->abort();
 
     QByteArray errorBody;

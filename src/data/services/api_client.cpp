@@ -1,5 +1,6 @@
 #include "services/api_client.h"
 
+#include <QByteArrayMatcher>
 #include <QCoroSignal>
 #include <QJsonObject>
 #include <QPointer>
@@ -15,13 +16,22 @@ namespace tarnwick {
 
 namespace {
 
-QString pathOf(const HttpRequest& request) { return QUrl(request.path).path(); }
+// The request's path without scheme, host or query.
+QString pathOf(const HttpRequest& request) {
+    const QString& p = request.path;
+    if (p.startsWith(QLatin1Char('/'))) {
+        const qsizetype q = p.indexOf(QLatin1Char('?'));
+        return q < 0 ? p : p.left(q);
+    }
+    return QUrl(p).path();
+}
 
 // Whether the raw body may carry "code": 2001, 2002 or 2003 somewhere. A cheap scan that lets
 // almost every answer skip the full parse; a hit is checked by parsing.
 bool mayCarrySignInCode(const QByteArray& body) {
     static const QByteArray key("\"code\"");
-    for (qsizetype at = body.indexOf(key); at >= 0; at = body.indexOf(key, at + key.size())) {
+    static const QByteArrayMatcher matcher(key);
+    for (qsizetype at = matcher.indexIn(body); at >= 0; at = matcher.indexIn(body, at + key.size())) {
         qsizetype i = at + key.size();
         const auto skipSpace = [&] {
             while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) ++i;
