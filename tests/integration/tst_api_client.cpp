@@ -273,6 +273,20 @@ private Q_SLOTS:
         }
     }
 
+    void tlsFailuresAreFailures() {
+        // TLS against a server that speaks plain HTTP: the handshake fails and the call fails;
+        // nothing is ignored and nothing is sent in the clear.
+        test::ServiceFixture f;
+        HttpClientOptions options;
+        options.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(f.service->port()));
+        auto secure = std::make_shared<ApiClient>(f.bus, f.tokens, options);
+        const auto r = await(CaptchaApiService(secure).getCaptcha());
+        QVERIFY(r.isFailure());
+        QCOMPARE(r.failure().kind(), FailureKind::Network);
+        QVERIFY2(r.failure().message().startsWith(QStringLiteral("网络")), qPrintable(r.failure().message()));
+        QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha")).isEmpty());
+    }
+
     void signInSendsTheDigest() {
         test::ServiceFixture f;
         f.registerAccount(kUser, kPassword);
