@@ -3,11 +3,11 @@
 //   bench_api_client [requests-per-round] [rounds]
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTcpServer>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
 #include <cstdio>
 #include <vector>
 
@@ -36,7 +36,8 @@ QCoro::Task<> bareWorker(QNetworkAccessManager& nam, QUrl url, QByteArray token,
 }
 
 QCoro::Task<> clientWorker(ApiClient& client, int count) {
-    for (int i = 0; i < count; ++i) (void)co_await client.http().get(QStringLiteral("/api/v1/auth/me"));
+    for (int i = 0; i < count; ++i)
+        (void)co_await client.http().get(QStringLiteral("/api/v1/auth/me"));
 }
 
 template <class MakeWorker>
@@ -63,7 +64,8 @@ int main(int argc, char* argv[]) {
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QProcess service;
     service.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
-    service.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")});
+    service.setArguments(
+        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")});
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start();
     if (!service.waitForReadyRead(60000)) {
@@ -78,13 +80,15 @@ int main(int argc, char* argv[]) {
     auto client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), tokens, http);
     AuthApiService auth(client);
     bench::wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
-    auto login = bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc"),
-                                           QStringLiteral("bench001"), QStringLiteral("bench001")));
+    auto login =
+        bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc"),
+                               QStringLiteral("bench001"), QStringLiteral("bench001")));
     if (login.isFailure()) {
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(login.failure().message()));
         return 1;
     }
-    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt, login.value().refreshToken));
+    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt,
+                                      login.value().refreshToken));
     const QByteArray token = login.value().accessToken.toUtf8();
     const QUrl url(base + QStringLiteral("/api/v1/auth/me"));
 
@@ -97,13 +101,14 @@ int main(int argc, char* argv[]) {
     for (int r = 0; r < rounds; ++r) {
         bare.push_back(run(requests, [&](int n) { return bareWorker(nam, url, token, n); }));
         chain.push_back(run(requests, [&](int n) { return clientWorker(*client, n); }));
-        std::printf("round %d: bare %.0f req/s, ApiClient %.0f req/s\n", r + 1, bare.back(), chain.back());
+        std::printf("round %d: bare %.0f req/s, ApiClient %.0f req/s\n", r + 1, bare.back(),
+                    chain.back());
     }
     std::sort(bare.begin(), bare.end());
     std::sort(chain.begin(), chain.end());
     const double bareMedian = bare[bare.size() / 2], chainMedian = chain[chain.size() / 2];
-    std::printf("median: bare %.0f req/s, ApiClient %.0f req/s, chain cost %.1f %%\n", bareMedian, chainMedian,
-                (1.0 - chainMedian / bareMedian) * 100.0);
+    std::printf("median: bare %.0f req/s, ApiClient %.0f req/s, chain cost %.1f %%\n", bareMedian,
+                chainMedian, (1.0 - chainMedian / bareMedian) * 100.0);
     client.reset();
     service.terminate();
     service.waitForFinished();

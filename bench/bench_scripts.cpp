@@ -3,13 +3,13 @@
 //   bench_scripts [catalog-size] [large-file-mb]
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -45,12 +45,18 @@ int freePort() {
     return probe.serverPort();
 }
 
-double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
 
 // The same pages through a bare QNetworkAccessManager, one after another, bodies not read.
 QCoro::Task<> barePages(QNetworkAccessManager& nam, QString base, QByteArray token, int pages) {
     for (int p = 1; p <= pages; ++p) {
-        QNetworkRequest request(QUrl(QStringLiteral("%1/api/v1/assistants?page=%2&page_size=20&sort_by=sort_order&sort_order=desc").arg(base).arg(p)));
+        QNetworkRequest request(
+            QUrl(QStringLiteral(
+                     "%1/api/v1/assistants?page=%2&page_size=20&sort_by=sort_order&sort_order=desc")
+                     .arg(base)
+                     .arg(p)));
         request.setRawHeader("Authorization", "Bearer " + token);
         std::unique_ptr<QNetworkReply> reply(nam.get(request));
         co_await qCoro(reply.get()).waitForFinished();
@@ -65,7 +71,8 @@ double timeCurl(const QStringList& arguments) {
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments);
     curl.waitForFinished(-1);
-    if (curl.exitCode() != 0) std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+    if (curl.exitCode() != 0)
+        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
     return seconds(t);
 }
 }  // namespace
@@ -79,9 +86,11 @@ int main(int argc, char* argv[]) {
 
     QProcess service;
     service.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
-    QStringList serviceArguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet"),
-                                 QStringLiteral("--catalog-size"), QString::number(catalogSize)};
-    if (largeMb > 0) serviceArguments << QStringLiteral("--large-file-mb") << QString::number(largeMb);
+    QStringList serviceArguments{QStringLiteral("--port"), QString::number(port),
+                                 QStringLiteral("--quiet"), QStringLiteral("--catalog-size"),
+                                 QString::number(catalogSize)};
+    if (largeMb > 0)
+        serviceArguments << QStringLiteral("--large-file-mb") << QString::number(largeMb);
     service.setArguments(serviceArguments);
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start();
@@ -97,10 +106,12 @@ int main(int argc, char* argv[]) {
     auto client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), tokens, http);
     AuthApiService auth(client);
     bench::wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
-    const auto login = bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("pc"),
-                                              QStringLiteral("bench001"), QStringLiteral("bench001")));
+    const auto login =
+        bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("pc"),
+                               QStringLiteral("bench001"), QStringLiteral("bench001")));
     if (login.isFailure()) return 1;
-    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt, login.value().refreshToken));
+    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt,
+                                      login.value().refreshToken));
     const QString token = login.value().accessToken;
 
     // --- whole catalog -------------------------------------------------------------------
@@ -110,12 +121,16 @@ int main(int argc, char* argv[]) {
     QFile urls(dir.filePath(QStringLiteral("urls.txt")));
     urls.open(QIODevice::WriteOnly);
     for (int p = 1; p <= pages; ++p)
-        urls.write(QStringLiteral("url = \"%1/api/v1/assistants?page=%2&page_size=20&sort_by=sort_order&sort_order=desc\"\noutput = \"/dev/null\"\n")
+        urls.write(QStringLiteral("url = "
+                                  "\"%1/api/v1/"
+                                  "assistants?page=%2&page_size=20&sort_by=sort_order&sort_order="
+                                  "desc\"\noutput = \"/dev/null\"\n")
                        .arg(base)
                        .arg(p)
                        .toUtf8());
     urls.close();
-    const QStringList curlCatalog{QStringLiteral("-s"), QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + token,
+    const QStringList curlCatalog{QStringLiteral("-s"), QStringLiteral("-H"),
+                                  QStringLiteral("Authorization: Bearer ") + token,
                                   QStringLiteral("-K"), urls.fileName()};
     timeCurl(curlCatalog);  // warm-up
     bench::wait(remote.getAssistantList());
@@ -129,15 +144,17 @@ int main(int argc, char* argv[]) {
         t.restart();
         QCoro::waitFor(barePages(nam, base, token.toUtf8(), pages));
         const double bareTime = seconds(t);
-        std::printf("catalog round %d: %d entries in %d pages: client %.3f s, curl %.3f s, ratio %.2f "
-                    "(bare QNetworkAccessManager, no parsing: %.3f s)\n",
-                    round, int(all.size()), pages, clientTime, curlTime, clientTime / curlTime, bareTime);
+        std::printf(
+            "catalog round %d: %d entries in %d pages: client %.3f s, curl %.3f s, ratio %.2f "
+            "(bare QNetworkAccessManager, no parsing: %.3f s)\n",
+            round, int(all.size()), pages, clientTime, curlTime, clientTime / curlTime, bareTime);
     }
 
     // Where the client's extra time goes: reading one page's body, 500 times.
     {
         QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(base + QStringLiteral("/api/v1/assistants?page=1&page_size=20")));
+        QNetworkRequest request(
+            QUrl(base + QStringLiteral("/api/v1/assistants?page=1&page_size=20")));
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         std::unique_ptr<QNetworkReply> reply(nam.get(request));
         QCoro::waitFor(qCoro(reply.get()).waitForFinished());
@@ -150,8 +167,8 @@ int main(int argc, char* argv[]) {
             const ApiResponse envelope = ApiResponse::fromJson(response.data().toObject());
             items += AssistantListResponse::fromJson(envelope.data.toObject()).items.size();
         }
-        std::printf("reading %d page bodies (%lld entries, %lld bytes each): %.3f s\n", pages, items,
-                    static_cast<long long>(response.body.size()), seconds(t));
+        std::printf("reading %d page bodies (%lld entries, %lld bytes each): %.3f s\n", pages,
+                    items, static_cast<long long>(response.body.size()), seconds(t));
     }
 
     // --- large download ------------------------------------------------------------------
@@ -169,22 +186,29 @@ int main(int argc, char* argv[]) {
         for (int round = 1; round <= 3; ++round) {
             // Each transfer starts with the disk's write-back done, so neither pays for the other.
             QProcess::execute(QStringLiteral("sync"), {});
-            const double curlTime = timeCurl({QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
+            const double curlTime =
+                timeCurl({QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
             QFile::remove(curlFile);
             QProcess::execute(QStringLiteral("sync"), {});
             QElapsedTimer t;
             t.start();
-            const QString path = bench::wait(downloader.download(url, QStringLiteral("bench-large"), {}, QStringLiteral("bench"),
-                                                                 std::nullopt, where.value().fileSize, where.value().fileMd5));
+            const QString path = bench::wait(
+                downloader.download(url, QStringLiteral("bench-large"), {}, QStringLiteral("bench"),
+                                    std::nullopt, where.value().fileSize, where.value().fileMd5));
             const double clientTime = seconds(t);
             QFile::remove(path);
-            std::printf("download round %d, %.0f MiB: client %.2f s (%.0f MiB/s, size and MD5 checked), curl %.2f s "
-                        "(%.0f MiB/s), throughput ratio %.2f\n",
-                        round, mib, clientTime, mib / clientTime, curlTime, mib / curlTime, curlTime / clientTime);
+            std::printf(
+                "download round %d, %.0f MiB: client %.2f s (%.0f MiB/s, size and MD5 checked), "
+                "curl %.2f s "
+                "(%.0f MiB/s), throughput ratio %.2f\n",
+                round, mib, clientTime, mib / clientTime, curlTime, mib / curlTime,
+                curlTime / clientTime);
         }
         const qint64 peak = bench::peakResidentKiB();
-        std::printf("client resident memory: %.1f MiB before the downloads, peak %.1f MiB, growth %.1f MiB\n",
-                    before / 1024.0, peak / 1024.0, (peak - before) / 1024.0);
+        std::printf(
+            "client resident memory: %.1f MiB before the downloads, peak %.1f MiB, growth %.1f "
+            "MiB\n",
+            before / 1024.0, peak / 1024.0, (peak - before) / 1024.0);
 
         // The digest alone, for comparison: the check costs this much on this machine.
         QByteArray chunk(1 << 20, 'x');

@@ -34,7 +34,9 @@ QByteArray AccountStore::tokenDigest(const QString& token) {
     return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
 }
 
-QString AccountStore::randomToken() { return QString::fromLatin1(randomBytes(24).toHex()); }
+QString AccountStore::randomToken() {
+    return QString::fromLatin1(randomBytes(24).toHex());
+}
 
 Account* AccountStore::findByName(const QString& username) {
     for (Account& a : _accounts)
@@ -76,8 +78,8 @@ void AccountStore::setPassword(Account& account, const QString& passwordDigest) 
     account.passwordHash = hashPassword(passwordDigest.toLower().toLatin1(), account.salt);
 }
 
-std::pair<QString, QString> AccountStore::openSession(const QString& userId, const QString& deviceId,
-                                                      qint64 expiresAt) {
+std::pair<QString, QString> AccountStore::openSession(const QString& userId,
+                                                      const QString& deviceId, qint64 expiresAt) {
     const QString access = randomToken(), refresh = randomToken();
     _sessions.push_back({userId, tokenDigest(access), tokenDigest(refresh), expiresAt, deviceId});
     return {access, refresh};
@@ -191,7 +193,8 @@ void AccountStore::loadJson(const QJsonObject& json) {
             {req(o, "user_id").toString(),
              QByteArray::fromBase64(req(o, "access_digest").toString().toLatin1()),
              QByteArray::fromBase64(req(o, "refresh_digest").toString().toLatin1()),
-             req(o, "access_expires_at").toInteger(), o.value(QStringLiteral("device_id")).toString()});
+             req(o, "access_expires_at").toInteger(),
+             o.value(QStringLiteral("device_id")).toString()});
     }
     const QJsonObject libraries = req(json, "libraries").toObject();
     for (auto it = libraries.begin(); it != libraries.end(); ++it) {

@@ -22,7 +22,7 @@ struct Account {
 };
 
 struct LibraryEntry {
-    QString id;           // id of the entry
+    QString id;  // id of the entry
     QString assistantId;
     qint64 createdAt = 0;
 };

@@ -24,8 +24,9 @@ QByteArray drawCaptchaPng(const QString& digits) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(240, 244, 250));
     for (int i = 0; i < 120; ++i)
-        image.setPixel(rng->bounded(width), rng->bounded(height),
-                       qRgb(rng->bounded(120, 220), rng->bounded(120, 220), rng->bounded(120, 220)));
+        image.setPixel(
+            rng->bounded(width), rng->bounded(height),
+            qRgb(rng->bounded(120, 220), rng->bounded(120, 220), rng->bounded(120, 220)));
     for (int d = 0; d < digits.size(); ++d) {
         const int digit = digits.at(d).digitValue();
         if (digit < 0) continue;

@@ -9,12 +9,13 @@
 namespace devservice {
 
 namespace {
-const char* const kGames[] = {"原神", "王者荣耀", "英雄联盟", "和平精英", "永劫无间", "穿越火线",
-                              "崩坏：星穹铁道", "逆水寒"};
-const char* const kKinds[] = {"自动钓鱼", "日常任务", "连招助手", "资源采集", "副本挂机", "战绩统计"};
+const char* const kGames[] = {"原神",     "王者荣耀", "英雄联盟",       "和平精英",
+                              "永劫无间", "穿越火线", "崩坏：星穹铁道", "逆水寒"};
+const char* const kKinds[] = {"自动钓鱼", "日常任务", "连招助手",
+                              "资源采集", "副本挂机", "战绩统计"};
 const char* const kAuthors[] = {"星尘工作室", "青木", "北辰", "", "小鱼干", "夜航船"};
-const char* const kTagNames[] = {"自动化", "辅助瞄准", "挂机", "采集", "数据统计", "免费", "热门",
-                                 "新上架"};
+const char* const kTagNames[] = {"自动化",   "辅助瞄准", "挂机", "采集",
+                                 "数据统计", "免费",     "热门", "新上架"};
 constexpr qint64 kBaseTime = 1735689600;  // 2025-01-01T00:00:00Z
 
 QString isoUtc(qint64 secs) {
@@ -37,16 +38,18 @@ Catalog::Catalog(int size, qint64 largeFileMb) {
     else
         addGenerated(size);
     if (largeFileMb > 0) addLarge(largeFileMb);
-    std::stable_sort(_assistants.begin(), _assistants.end(),
-                     [](const Assistant& a, const Assistant& b) { return a.sortOrder > b.sortOrder; });
+    std::stable_sort(
+        _assistants.begin(), _assistants.end(),
+        [](const Assistant& a, const Assistant& b) { return a.sortOrder > b.sortOrder; });
 }
 
 QByteArray Catalog::demoProgram(const QString& id, const QString& name) {
     // A harmless program: it appends one line to a log file in the temporary folder, so that
     // starting it can be observed.
-    return QByteArrayLiteral("#!/bin/sh\n"
-                             "# Tarnwick demo assistant\n"
-                             "echo \"$(date '+%Y-%m-%d %H:%M:%S') started ") +
+    return QByteArrayLiteral(
+               "#!/bin/sh\n"
+               "# Tarnwick demo assistant\n"
+               "echo \"$(date '+%Y-%m-%d %H:%M:%S') started ") +
            id.toUtf8() + ' ' + name.toUtf8() +
            QByteArrayLiteral(" $*\" >> \"${TMPDIR:-/tmp}/tarnwick-demo-assistants.log\"\n");
 }
@@ -93,9 +96,9 @@ void Catalog::addSeeded() {
                 case 2:
                     a.fileName = QStringLiteral("file-%1").arg(a.id);
                     a.contentType = QStringLiteral("application/octet-stream");
-                    a.contentDisposition =
-                        QStringLiteral("attachment; filename*=UTF-8''") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(a.name + QStringLiteral(".exe")));
+                    a.contentDisposition = QStringLiteral("attachment; filename*=UTF-8''") +
+                                           QString::fromLatin1(QUrl::toPercentEncoding(
+                                               a.name + QStringLiteral(".exe")));
                     break;
                 default:
                     a.fileName = QStringLiteral("assistant-%1.exe").arg(a.id);
@@ -104,7 +107,8 @@ void Catalog::addSeeded() {
             }
             a.absoluteUrl = (n % 2 == 1);
             a.content = demoProgram(a.id, a.name);
-            a.md5 = QString::fromLatin1(QCryptographicHash::hash(a.content, QCryptographicHash::Md5).toHex());
+            a.md5 = QString::fromLatin1(
+                QCryptographicHash::hash(a.content, QCryptographicHash::Md5).toHex());
             _assistants.push_back(a);
         }
     }
@@ -134,7 +138,8 @@ void Catalog::addGenerated(int count) {
         a.fileName = QStringLiteral("assistant-%1.exe").arg(a.id);
         a.contentType = QStringLiteral("application/octet-stream");
         a.content = demoProgram(a.id, a.name);
-        a.md5 = QString::fromLatin1(QCryptographicHash::hash(a.content, QCryptographicHash::Md5).toHex());
+        a.md5 = QString::fromLatin1(
+            QCryptographicHash::hash(a.content, QCryptographicHash::Md5).toHex());
         _assistants.push_back(a);
     }
 }
@@ -177,7 +182,8 @@ QString Catalog::downloadPath(const Assistant& a) const {
 
 QJsonObject Catalog::listItemJson(const Assistant& a) const {
     QJsonArray tags;
-    for (const Tag& t : a.tags) tags.append(QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
+    for (const Tag& t : a.tags)
+        tags.append(QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
     const QJsonObject version{
         {QStringLiteral("id"), a.id + QStringLiteral("-v") + QString::number(a.versionCode)},
         {QStringLiteral("assistant_id"), a.id},
@@ -196,7 +202,8 @@ QJsonObject Catalog::listItemJson(const Assistant& a) const {
         {QStringLiteral("name"), a.name},
         {QStringLiteral("description"), a.description},
         {QStringLiteral("category"), a.category},
-        {QStringLiteral("game_name"), a.gameName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.gameName)},
+        {QStringLiteral("game_name"),
+         a.gameName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.gameName)},
         {QStringLiteral("icon_url"), QJsonValue(QJsonValue::Null)},
         {QStringLiteral("screenshots"), QJsonArray{}},
         {QStringLiteral("version"), a.version},
@@ -220,7 +227,8 @@ QJsonObject Catalog::detailJson(const Assistant& a, const QString& baseUrl) cons
         {QStringLiteral("description"), a.description},
         {QStringLiteral("long_description"), a.longDescription},
         {QStringLiteral("category"), a.category},
-        {QStringLiteral("game_name"), a.gameName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.gameName)},
+        {QStringLiteral("game_name"),
+         a.gameName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.gameName)},
         {QStringLiteral("icon"), QJsonValue(QJsonValue::Null)},
         {QStringLiteral("screenshots"), QJsonArray{}},
         {QStringLiteral("features"), features},

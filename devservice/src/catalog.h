@@ -36,12 +36,12 @@ struct Assistant {
     QStringList features;
 
     // The file: either small content held in memory, or a generated stream of `size` bytes.
-    QString fileName;             // last path segment of the download URL
-    QString contentType;          // Content-Type of the file answer
-    QString contentDisposition;   // empty: no header
-    bool absoluteUrl = false;     // the download answer gives an absolute URL
-    QByteArray content;           // small files
-    qint64 generatedSize = -1;    // large files: size of the generated stream
+    QString fileName;            // last path segment of the download URL
+    QString contentType;         // Content-Type of the file answer
+    QString contentDisposition;  // empty: no header
+    bool absoluteUrl = false;    // the download answer gives an absolute URL
+    QByteArray content;          // small files
+    qint64 generatedSize = -1;   // large files: size of the generated stream
     QString md5;
 
     qint64 fileSize() const { return generatedSize >= 0 ? generatedSize : content.size(); }

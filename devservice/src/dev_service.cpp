@@ -39,7 +39,9 @@ QString isoWithZone(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, 8 * 3600).toString(Qt::ISODate);
 }
 
-qint64 nowSecs() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSecs() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 QString randomDigits(int n) {
     QString out;
@@ -70,11 +72,15 @@ int httpStatusFor(int code) {
 const QMap<QString, QString>& defaultConfig() {
     static const QMap<QString, QString> config{
         {QStringLiteral("system.customer_service.description"),
-         QStringLiteral("客服在线时间：每天 9:00-22:00。遇到问题请先查看常见问题，或点击下方按钮联系我们。")},
+         QStringLiteral(
+             "客服在线时间：每天 9:00-22:00。遇到问题请先查看常见问题，或点击下方按钮联系我们。")},
         {QStringLiteral("system.customer_service.button_name"), QStringLiteral("联系在线客服")},
-        {QStringLiteral("system.customer_service.url"), QStringLiteral("https://support.tarnwick.example/chat")},
-        {QStringLiteral("system.user_agreement"), QStringLiteral("https://www.tarnwick.example/legal/agreement")},
-        {QStringLiteral("system.privacy_policy"), QStringLiteral("https://www.tarnwick.example/legal/privacy")},
+        {QStringLiteral("system.customer_service.url"),
+         QStringLiteral("https://support.tarnwick.example/chat")},
+        {QStringLiteral("system.user_agreement"),
+         QStringLiteral("https://www.tarnwick.example/legal/agreement")},
+        {QStringLiteral("system.privacy_policy"),
+         QStringLiteral("https://www.tarnwick.example/legal/privacy")},
     };
     return config;
 }
@@ -82,8 +88,9 @@ const QMap<QString, QString>& defaultConfig() {
 // Installer stand-in: on Linux a script that records how it was started.
 QByteArray installerScript(const QString& version) {
     return QByteArrayLiteral("#!/bin/sh\n# Tarnwick installer stand-in ") + version.toUtf8() +
-           QByteArrayLiteral("\necho \"$(date '+%Y-%m-%d %H:%M:%S') installer $*\" >> "
-                             "\"${TMPDIR:-/tmp}/tarnwick-demo-installer.log\"\n");
+           QByteArrayLiteral(
+               "\necho \"$(date '+%Y-%m-%d %H:%M:%S') installer $*\" >> "
+               "\"${TMPDIR:-/tmp}/tarnwick-demo-installer.log\"\n");
 }
 
 struct Reply {
@@ -95,7 +102,9 @@ struct Reply {
 Reply ok(QJsonValue data = QJsonValue(QJsonValue::Null), QString message = QStringLiteral("成功")) {
     return {0, std::move(message), std::move(data)};
 }
-Reply fail(int code, QString message) { return {code, std::move(message), QJsonValue(QJsonValue::Null)}; }
+Reply fail(int code, QString message) {
+    return {code, std::move(message), QJsonValue(QJsonValue::Null)};
+}
 
 struct SentCode {
     QString code;
@@ -114,11 +123,11 @@ struct DevService::Impl {
 
     mutable std::mutex mutex;
     AccountStore store;
-    QHash<QString, QPair<QString, qint64>> captchas;  // id -> (answer, expiry)
-    QHash<QString, SentCode> codes;                   // target -> last code
-    QHash<QString, qint64> lastSent;                  // target -> time
-    QHash<QString, QList<qint64>> phoneSends;         // phone -> send times
-    std::deque<qint64> sendRequests;                  // times of code requests, all targets
+    QHash<QString, QPair<QString, qint64>> captchas;      // id -> (answer, expiry)
+    QHash<QString, SentCode> codes;                       // target -> last code
+    QHash<QString, qint64> lastSent;                      // target -> time
+    QHash<QString, QList<qint64>> phoneSends;             // phone -> send times
+    std::deque<qint64> sendRequests;                      // times of code requests, all targets
     QHash<QString, std::deque<ScriptedAnswer>> scripted;  // "METHOD path"
     QList<RecordedRequest> recorded;
     QByteArray installer;
@@ -137,14 +146,16 @@ struct DevService::Impl {
         QFile f(options.stateFile);
         if (!f.exists()) return true;
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read the state file %1: %2").arg(options.stateFile, f.errorString());
+            *error = QStringLiteral("cannot read the state file %1: %2")
+                         .arg(options.stateFile, f.errorString());
             return false;
         }
         QJsonParseError pe;
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
         if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-            *error = QStringLiteral("the state file %1 is damaged (%2); move it away or repair it, "
-                                    "it is not replaced")
+            *error = QStringLiteral(
+                         "the state file %1 is damaged (%2); move it away or repair it, "
+                         "it is not replaced")
                          .arg(options.stateFile, pe.error != QJsonParseError::NoError
                                                      ? pe.errorString()
                                                      : QStringLiteral("not a JSON object"));
@@ -153,8 +164,9 @@ struct DevService::Impl {
         try {
             store.loadJson(doc.object());
         } catch (const std::exception& e) {
-            *error = QStringLiteral("the state file %1 is damaged (%2); move it away or repair it, "
-                                    "it is not replaced")
+            *error = QStringLiteral(
+                         "the state file %1 is damaged (%2); move it away or repair it, "
+                         "it is not replaced")
                          .arg(options.stateFile, QString::fromUtf8(e.what()));
             return false;
         }
@@ -169,7 +181,8 @@ struct DevService::Impl {
             return;
         }
         f.write(QJsonDocument(store.toJson()).toJson(QJsonDocument::Indented));
-        if (!f.commit()) std::fprintf(stderr, "devservice: cannot write %s\n", qPrintable(options.stateFile));
+        if (!f.commit())
+            std::fprintf(stderr, "devservice: cannot write %s\n", qPrintable(options.stateFile));
     }
 
     // ---- helpers -----------------------------------------------------------------------
@@ -194,10 +207,14 @@ struct DevService::Impl {
     // The signed-in user of the request, or the failure to answer with.
     std::optional<Reply> authenticate(const httplib::Request& req, QString* userId) {
         switch (store.checkAccess(bearer(req), nowSecs(), userId)) {
-            case TokenCheck::Valid: return std::nullopt;
-            case TokenCheck::Missing: return fail(2001, QStringLiteral("未授权，请先登录"));
-            case TokenCheck::Expired: return fail(2002, QStringLiteral("登录已过期，请重新登录"));
-            case TokenCheck::Invalid: return fail(2003, QStringLiteral("登录无效"));
+            case TokenCheck::Valid:
+                return std::nullopt;
+            case TokenCheck::Missing:
+                return fail(2001, QStringLiteral("未授权，请先登录"));
+            case TokenCheck::Expired:
+                return fail(2002, QStringLiteral("登录已过期，请重新登录"));
+            case TokenCheck::Invalid:
+                return fail(2003, QStringLiteral("登录无效"));
         }
         return fail(2003, QStringLiteral("登录无效"));
     }
@@ -218,8 +235,10 @@ struct DevService::Impl {
         return QJsonObject{
             {QStringLiteral("id"), a.id},
             {QStringLiteral("username"), a.username},
-            {QStringLiteral("email"), a.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.email)},
-            {QStringLiteral("phone"), a.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.phone)},
+            {QStringLiteral("email"),
+             a.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.email)},
+            {QStringLiteral("phone"),
+             a.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.phone)},
             {QStringLiteral("email_verified"), a.emailVerified},
             {QStringLiteral("phone_verified"), a.phoneVerified},
             {QStringLiteral("avatar"), QJsonValue(QJsonValue::Null)},
@@ -258,11 +277,13 @@ struct DevService::Impl {
             return fail(4201, QStringLiteral("发送频率过高，请稍后再试"));
         if (isPhone) {
             QList<qint64>& times = phoneSends[target];
-            times.erase(std::remove_if(times.begin(), times.end(), [now](qint64 t) { return t <= now - 86400; }),
+            times.erase(std::remove_if(times.begin(), times.end(),
+                                       [now](qint64 t) { return t <= now - 86400; }),
                         times.end());
             if (times.size() >= kPhoneDailyLimit)
                 return fail(4304, QStringLiteral("该手机号今日发送次数已达上限"));
-            const auto lastHour = std::count_if(times.begin(), times.end(), [now](qint64 t) { return t > now - 3600; });
+            const auto lastHour = std::count_if(times.begin(), times.end(),
+                                                [now](qint64 t) { return t > now - 3600; });
             if (lastHour >= kPhoneHourlyLimit)
                 return fail(4303, QStringLiteral("该手机号发送过于频繁，请稍后再试"));
             times.push_back(now);
@@ -300,9 +321,12 @@ struct DevService::Impl {
         const bool get = method == QLatin1String("GET") || method == QLatin1String("HEAD");
         const bool post = method == QLatin1String("POST");
         static const QRegularExpression assistantRe(QStringLiteral("^/api/v1/assistants/([^/]+)$"));
-        static const QRegularExpression downloadRe(QStringLiteral("^/api/v1/assistants/([^/]+)/download$"));
-        static const QRegularExpression libraryItemRe(QStringLiteral("^/api/v1/users/me/assistants/([^/]+)$"));
-        static const QRegularExpression fileRe(QStringLiteral("^/files/assistants/([^/]+)/([^/]+)$"));
+        static const QRegularExpression downloadRe(
+            QStringLiteral("^/api/v1/assistants/([^/]+)/download$"));
+        static const QRegularExpression libraryItemRe(
+            QStringLiteral("^/api/v1/users/me/assistants/([^/]+)$"));
+        static const QRegularExpression fileRe(
+            QStringLiteral("^/files/assistants/([^/]+)/([^/]+)$"));
         static const QRegularExpression installerRe(QStringLiteral("^/files/client/([^/]+)$"));
 
         if (get) {
@@ -321,8 +345,10 @@ struct DevService::Impl {
         if (post && path == QLatin1String("/api/v1/auth/register")) return doRegister(req);
         if (post && path == QLatin1String("/api/v1/auth/login")) return doLogin(req);
         if (post && path == QLatin1String("/api/v1/auth/refresh")) return doRefresh(req);
-        if (post && path == QLatin1String("/api/v1/auth/send-reset-code")) return doSendResetCode(req);
-        if (post && path == QLatin1String("/api/v1/auth/reset-password")) return doResetPassword(req);
+        if (post && path == QLatin1String("/api/v1/auth/send-reset-code"))
+            return doSendResetCode(req);
+        if (post && path == QLatin1String("/api/v1/auth/reset-password"))
+            return doResetPassword(req);
         if (get && path == QLatin1String("/api/v1/captcha")) return doCaptcha();
         if (get && path == QLatin1String("/api/v1/client/check-update")) return doCheckUpdate(req);
         if (get && path == QLatin1String("/api/v1/client/system-config")) return doSystemConfig();
@@ -333,13 +359,14 @@ struct DevService::Impl {
         }
 
         // Everything below needs a signed-in user.
-        const bool known =
-            path.startsWith(QLatin1String("/api/v1/auth/")) || path.startsWith(QLatin1String("/api/v1/users/")) ||
-            path.startsWith(QLatin1String("/api/v1/assistants"));
+        const bool known = path.startsWith(QLatin1String("/api/v1/auth/")) ||
+                           path.startsWith(QLatin1String("/api/v1/users/")) ||
+                           path.startsWith(QLatin1String("/api/v1/assistants"));
         if (!known) {
             res.status = 404;
             *handledRaw = true;
-            res.set_content("{\"code\":1001,\"message\":\"接口不存在\",\"data\":null}", "application/json; charset=utf-8");
+            res.set_content("{\"code\":1001,\"message\":\"接口不存在\",\"data\":null}",
+                            "application/json; charset=utf-8");
             return {};
         }
         QString userId;
@@ -353,17 +380,23 @@ struct DevService::Impl {
             return ok(QJsonValue(QJsonValue::Null), QStringLiteral("已退出登录"));
         }
         if (get && path == QLatin1String("/api/v1/auth/me")) return ok(loginUser(*account));
-        if (post && path == QLatin1String("/api/v1/users/me/send-phone-code")) return doSendPhoneCode(req, *account);
-        if (post && path == QLatin1String("/api/v1/users/me/send-email-code")) return doSendEmailCode(req, *account);
-        if (post && path == QLatin1String("/api/v1/users/me/bind-phone")) return doBindPhone(req, *account);
-        if (post && path == QLatin1String("/api/v1/users/me/bind-email")) return doBindEmail(req, *account);
-        if (post && path == QLatin1String("/api/v1/users/me/unbind-email")) return doUnbindEmail(req, *account);
+        if (post && path == QLatin1String("/api/v1/users/me/send-phone-code"))
+            return doSendPhoneCode(req, *account);
+        if (post && path == QLatin1String("/api/v1/users/me/send-email-code"))
+            return doSendEmailCode(req, *account);
+        if (post && path == QLatin1String("/api/v1/users/me/bind-phone"))
+            return doBindPhone(req, *account);
+        if (post && path == QLatin1String("/api/v1/users/me/bind-email"))
+            return doBindEmail(req, *account);
+        if (post && path == QLatin1String("/api/v1/users/me/unbind-email"))
+            return doUnbindEmail(req, *account);
         if (path == QLatin1String("/api/v1/users/me/assistants")) {
             if (get) return doLibraryList(req, *account);
             if (post) return doLibraryAdd(req, *account);
         }
         if (method == QLatin1String("DELETE")) {
-            if (auto m = libraryItemRe.match(path); m.hasMatch()) return doLibraryRemove(m.captured(1), *account);
+            if (auto m = libraryItemRe.match(path); m.hasMatch())
+                return doLibraryRemove(m.captured(1), *account);
         }
         if (get && path == QLatin1String("/api/v1/assistants")) return doCatalog(req);
         if (get && path == QLatin1String("/api/v1/assistants/tags")) return doTags();
@@ -381,7 +414,8 @@ struct DevService::Impl {
         }
         res.status = 405;
         *handledRaw = true;
-        res.set_content("{\"code\":1001,\"message\":\"不支持的请求方法\",\"data\":null}", "application/json; charset=utf-8");
+        res.set_content("{\"code\":1001,\"message\":\"不支持的请求方法\",\"data\":null}",
+                        "application/json; charset=utf-8");
         return {};
     }
 
@@ -390,7 +424,8 @@ struct DevService::Impl {
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
         const QString username = text(*body, "username");
         const QString password = text(*body, "password");
-        if (username.isEmpty() || password.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
+        if (username.isEmpty() || password.isEmpty())
+            return fail(1003, QStringLiteral("缺少必填参数"));
         static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9]{6,16}$"));
         if (!nameRe.match(username).hasMatch())
             return fail(1002, QStringLiteral("用户名须为6-16位字母或数字"));
@@ -398,15 +433,15 @@ struct DevService::Impl {
         if (store.findByName(username)) return fail(3002, QStringLiteral("用户已存在"));
         const Account& a = store.create(username, password, nowSecs());
         saveState();
-        return ok(QJsonObject{
-                      {QStringLiteral("user"),
-                       QJsonObject{{QStringLiteral("id"), a.id},
-                                   {QStringLiteral("username"), a.username},
-                                   {QStringLiteral("email"), a.email},
-                                   {QStringLiteral("status"), QStringLiteral("active")},
-                                   {QStringLiteral("created_at"), isoWithZone(a.createdAt)}}},
-                      {QStringLiteral("message"), QStringLiteral("注册成功")}},
-                  QStringLiteral("注册成功"));
+        return ok(
+            QJsonObject{{QStringLiteral("user"),
+                         QJsonObject{{QStringLiteral("id"), a.id},
+                                     {QStringLiteral("username"), a.username},
+                                     {QStringLiteral("email"), a.email},
+                                     {QStringLiteral("status"), QStringLiteral("active")},
+                                     {QStringLiteral("created_at"), isoWithZone(a.createdAt)}}},
+                        {QStringLiteral("message"), QStringLiteral("注册成功")}},
+            QStringLiteral("注册成功"));
     }
 
     Reply doLogin(const httplib::Request& req) {
@@ -414,29 +449,32 @@ struct DevService::Impl {
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
         const QString username = text(*body, "username");
         const QString password = text(*body, "password");
-        if (username.isEmpty() || password.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
+        if (username.isEmpty() || password.isEmpty())
+            return fail(1003, QStringLiteral("缺少必填参数"));
         if (!isDigest(password)) return fail(1002, QStringLiteral("密码格式错误"));
         Account* a = store.findByName(username);
         if (!a) return fail(3001, QStringLiteral("用户不存在"));
-        if (!AccountStore::checkPassword(*a, password)) return fail(3003, QStringLiteral("密码错误"));
+        if (!AccountStore::checkPassword(*a, password))
+            return fail(3003, QStringLiteral("密码错误"));
         const QString deviceId = text(*body, "device_id");
         const qint64 expires = nowSecs() + options.tokenLifetime;
         const auto [access, refresh] = store.openSession(a->id, deviceId, expires);
         saveState();
-        return ok(QJsonObject{
-                      {QStringLiteral("access_token"), access},
-                      {QStringLiteral("refresh_token"), refresh},
-                      {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                      {QStringLiteral("expires_at"), isoWithZone(expires)},
-                      {QStringLiteral("user"), loginUser(*a)},
-                      {QStringLiteral("device"),
-                       QJsonObject{{QStringLiteral("id"), randomHex(8)},
-                                   {QStringLiteral("device_name"), text(*body, "device_name")},
-                                   {QStringLiteral("device_id"), deviceId},
-                                   {QStringLiteral("device_type"), text(*body, "device_type")},
-                                   {QStringLiteral("is_new_device"), false}}},
-                  },
-                  QStringLiteral("登录成功"));
+        return ok(
+            QJsonObject{
+                {QStringLiteral("access_token"), access},
+                {QStringLiteral("refresh_token"), refresh},
+                {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                {QStringLiteral("expires_at"), isoWithZone(expires)},
+                {QStringLiteral("user"), loginUser(*a)},
+                {QStringLiteral("device"),
+                 QJsonObject{{QStringLiteral("id"), randomHex(8)},
+                             {QStringLiteral("device_name"), text(*body, "device_name")},
+                             {QStringLiteral("device_id"), deviceId},
+                             {QStringLiteral("device_type"), text(*body, "device_type")},
+                             {QStringLiteral("is_new_device"), false}}},
+            },
+            QStringLiteral("登录成功"));
     }
 
     Reply doRefresh(const httplib::Request& req) {
@@ -453,11 +491,14 @@ struct DevService::Impl {
         const auto body = jsonBody(req);
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
         const QString phone = text(*body, "phone"), email = text(*body, "email");
-        if (phone.isEmpty() && email.isEmpty()) return fail(1003, QStringLiteral("请提供邮箱或手机号"));
-        const QString captchaId = text(*body, "captcha_id"), captchaCode = text(*body, "captcha_code");
+        if (phone.isEmpty() && email.isEmpty())
+            return fail(1003, QStringLiteral("请提供邮箱或手机号"));
+        const QString captchaId = text(*body, "captcha_id"),
+                      captchaCode = text(*body, "captcha_code");
         if (!phone.isEmpty()) {
             if (!isPhone(phone)) return fail(1002, QStringLiteral("手机号格式错误"));
-            if (!takeCaptcha(captchaId, captchaCode)) return fail(4301, QStringLiteral("图形验证码错误或已失效"));
+            if (!takeCaptcha(captchaId, captchaCode))
+                return fail(4301, QStringLiteral("图形验证码错误或已失效"));
             if (!store.findByPhone(phone)) return fail(3001, QStringLiteral("该手机号未绑定账号"));
             if (auto f = sendCode(phone, true, QStringLiteral("reset"))) return *f;
         }
@@ -482,7 +523,8 @@ struct DevService::Impl {
         Account* a = !phone.isEmpty() ? store.findByPhone(phone) : store.findByEmail(email);
         if (!a) return fail(3001, QStringLiteral("用户不存在"));
         const QString target = !phone.isEmpty() ? phone : email;
-        if (!takeCode(target, code, QStringLiteral("reset"))) return fail(4101, QStringLiteral("验证码错误或已过期"));
+        if (!takeCode(target, code, QStringLiteral("reset")))
+            return fail(4101, QStringLiteral("验证码错误或已过期"));
         AccountStore::setPassword(*a, password);
         saveState();
         return ok(QJsonValue(QJsonValue::Null), QStringLiteral("密码已重置"));
@@ -503,8 +545,10 @@ struct DevService::Impl {
 
     Reply doCheckUpdate(const httplib::Request& req) {
         bool okCode = false;
-        const qint64 versionCode = QString::fromStdString(req.get_param_value("version_code")).toLongLong(&okCode);
-        if (!req.has_param("version_code") || !okCode) return fail(1002, QStringLiteral("version_code 格式错误"));
+        const qint64 versionCode =
+            QString::fromStdString(req.get_param_value("version_code")).toLongLong(&okCode);
+        if (!req.has_param("version_code") || !okCode)
+            return fail(1002, QStringLiteral("version_code 格式错误"));
         const bool hasUpdate = versionCode < options.latestCode;
         const QString fileName = QStringLiteral("Tarnwick_Setup_%1.exe").arg(options.latestVersion);
         return ok(QJsonObject{
@@ -512,12 +556,18 @@ struct DevService::Impl {
             {QStringLiteral("is_force_update"), hasUpdate && options.forceUpdate},
             {QStringLiteral("latest_version"), options.latestVersion},
             {QStringLiteral("latest_version_code"), options.latestCode},
-            {QStringLiteral("download_url"), baseUrl() + QStringLiteral("/files/client/") + fileName},
+            {QStringLiteral("download_url"),
+             baseUrl() + QStringLiteral("/files/client/") + fileName},
             {QStringLiteral("download_url_mirror"), QJsonValue(QJsonValue::Null)},
             {QStringLiteral("file_size"), installer.size()},
-            {QStringLiteral("md5"), QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex())},
-            {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex())},
-            {QStringLiteral("release_notes"), QStringLiteral("1. 优化启动速度\n2. 修复托盘图标偶尔不显示的问题")},
+            {QStringLiteral("md5"),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex())},
+            {QStringLiteral("sha256"),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex())},
+            {QStringLiteral("release_notes"),
+             QStringLiteral("1. 优化启动速度\n2. 修复托盘图标偶尔不显示的问题")},
             {QStringLiteral("min_required_version"), QStringLiteral("1.0.0")},
             {QStringLiteral("publish_date"), QStringLiteral("2026-12-01")},
         });
@@ -526,12 +576,15 @@ struct DevService::Impl {
     Reply doSystemConfig() {
         QMap<QString, QString> config = defaultConfig();
         for (auto it = options.config.begin(); it != options.config.end(); ++it) {
-            if (it.value()) config[it.key()] = *it.value();
-            else config.remove(it.key());
+            if (it.value())
+                config[it.key()] = *it.value();
+            else
+                config.remove(it.key());
         }
         QJsonArray items;
         for (auto it = config.begin(); it != config.end(); ++it)
-            items.append(QJsonObject{{QStringLiteral("config_key"), it.key()}, {QStringLiteral("config_value"), it.value()}});
+            items.append(QJsonObject{{QStringLiteral("config_key"), it.key()},
+                                     {QStringLiteral("config_value"), it.value()}});
         return ok(QJsonObject{{QStringLiteral("configs"), items}});
     }
 
@@ -570,7 +623,8 @@ struct DevService::Impl {
         if (phone.isEmpty() || code.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
         if (const Account* other = store.findByPhone(phone); other && other->id != account.id)
             return fail(4102, QStringLiteral("该手机号已被其他账号绑定"));
-        if (!takeCode(phone, code, QStringLiteral("bind"))) return fail(4101, QStringLiteral("验证码错误或已过期"));
+        if (!takeCode(phone, code, QStringLiteral("bind")))
+            return fail(4101, QStringLiteral("验证码错误或已过期"));
         account.phone = phone;
         account.phoneVerified = true;
         saveState();
@@ -584,7 +638,8 @@ struct DevService::Impl {
         if (email.isEmpty() || code.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
         if (const Account* other = store.findByEmail(email); other && other->id != account.id)
             return fail(4103, QStringLiteral("该邮箱已被其他账号绑定"));
-        if (!takeCode(email, code, QStringLiteral("bind"))) return fail(4101, QStringLiteral("验证码错误或已过期"));
+        if (!takeCode(email, code, QStringLiteral("bind")))
+            return fail(4101, QStringLiteral("验证码错误或已过期"));
         account.email = email;
         account.emailVerified = true;
         saveState();
@@ -596,7 +651,8 @@ struct DevService::Impl {
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
         const QString password = text(*body, "password");
         if (password.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-        if (!AccountStore::checkPassword(account, password)) return fail(3003, QStringLiteral("密码错误"));
+        if (!AccountStore::checkPassword(account, password))
+            return fail(3003, QStringLiteral("密码错误"));
         account.email.clear();
         account.emailVerified = false;
         saveState();
@@ -607,16 +663,19 @@ struct DevService::Impl {
     static std::optional<Reply> pageArgs(const httplib::Request& req, int* page, int* pageSize) {
         *page = intParam(req, "page", 1);
         *pageSize = intParam(req, "page_size", 20);
-        if (*page < 1 || *pageSize < 1 || *pageSize > 100) return fail(1001, QStringLiteral("分页参数错误"));
+        if (*page < 1 || *pageSize < 1 || *pageSize > 100)
+            return fail(1001, QStringLiteral("分页参数错误"));
         return std::nullopt;
     }
 
-    static QJsonObject pageJson(const char* itemsKey, const QJsonArray& items, qsizetype total, int page, int pageSize) {
-        return QJsonObject{{QLatin1String(itemsKey), items},
-                           {QStringLiteral("total"), total},
-                           {QStringLiteral("page"), page},
-                           {QStringLiteral("page_size"), pageSize},
-                           {QStringLiteral("total_pages"), qint64((total + pageSize - 1) / pageSize)}};
+    static QJsonObject pageJson(const char* itemsKey, const QJsonArray& items, qsizetype total,
+                                int page, int pageSize) {
+        return QJsonObject{
+            {QLatin1String(itemsKey), items},
+            {QStringLiteral("total"), total},
+            {QStringLiteral("page"), page},
+            {QStringLiteral("page_size"), pageSize},
+            {QStringLiteral("total_pages"), qint64((total + pageSize - 1) / pageSize)}};
     }
 
     Reply doCatalog(const httplib::Request& req) {
@@ -635,7 +694,8 @@ struct DevService::Impl {
     Reply doTags() {
         QJsonArray tags;
         for (const Tag& t : catalog.tags())
-            tags.append(QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
+            tags.append(
+                QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
         return ok(QJsonObject{{QStringLiteral("tags"), tags}});
     }
 
@@ -651,10 +711,11 @@ struct DevService::Impl {
             items.append(QJsonObject{
                 {QStringLiteral("id"), e.id},
                 {QStringLiteral("assistant"),
-                 QJsonObject{{QStringLiteral("id"), e.assistantId},
-                             {QStringLiteral("name"), a ? a->name : QStringLiteral("已下架的辅助")},
-                             {QStringLiteral("icon"), QJsonValue(QJsonValue::Null)},
-                             {QStringLiteral("version"), a ? a->version : QStringLiteral("0.0.0")}}},
+                 QJsonObject{
+                     {QStringLiteral("id"), e.assistantId},
+                     {QStringLiteral("name"), a ? a->name : QStringLiteral("已下架的辅助")},
+                     {QStringLiteral("icon"), QJsonValue(QJsonValue::Null)},
+                     {QStringLiteral("version"), a ? a->version : QStringLiteral("0.0.0")}}},
                 {QStringLiteral("created_at"), e.createdAt},
             });
         }
@@ -666,7 +727,8 @@ struct DevService::Impl {
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
         const QJsonValue userId = body->value(QStringLiteral("user_id"));
         const QJsonValue assistantId = body->value(QStringLiteral("assistant_id"));
-        if (!userId.isString() || !assistantId.isString()) return fail(1003, QStringLiteral("缺少必填参数"));
+        if (!userId.isString() || !assistantId.isString())
+            return fail(1003, QStringLiteral("缺少必填参数"));
         if (userId.toString() != account.id) return fail(2004, QStringLiteral("禁止访问"));
         if (!catalog.find(assistantId.toString())) return fail(4001, QStringLiteral("辅助不存在"));
         if (store.addToLibrary(account.id, assistantId.toString(), nowSecs())) saveState();
@@ -675,8 +737,9 @@ struct DevService::Impl {
 
     Reply doLibraryRemove(const QString& assistantId, const Account& account) {
         QVector<LibraryEntry>& entries = store.library(account.id);
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const LibraryEntry& e) { return e.assistantId == assistantId; });
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const LibraryEntry& e) {
+            return e.assistantId == assistantId;
+        });
         if (it == entries.end()) return fail(4001, QStringLiteral("辅助不存在"));
         entries.erase(it);
         saveState();
@@ -696,14 +759,14 @@ struct DevService::Impl {
             res.set_header("Content-Disposition", a->contentDisposition.toStdString());
         if (a->generatedSize >= 0) {
             // Streamed in chunks, never held whole.
-            res.set_content_provider(
-                static_cast<size_t>(a->generatedSize), a->contentType.toStdString().c_str(),
-                [](size_t offset, size_t length, httplib::DataSink& sink) {
-                    char chunk[64 * 1024];
-                    const size_t n = std::min(length, sizeof chunk);
-                    generatedBytes(static_cast<qint64>(offset), chunk, n);
-                    return sink.write(chunk, n);
-                });
+            res.set_content_provider(static_cast<size_t>(a->generatedSize),
+                                     a->contentType.toStdString().c_str(),
+                                     [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         char chunk[64 * 1024];
+                                         const size_t n = std::min(length, sizeof chunk);
+                                         generatedBytes(static_cast<qint64>(offset), chunk, n);
+                                         return sink.write(chunk, n);
+                                     });
             return;
         }
         res.set_content(a->content.toStdString(), a->contentType.toStdString().c_str());
@@ -724,7 +787,8 @@ struct DevService::Impl {
         RecordedRequest r;
         r.method = QString::fromStdString(req.method);
         r.path = QString::fromStdString(req.path);
-        for (const auto& [k, v] : req.params) r.query.insert(QString::fromStdString(k), QString::fromStdString(v));
+        for (const auto& [k, v] : req.params)
+            r.query.insert(QString::fromStdString(k), QString::fromStdString(v));
         for (const auto& [k, v] : req.headers)
             r.headers.insert(QByteArray::fromStdString(k).toLower(), QByteArray::fromStdString(v));
         r.body = QByteArray::fromStdString(req.body);
@@ -738,7 +802,8 @@ struct DevService::Impl {
         if (!a.hasBody) return;
         if (a.dropAfterBytes >= 0) {
             const auto body = std::make_shared<std::string>(a.body.toStdString());
-            const size_t cut = static_cast<size_t>(std::min<qint64>(a.dropAfterBytes, a.body.size()));
+            const size_t cut =
+                static_cast<size_t>(std::min<qint64>(a.dropAfterBytes, a.body.size()));
             res.set_content_provider(body->size(), a.contentType.constData(),
                                      [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset >= cut) return false;  // cut the connection
@@ -771,7 +836,8 @@ struct DevService::Impl {
             reply = route(req, res, &raw);
         } catch (const std::exception& e) {
             reply = fail(9001, QStringLiteral("服务端内部错误"));
-            std::fprintf(stderr, "devservice: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            std::fprintf(stderr, "devservice: %s %s failed: %s\n", req.method.c_str(),
+                         req.path.c_str(), e.what());
         }
         if (!raw) send(res, reply);
     }
@@ -779,12 +845,16 @@ struct DevService::Impl {
 
 DevService::DevService(Options options) : _d(std::make_unique<Impl>(std::move(options))) {}
 
-DevService::~DevService() { stop(); }
+DevService::~DevService() {
+    stop();
+}
 
 bool DevService::start(QString* error) {
     if (!_d->loadState(error)) return false;
     auto& server = _d->server;
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { _d->handle(req, res); };
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        _d->handle(req, res);
+    };
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.Delete(".*", handler);
@@ -800,15 +870,19 @@ bool DevService::start(QString* error) {
     });
     if (_d->options.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
+                    .count();
             // Method, path and status only: queries, headers and bodies may carry secrets.
             std::printf("%s %s %d %lldms\n", req.method.c_str(), req.path.c_str(), res.status,
                         static_cast<long long>(ms));
             std::fflush(stdout);
         });
     }
-    const int port = _d->options.port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                           : (server.bind_to_port("127.0.0.1", _d->options.port) ? _d->options.port : -1);
+    const int port =
+        _d->options.port == 0
+            ? server.bind_to_any_port("127.0.0.1")
+            : (server.bind_to_port("127.0.0.1", _d->options.port) ? _d->options.port : -1);
     if (port <= 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(_d->options.port);
         return false;
@@ -826,8 +900,12 @@ void DevService::stop() {
     }
 }
 
-int DevService::port() const { return _d->boundPort; }
-QString DevService::baseUrl() const { return _d->baseUrl(); }
+int DevService::port() const {
+    return _d->boundPort;
+}
+QString DevService::baseUrl() const {
+    return _d->baseUrl();
+}
 
 void DevService::script(const QString& method, const QString& path, ScriptedAnswer answer) {
     std::lock_guard lock(_d->mutex);

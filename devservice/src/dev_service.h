@@ -13,15 +13,15 @@
 namespace devservice {
 
 struct Options {
-    int port = 8787;               // 0: any free port
-    qint64 tokenLifetime = 7200;   // seconds
-    int catalogSize = -1;          // < 0: the seeded demo catalog
-    qint64 largeFileMb = 0;        // > 0: adds the benchmark assistant "bench-large"
+    int port = 8787;              // 0: any free port
+    qint64 tokenLifetime = 7200;  // seconds
+    int catalogSize = -1;         // < 0: the seeded demo catalog
+    qint64 largeFileMb = 0;       // > 0: adds the benchmark assistant "bench-large"
     QString latestVersion = QStringLiteral("1.1.0");
     qint64 latestCode = 2;
     bool forceUpdate = false;
-    QString stateFile;             // empty: state in memory only
-    bool captchaDataPrefix = false;  // "image" starts with "data:image/png;base64,"
+    QString stateFile;                             // empty: state in memory only
+    bool captchaDataPrefix = false;                // "image" starts with "data:image/png;base64,"
     QMap<QString, std::optional<QString>> config;  // overrides; nothing drops the key
     bool logRequests = true;
 };

@@ -1,8 +1,8 @@
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 #include "dev_service.h"
 
@@ -24,7 +24,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (!options) {
-        std::fprintf(stderr, "tarnwick-devservice: %s\n\n%s", qPrintable(error), qPrintable(devservice::usage()));
+        std::fprintf(stderr, "tarnwick-devservice: %s\n\n%s", qPrintable(error),
+                     qPrintable(devservice::usage()));
         return 2;
     }
 
@@ -41,7 +42,8 @@ int main(int argc, char* argv[]) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+        QObject::connect(notifier, &QSocketNotifier::activated, &app,
+                         [] { QCoreApplication::quit(); });
     }
     const int code = QCoreApplication::exec();
     service.stop();

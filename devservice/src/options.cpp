@@ -45,7 +45,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error, boo
             bool ok = false;
             const qint64 n = v.toLongLong(&ok);
             if (!ok || n < min) {
-                *error = a + QStringLiteral(" needs a whole number of at least ") + QString::number(min);
+                *error =
+                    a + QStringLiteral(" needs a whole number of at least ") + QString::number(min);
                 return false;
             }
             *out = n;
@@ -58,7 +59,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error, boo
             return o;
         } else if (a == QLatin1String("--port")) {
             if (!number(&n, 0) || n > 65535) {
-                if (error->isEmpty()) *error = QStringLiteral("--port needs a number from 0 to 65535");
+                if (error->isEmpty())
+                    *error = QStringLiteral("--port needs a number from 0 to 65535");
                 return std::nullopt;
             }
             o.port = int(n);

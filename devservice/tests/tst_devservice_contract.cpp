@@ -20,7 +20,8 @@ using namespace devservice;
 
 namespace {
 QString md5(const QString& s) {
-    return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 struct Answer {
@@ -79,8 +80,10 @@ class TestDevServiceContract : public QObject {
     std::unique_ptr<DevService> service;
 
     // Registers and signs in; the token goes into `http`.
-    QJsonObject signUp(Http& http, const QString& name, const QString& password = QStringLiteral("secret1")) {
-        Answer r = http.post("/api/v1/auth/register", {{"username", name}, {"password", md5(password)}});
+    QJsonObject signUp(Http& http, const QString& name,
+                       const QString& password = QStringLiteral("secret1")) {
+        Answer r =
+            http.post("/api/v1/auth/register", {{"username", name}, {"password", md5(password)}});
         if (r.code() != 0) qWarning() << r.json;
         r = http.post("/api/v1/auth/login", {{"username", name},
                                              {"password", md5(password)},
@@ -119,10 +122,17 @@ private Q_SLOTS:
         const QJsonObject login = signUp(http, QStringLiteral("player01"));
         QVERIFY(!http.token.isEmpty());
         QCOMPARE(login.value(QStringLiteral("token_type")).toString(), QStringLiteral("Bearer"));
-        QVERIFY(login.value(QStringLiteral("expires_at")).toString().endsWith(QStringLiteral("+08:00")));
-        QCOMPARE(login.value(QStringLiteral("user")).toObject().value(QStringLiteral("username")).toString(),
+        QVERIFY(login.value(QStringLiteral("expires_at"))
+                    .toString()
+                    .endsWith(QStringLiteral("+08:00")));
+        QCOMPARE(login.value(QStringLiteral("user"))
+                     .toObject()
+                     .value(QStringLiteral("username"))
+                     .toString(),
                  QStringLiteral("player01"));
-        QVERIFY(login.value(QStringLiteral("device")).toObject().contains(QStringLiteral("is_new_device")));
+        QVERIFY(login.value(QStringLiteral("device"))
+                    .toObject()
+                    .contains(QStringLiteral("is_new_device")));
 
         const Answer me = http.get("/api/v1/auth/me");
         QCOMPARE(me.code(), 0);
@@ -133,15 +143,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("code");
-        QTest::newRow("short name") << QByteArray("/api/v1/auth/register") << QByteArray(R"({"username":"abc","password":"0123456789abcdef0123456789abcdef"})") << 1002;
-        QTest::newRow("name with symbols") << QByteArray("/api/v1/auth/register") << QByteArray(R"({"username":"abc_def!","password":"0123456789abcdef0123456789abcdef"})") << 1002;
-        QTest::newRow("plain password") << QByteArray("/api/v1/auth/register") << QByteArray(R"({"username":"abcdef1","password":"secret"})") << 1002;
-        QTest::newRow("missing field") << QByteArray("/api/v1/auth/register") << QByteArray(R"({"username":"abcdef1"})") << 1003;
-        QTest::newRow("not json") << QByteArray("/api/v1/auth/login") << QByteArray("{nope") << 1002;
-        QTest::newRow("unknown user") << QByteArray("/api/v1/auth/login") << QByteArray(R"({"username":"ghost01","password":"0123456789abcdef0123456789abcdef"})") << 3001;
-        QTest::newRow("existing user") << QByteArray("/api/v1/auth/register") << QByteArray(R"({"username":"taken01","password":"0123456789abcdef0123456789abcdef"})") << 3002;
-        QTest::newRow("wrong password") << QByteArray("/api/v1/auth/login") << QByteArray(R"({"username":"taken01","password":"ffffffffffffffffffffffffffffffff"})") << 3003;
-        QTest::newRow("bad refresh token") << QByteArray("/api/v1/auth/refresh") << QByteArray() << 2003;
+        QTest::newRow("short name")
+            << QByteArray("/api/v1/auth/register")
+            << QByteArray(R"({"username":"abc","password":"0123456789abcdef0123456789abcdef"})")
+            << 1002;
+        QTest::newRow("name with symbols")
+            << QByteArray("/api/v1/auth/register")
+            << QByteArray(
+                   R"({"username":"abc_def!","password":"0123456789abcdef0123456789abcdef"})")
+            << 1002;
+        QTest::newRow("plain password")
+            << QByteArray("/api/v1/auth/register")
+            << QByteArray(R"({"username":"abcdef1","password":"secret"})") << 1002;
+        QTest::newRow("missing field") << QByteArray("/api/v1/auth/register")
+                                       << QByteArray(R"({"username":"abcdef1"})") << 1003;
+        QTest::newRow("not json") << QByteArray("/api/v1/auth/login") << QByteArray("{nope")
+                                  << 1002;
+        QTest::newRow("unknown user")
+            << QByteArray("/api/v1/auth/login")
+            << QByteArray(R"({"username":"ghost01","password":"0123456789abcdef0123456789abcdef"})")
+            << 3001;
+        QTest::newRow("existing user")
+            << QByteArray("/api/v1/auth/register")
+            << QByteArray(R"({"username":"taken01","password":"0123456789abcdef0123456789abcdef"})")
+            << 3002;
+        QTest::newRow("wrong password")
+            << QByteArray("/api/v1/auth/login")
+            << QByteArray(R"({"username":"taken01","password":"ffffffffffffffffffffffffffffffff"})")
+            << 3003;
+        QTest::newRow("bad refresh token")
+            << QByteArray("/api/v1/auth/refresh") << QByteArray() << 2003;
     }
     void accountErrors() {
         QFETCH(QByteArray, path);
@@ -163,7 +194,10 @@ private Q_SLOTS:
         QCOMPARE(http.get("/api/v1/assistants").code(), 2003);
         http.token.clear();
         // The public client routes answer without a token and ignore a bad one.
-        QCOMPARE(http.get("/api/v1/client/check-update?platform=windows&version=1.0.0&version_code=1").code(), 0);
+        QCOMPARE(
+            http.get("/api/v1/client/check-update?platform=windows&version=1.0.0&version_code=1")
+                .code(),
+            0);
         http.token = QStringLiteral("forged");
         QCOMPARE(http.get("/api/v1/client/system-config?category=system").code(), 0);
     }
@@ -201,7 +235,8 @@ private Q_SLOTS:
     void catalogPaging() {
         Http http(service->port());
         signUp(http, QStringLiteral("pager01"));
-        const Answer first = http.get("/api/v1/assistants?page=1&page_size=20&sort_by=sort_order&sort_order=desc");
+        const Answer first =
+            http.get("/api/v1/assistants?page=1&page_size=20&sort_by=sort_order&sort_order=desc");
         QCOMPARE(first.code(), 0);
         const QJsonObject d = first.data();
         QCOMPARE(d.value(QStringLiteral("total")).toInt(), 42);
@@ -210,16 +245,31 @@ private Q_SLOTS:
         QCOMPARE(d.value(QStringLiteral("total_pages")).toInt(), 3);
         QCOMPARE(d.value(QStringLiteral("assistants")).toArray().size(), 20);
         const QJsonObject item = d.value(QStringLiteral("assistants")).toArray().first().toObject();
-        for (const char* key : {"id", "name", "description", "category", "version", "status", "created_at", "tags"})
+        for (const char* key :
+             {"id", "name", "description", "category", "version", "status", "created_at", "tags"})
             QVERIFY2(item.contains(QLatin1String(key)), key);
-        QCOMPARE(http.get("/api/v1/assistants?page=3&page_size=20").data().value(QStringLiteral("assistants")).toArray().size(), 2);
-        QCOMPARE(http.get("/api/v1/assistants?page=4&page_size=20").data().value(QStringLiteral("assistants")).toArray().size(), 0);
+        QCOMPARE(http.get("/api/v1/assistants?page=3&page_size=20")
+                     .data()
+                     .value(QStringLiteral("assistants"))
+                     .toArray()
+                     .size(),
+                 2);
+        QCOMPARE(http.get("/api/v1/assistants?page=4&page_size=20")
+                     .data()
+                     .value(QStringLiteral("assistants"))
+                     .toArray()
+                     .size(),
+                 0);
         QCOMPARE(http.get("/api/v1/assistants?page=0").code(), 1001);
 
         // Every id appears once over the pages.
         QSet<QString> ids;
         for (int p = 1; p <= 3; ++p)
-            for (const QJsonValue& v : http.get("/api/v1/assistants?page=" + std::to_string(p) + "&page_size=20").data().value(QStringLiteral("assistants")).toArray())
+            for (const QJsonValue& v :
+                 http.get("/api/v1/assistants?page=" + std::to_string(p) + "&page_size=20")
+                     .data()
+                     .value(QStringLiteral("assistants"))
+                     .toArray())
                 ids.insert(v.toObject().value(QStringLiteral("id")).toString());
         QCOMPARE(ids.size(), 42);
 
@@ -242,7 +292,8 @@ private Q_SLOTS:
             const Answer d = http.get("/api/v1/assistants/" + std::to_string(id) + "/download");
             QCOMPARE(d.code(), 0);
             const QString url = d.data().value(QStringLiteral("download_url")).toString();
-            const QString path = url.startsWith(QLatin1Char('/')) ? url : url.mid(service->baseUrl().size());
+            const QString path =
+                url.startsWith(QLatin1Char('/')) ? url : url.mid(service->baseUrl().size());
             (url.startsWith(QLatin1Char('/')) ? sawRelative : sawAbsolute) = true;
             http.token.clear();
             const Answer head = http.head(path.toStdString());
@@ -252,9 +303,13 @@ private Q_SLOTS:
             QVERIFY(head.body.empty());
             const auto length = file.headers.find("Content-Length");
             QVERIFY(length != file.headers.end());
-            QCOMPARE(qint64(std::stoll(length->second)), d.data().value(QStringLiteral("file_size")).toInteger());
-            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(file.body), QCryptographicHash::Md5).toHex()),
-                     d.data().value(QStringLiteral("file_md5")).toString());
+            QCOMPARE(qint64(std::stoll(length->second)),
+                     d.data().value(QStringLiteral("file_size")).toInteger());
+            QCOMPARE(
+                QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(file.body),
+                                                             QCryptographicHash::Md5)
+                                        .toHex()),
+                d.data().value(QStringLiteral("file_md5")).toString());
             if (auto cd = head.headers.find("Content-Disposition"); cd != head.headers.end()) {
                 sawDisposition = true;
                 sawUtf8 |= cd->second.find("filename*=UTF-8''") != std::string::npos;
@@ -266,24 +321,60 @@ private Q_SLOTS:
 
     void libraryPerUser() {
         Http alice(service->port()), bob(service->port());
-        const QString aliceId = signUp(alice, QStringLiteral("alice01")).value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+        const QString aliceId = signUp(alice, QStringLiteral("alice01"))
+                                    .value(QStringLiteral("user"))
+                                    .toObject()
+                                    .value(QStringLiteral("id"))
+                                    .toString();
         signUp(bob, QStringLiteral("bobby01"));
-        QCOMPARE(alice.post("/api/v1/users/me/assistants", {{"user_id", aliceId}, {"assistant_id", "1003"}}).code(), 0);
-        QCOMPARE(alice.post("/api/v1/users/me/assistants", {{"user_id", aliceId}, {"assistant_id", "1003"}}).code(), 0);
-        QCOMPARE(alice.post("/api/v1/users/me/assistants", {{"user_id", aliceId}, {"assistant_id", "1005"}}).code(), 0);
-        QCOMPARE(alice.post("/api/v1/users/me/assistants", {{"user_id", aliceId}, {"assistant_id", "zzz"}}).code(), 4001);
-        QCOMPARE(bob.post("/api/v1/users/me/assistants", {{"user_id", aliceId}, {"assistant_id", "1003"}}).code(), 2004);
+        QCOMPARE(alice
+                     .post("/api/v1/users/me/assistants",
+                           {{"user_id", aliceId}, {"assistant_id", "1003"}})
+                     .code(),
+                 0);
+        QCOMPARE(alice
+                     .post("/api/v1/users/me/assistants",
+                           {{"user_id", aliceId}, {"assistant_id", "1003"}})
+                     .code(),
+                 0);
+        QCOMPARE(alice
+                     .post("/api/v1/users/me/assistants",
+                           {{"user_id", aliceId}, {"assistant_id", "1005"}})
+                     .code(),
+                 0);
+        QCOMPARE(alice
+                     .post("/api/v1/users/me/assistants",
+                           {{"user_id", aliceId}, {"assistant_id", "zzz"}})
+                     .code(),
+                 4001);
+        QCOMPARE(bob.post("/api/v1/users/me/assistants",
+                          {{"user_id", aliceId}, {"assistant_id", "1003"}})
+                     .code(),
+                 2004);
 
-        const QJsonObject page = alice.get("/api/v1/users/me/assistants?page=1&page_size=20").data();
+        const QJsonObject page =
+            alice.get("/api/v1/users/me/assistants?page=1&page_size=20").data();
         QCOMPARE(page.value(QStringLiteral("total")).toInt(), 2);
         const QJsonObject entry = page.value(QStringLiteral("items")).toArray().first().toObject();
-        QCOMPARE(entry.value(QStringLiteral("assistant")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("1003"));
+        QCOMPARE(entry.value(QStringLiteral("assistant"))
+                     .toObject()
+                     .value(QStringLiteral("id"))
+                     .toString(),
+                 QStringLiteral("1003"));
         QVERIFY(entry.value(QStringLiteral("created_at")).isDouble());
-        QCOMPARE(bob.get("/api/v1/users/me/assistants?page=1&page_size=20").data().value(QStringLiteral("total")).toInt(), 0);
+        QCOMPARE(bob.get("/api/v1/users/me/assistants?page=1&page_size=20")
+                     .data()
+                     .value(QStringLiteral("total"))
+                     .toInt(),
+                 0);
 
         QCOMPARE(alice.del("/api/v1/users/me/assistants/1003").code(), 0);
         QCOMPARE(alice.del("/api/v1/users/me/assistants/1003").code(), 4001);
-        QCOMPARE(alice.get("/api/v1/users/me/assistants?page=1&page_size=20").data().value(QStringLiteral("total")).toInt(), 1);
+        QCOMPARE(alice.get("/api/v1/users/me/assistants?page=1&page_size=20")
+                     .data()
+                     .value(QStringLiteral("total"))
+                     .toInt(),
+                 1);
     }
 
     void captchaCodesAndBinding() {
@@ -291,71 +382,159 @@ private Q_SLOTS:
         signUp(http, QStringLiteral("binder01"));
         const Answer c = http.get("/api/v1/captcha");
         const QString id = c.data().value(QStringLiteral("captcha_id")).toString();
-        const QByteArray png = QByteArray::fromBase64(c.data().value(QStringLiteral("image")).toString().toLatin1());
+        const QByteArray png =
+            QByteArray::fromBase64(c.data().value(QStringLiteral("image")).toString().toLatin1());
         QVERIFY(png.startsWith("\x89PNG"));
         QCOMPARE(c.data().value(QStringLiteral("expire_seconds")).toInt(), 300);
         const QString answer = service->captchaAnswer(id);
         QCOMPARE(answer.size(), 4);
 
-        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"}, {"captcha_id", id}, {"captcha_code", "0000x"}, {"scene", "bind"}}).code(), 4301);
+        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"},
+                                                                {"captcha_id", id},
+                                                                {"captcha_code", "0000x"},
+                                                                {"scene", "bind"}})
+                     .code(),
+                 4301);
         // Used up by the wrong answer.
-        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"}, {"captcha_id", id}, {"captcha_code", answer}, {"scene", "bind"}}).code(), 4301);
+        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"},
+                                                                {"captcha_id", id},
+                                                                {"captcha_code", answer},
+                                                                {"scene", "bind"}})
+                     .code(),
+                 4301);
 
-        const QString id2 = http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"}, {"captcha_id", id2}, {"captcha_code", service->captchaAnswer(id2)}, {"scene", "bind"}}).code(), 0);
+        const QString id2 =
+            http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        QCOMPARE(http.post("/api/v1/users/me/send-phone-code",
+                           {{"phone", "13800138000"},
+                            {"captcha_id", id2},
+                            {"captcha_code", service->captchaAnswer(id2)},
+                            {"scene", "bind"}})
+                     .code(),
+                 0);
         const QString code = service->lastCodeSentTo(QStringLiteral("13800138000"));
         QCOMPARE(code.size(), 6);
-        const QString id3 = http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        QCOMPARE(http.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"}, {"captcha_id", id3}, {"captcha_code", service->captchaAnswer(id3)}, {"scene", "bind"}}).code(), 4201);
-        QCOMPARE(http.post("/api/v1/users/me/bind-phone", {{"phone", "13800138000"}, {"verify_code", "000000x"}}).code(), 4101);
-        QCOMPARE(http.post("/api/v1/users/me/bind-phone", {{"phone", "13800138000"}, {"verify_code", code}}).code(), 0);
-        QCOMPARE(http.get("/api/v1/auth/me").data().value(QStringLiteral("phone")).toString(), QStringLiteral("13800138000"));
+        const QString id3 =
+            http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        QCOMPARE(http.post("/api/v1/users/me/send-phone-code",
+                           {{"phone", "13800138000"},
+                            {"captcha_id", id3},
+                            {"captcha_code", service->captchaAnswer(id3)},
+                            {"scene", "bind"}})
+                     .code(),
+                 4201);
+        QCOMPARE(http.post("/api/v1/users/me/bind-phone",
+                           {{"phone", "13800138000"}, {"verify_code", "000000x"}})
+                     .code(),
+                 4101);
+        QCOMPARE(http.post("/api/v1/users/me/bind-phone",
+                           {{"phone", "13800138000"}, {"verify_code", code}})
+                     .code(),
+                 0);
+        QCOMPARE(http.get("/api/v1/auth/me").data().value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("13800138000"));
 
         // Another account cannot take the number.
         Http other(service->port());
         signUp(other, QStringLiteral("binder02"));
-        const QString id4 = other.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        QCOMPARE(other.post("/api/v1/users/me/send-phone-code", {{"phone", "13800138000"}, {"captcha_id", id4}, {"captcha_code", service->captchaAnswer(id4)}, {"scene", "bind"}}).code(), 4102);
+        const QString id4 =
+            other.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        QCOMPARE(other
+                     .post("/api/v1/users/me/send-phone-code",
+                           {{"phone", "13800138000"},
+                            {"captcha_id", id4},
+                            {"captcha_code", service->captchaAnswer(id4)},
+                            {"scene", "bind"}})
+                     .code(),
+                 4102);
 
         // E-mail: bind, then unbind with the password.
-        const QString id5 = http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        QCOMPARE(http.post("/api/v1/users/me/send-email-code", {{"email", "p@example.com"}, {"captcha_id", id5}, {"captcha_code", service->captchaAnswer(id5)}}).code(), 0);
-        QCOMPARE(http.post("/api/v1/users/me/bind-email", {{"email", "p@example.com"}, {"verify_code", service->lastCodeSentTo(QStringLiteral("p@example.com"))}}).code(), 0);
-        QCOMPARE(http.post("/api/v1/users/me/unbind-email", {{"password", md5(QStringLiteral("wrong"))}}).code(), 3003);
-        QCOMPARE(http.post("/api/v1/users/me/unbind-email", {{"password", md5(QStringLiteral("secret1"))}}).code(), 0);
+        const QString id5 =
+            http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        QCOMPARE(http.post("/api/v1/users/me/send-email-code",
+                           {{"email", "p@example.com"},
+                            {"captcha_id", id5},
+                            {"captcha_code", service->captchaAnswer(id5)}})
+                     .code(),
+                 0);
+        QCOMPARE(
+            http.post("/api/v1/users/me/bind-email",
+                      {{"email", "p@example.com"},
+                       {"verify_code", service->lastCodeSentTo(QStringLiteral("p@example.com"))}})
+                .code(),
+            0);
+        QCOMPARE(
+            http.post("/api/v1/users/me/unbind-email", {{"password", md5(QStringLiteral("wrong"))}})
+                .code(),
+            3003);
+        QCOMPARE(http.post("/api/v1/users/me/unbind-email",
+                           {{"password", md5(QStringLiteral("secret1"))}})
+                     .code(),
+                 0);
         QVERIFY(http.get("/api/v1/auth/me").data().value(QStringLiteral("email")).isNull());
     }
 
     void passwordReset() {
         Http http(service->port());
         signUp(http, QStringLiteral("forgot01"));
-        const QString id = http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        http.post("/api/v1/users/me/send-phone-code", {{"phone", "13900139000"}, {"captcha_id", id}, {"captcha_code", service->captchaAnswer(id)}, {"scene", "bind"}});
-        http.post("/api/v1/users/me/bind-phone", {{"phone", "13900139000"}, {"verify_code", service->lastCodeSentTo(QStringLiteral("13900139000"))}});
+        const QString id =
+            http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        http.post("/api/v1/users/me/send-phone-code", {{"phone", "13900139000"},
+                                                       {"captcha_id", id},
+                                                       {"captcha_code", service->captchaAnswer(id)},
+                                                       {"scene", "bind"}});
+        http.post("/api/v1/users/me/bind-phone",
+                  {{"phone", "13900139000"},
+                   {"verify_code", service->lastCodeSentTo(QStringLiteral("13900139000"))}});
         http.token.clear();
 
         // By phone the captcha is required.
-        QCOMPARE(http.post("/api/v1/auth/send-reset-code", {{"captcha_id", ""}, {"captcha_code", ""}, {"phone", "13900139000"}}).code(), 4301);
-        QCOMPARE(http.post("/api/v1/auth/send-reset-code", {{"captcha_id", ""}, {"captcha_code", ""}}).code(), 1003);
+        QCOMPARE(http.post("/api/v1/auth/send-reset-code",
+                           {{"captcha_id", ""}, {"captcha_code", ""}, {"phone", "13900139000"}})
+                     .code(),
+                 4301);
+        QCOMPARE(
+            http.post("/api/v1/auth/send-reset-code", {{"captcha_id", ""}, {"captcha_code", ""}})
+                .code(),
+            1003);
         // The resend interval of the bind code still runs for this number.
-        const QString id2 = http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
-        QCOMPARE(http.post("/api/v1/auth/send-reset-code", {{"captcha_id", id2}, {"captcha_code", service->captchaAnswer(id2)}, {"phone", "13900139000"}}).code(), 4201);
+        const QString id2 =
+            http.get("/api/v1/captcha").data().value(QStringLiteral("captcha_id")).toString();
+        QCOMPARE(http.post("/api/v1/auth/send-reset-code",
+                           {{"captcha_id", id2},
+                            {"captcha_code", service->captchaAnswer(id2)},
+                            {"phone", "13900139000"}})
+                     .code(),
+                 4201);
     }
 
     void checkUpdate() {
         Http http(service->port());
-        const Answer old = http.get("/api/v1/client/check-update?platform=windows&version=1.0.0&version_code=1");
+        const Answer old =
+            http.get("/api/v1/client/check-update?platform=windows&version=1.0.0&version_code=1");
         QCOMPARE(old.data().value(QStringLiteral("has_update")).toBool(), true);
         QCOMPARE(old.data().value(QStringLiteral("is_force_update")).toBool(), false);
-        for (const char* key : {"latest_version", "latest_version_code", "download_url", "file_size", "md5", "sha256", "release_notes", "publish_date"})
+        for (const char* key : {"latest_version", "latest_version_code", "download_url",
+                                "file_size", "md5", "sha256", "release_notes", "publish_date"})
             QVERIFY2(old.data().contains(QLatin1String(key)), key);
         const QString url = old.data().value(QStringLiteral("download_url")).toString();
         const Answer installer = http.get(url.mid(service->baseUrl().size()).toStdString());
         QCOMPARE(installer.status, 200);
-        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(installer.body), QCryptographicHash::Sha256).toHex()),
-                 old.data().value(QStringLiteral("sha256")).toString());
-        QCOMPARE(http.get("/api/v1/client/check-update?platform=windows&version=1.1.0&version_code=2").data().value(QStringLiteral("has_update")).toBool(), false);
-        QCOMPARE(http.get("/api/v1/client/check-update?platform=windows&version=1.1.0&version_code=x").code(), 1002);
+        QCOMPARE(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(installer.body),
+                                                         QCryptographicHash::Sha256)
+                                    .toHex()),
+            old.data().value(QStringLiteral("sha256")).toString());
+        QCOMPARE(
+            http.get("/api/v1/client/check-update?platform=windows&version=1.1.0&version_code=2")
+                .data()
+                .value(QStringLiteral("has_update"))
+                .toBool(),
+            false);
+        QCOMPARE(
+            http.get("/api/v1/client/check-update?platform=windows&version=1.1.0&version_code=x")
+                .code(),
+            1002);
     }
 
     void scriptedAnswersAndRecording() {
@@ -387,7 +566,8 @@ private Q_SLOTS:
         auto res = raw.Get("/files/x");
         QVERIFY(!res || res->body.size() < 1000);
 
-        const auto recorded = service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"));
+        const auto recorded =
+            service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"));
         QCOMPARE(recorded.size(), 3);
         QCOMPARE(recorded.first().query.value(QStringLiteral("x")), QStringLiteral("1"));
         QVERIFY(!recorded.first().hasHeader("authorization"));
@@ -403,7 +583,11 @@ private Q_SLOTS:
             QString error;
             QVERIFY(first.start(&error));
             Http http(first.port());
-            const QString id = signUp(http, QStringLiteral("keeper01")).value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+            const QString id = signUp(http, QStringLiteral("keeper01"))
+                                   .value(QStringLiteral("user"))
+                                   .toObject()
+                                   .value(QStringLiteral("id"))
+                                   .toString();
             http.post("/api/v1/users/me/assistants", {{"user_id", id}, {"assistant_id", "1010"}});
             token = http.token;
         }
@@ -421,7 +605,11 @@ private Q_SLOTS:
         Http http(second.port());
         http.token = token;
         QCOMPARE(http.get("/api/v1/auth/me").code(), 0);
-        QCOMPARE(http.get("/api/v1/users/me/assistants?page=1&page_size=20").data().value(QStringLiteral("total")).toInt(), 1);
+        QCOMPARE(http.get("/api/v1/users/me/assistants?page=1&page_size=20")
+                     .data()
+                     .value(QStringLiteral("total"))
+                     .toInt(),
+                 1);
         second.stop();
 
         // A damaged file is refused and left as it is.
@@ -439,13 +627,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("valid");
         QTest::newRow("none") << QStringList{} << true;
-        QTest::newRow("all") << QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalog-size"), QStringLiteral("10000"),
-                                            QStringLiteral("--config"), QStringLiteral("system.user_agreement=not a url"),
-                                            QStringLiteral("--drop-config"), QStringLiteral("system.customer_service.url")} << true;
+        QTest::newRow("all") << QStringList{QStringLiteral("--port"),
+                                            QStringLiteral("0"),
+                                            QStringLiteral("--catalog-size"),
+                                            QStringLiteral("10000"),
+                                            QStringLiteral("--config"),
+                                            QStringLiteral("system.user_agreement=not a url"),
+                                            QStringLiteral("--drop-config"),
+                                            QStringLiteral("system.customer_service.url")}
+                             << true;
         QTest::newRow("unknown") << QStringList{QStringLiteral("--bogus")} << false;
-        QTest::newRow("port range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << false;
+        QTest::newRow("port range")
+            << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << false;
         QTest::newRow("missing value") << QStringList{QStringLiteral("--state-file")} << false;
-        QTest::newRow("config without =") << QStringList{QStringLiteral("--config"), QStringLiteral("x")} << false;
+        QTest::newRow("config without =")
+            << QStringList{QStringLiteral("--config"), QStringLiteral("x")} << false;
     }
     void options() {
         QFETCH(QStringList, args);
@@ -465,9 +661,14 @@ private Q_SLOTS:
         QVERIFY(s.start(&error));
         Http http(s.port());
         QMap<QString, QString> config;
-        for (const QJsonValue& v : http.get("/api/v1/client/system-config").data().value(QStringLiteral("configs")).toArray())
-            config.insert(v.toObject().value(QStringLiteral("config_key")).toString(), v.toObject().value(QStringLiteral("config_value")).toString());
-        QCOMPARE(config.value(QStringLiteral("system.user_agreement")), QStringLiteral("not a url"));
+        for (const QJsonValue& v : http.get("/api/v1/client/system-config")
+                                       .data()
+                                       .value(QStringLiteral("configs"))
+                                       .toArray())
+            config.insert(v.toObject().value(QStringLiteral("config_key")).toString(),
+                          v.toObject().value(QStringLiteral("config_value")).toString());
+        QCOMPARE(config.value(QStringLiteral("system.user_agreement")),
+                 QStringLiteral("not a url"));
         QVERIFY(!config.contains(QStringLiteral("system.customer_service.url")));
         QCOMPARE(config.size(), 4);
     }

@@ -6,6 +6,10 @@
 
 #include "app_constants.h"
 #include "app_logger.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
 #include "detached_task.h"
 #include "device_utils.h"
 #include "event_bus.h"
@@ -14,16 +18,12 @@
 #include "keychain_protected_store.h"
 #include "navigator_service.h"
 #include "provider_container.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
-#include "datasources/script_local_datasource.h"
-#include "datasources/script_remote_datasource.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
-#include "services/assistant_api_service.h"
 #include "services/api_client.h"
+#include "services/assistant_api_service.h"
 #include "services/auth_api_service.h"
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
@@ -61,14 +61,17 @@ struct ServiceGraph {
 void _cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
                                 std::shared_ptr<ScriptDownloader> downloader) {
     QTimer::singleShot(0, [local, downloader] {
-        startDetached(cleanupPendingDeleteFiles(local, downloader), QStringLiteral("启动清理待删除文件异常"));
+        startDetached(cleanupPendingDeleteFiles(local, downloader),
+                      QStringLiteral("启动清理待删除文件异常"));
     });
 }
 
 // Builds the graph in its fixed order and hands the shared objects to the container.
-ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared_ptr<Preferences>& preferences) {
+ServiceGraph _createApiProviders(ProviderContainer& container,
+                                 const std::shared_ptr<Preferences>& preferences) {
     ServiceGraph g;
-    g.secureDataService = std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
+    g.secureDataService =
+        std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
     g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);
     g.eventBus = std::make_shared<EventBus>();
     HttpClientOptions http;
@@ -77,8 +80,8 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared
     g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
     g.assistantApiService = std::make_shared<AssistantApiService>(g.apiClient);
     g.userApiService = std::make_shared<UserApiService>(g.apiClient);
-    g.authRepository =
-        std::make_shared<AuthRepositoryImpl>(g.authApiService, preferences, g.secureDataService, g.tokenManager);
+    g.authRepository = std::make_shared<AuthRepositoryImpl>(g.authApiService, preferences,
+                                                            g.secureDataService, g.tokenManager);
     g.scriptRemoteDatasource = std::make_shared<ScriptRemoteDatasource>(g.assistantApiService);
     g.scriptLocalDatasource = std::make_shared<ScriptLocalDatasource>(preferences);
     const auto paths = std::make_shared<QtAppPaths>();
@@ -87,7 +90,8 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared
     g.scriptDownloader = std::make_shared<ScriptDownloader>(downloads, paths);
     g.scriptRepository = std::make_shared<ScriptRepositoryImpl>(
         g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
-        std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()), g.userApiService);
+        std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
+        g.userApiService);
     _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
     g.userRepository = std::make_shared<UserRepositoryImpl>();
 
@@ -99,7 +103,8 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const std::shared
     return g;
 }
 
-ServiceGraph createProviderOverrides(ProviderContainer& container, const std::shared_ptr<Preferences>& preferences) {
+ServiceGraph createProviderOverrides(ProviderContainer& container,
+                                     const std::shared_ptr<Preferences>& preferences) {
     return _createApiProviders(container, preferences);
 }
 

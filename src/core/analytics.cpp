@@ -8,7 +8,8 @@ QString Analytics::compose(const QString& event, const AnalyticsProperties& prop
     QString line = QStringLiteral("[Analytics] ") + event;
     if (properties.isEmpty()) return line;
     QStringList parts;
-    for (const auto& [key, value] : properties) parts << key + QStringLiteral(": ") + value.toString();
+    for (const auto& [key, value] : properties)
+        parts << key + QStringLiteral(": ") + value.toString();
     return line + QStringLiteral(" {") + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 

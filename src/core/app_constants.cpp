@@ -15,11 +15,19 @@ void AppConstants::initialize(const QString& version, const QString& buildNumber
     _initialized = true;
 }
 
-bool AppConstants::isInitialized() { return _initialized; }
-QString AppConstants::version() { return _version; }
-QString AppConstants::buildNumber() { return _buildNumber; }
+bool AppConstants::isInitialized() {
+    return _initialized;
+}
+QString AppConstants::version() {
+    return _version;
+}
+QString AppConstants::buildNumber() {
+    return _buildNumber;
+}
 
-QString AppConstants::displayVersion() { return displayVersionOf(_version, _buildNumber); }
+QString AppConstants::displayVersion() {
+    return displayVersionOf(_version, _buildNumber);
+}
 
 QString AppConstants::displayVersionOf(const QString& version, const QString& buildNumber) {
     return version + QStringLiteral(" (") + buildNumber + QLatin1Char(')');

@@ -14,7 +14,9 @@ struct TokenExpiredEvent : AppEvent {
     explicit TokenExpiredEvent(QString r) : reason(std::move(r)) {}
     QString reason;
 
-    QString toString() const { return QStringLiteral("TokenExpiredEvent(reason: ") + reason + QLatin1Char(')'); }
+    QString toString() const {
+        return QStringLiteral("TokenExpiredEvent(reason: ") + reason + QLatin1Char(')');
+    }
     friend bool operator==(const TokenExpiredEvent& a, const TokenExpiredEvent& b) {
         return a.reason == b.reason;
     }

@@ -14,6 +14,8 @@ QCoro::Task<> guard(QCoro::Task<> task, QString what) {
 }
 }  // namespace
 
-void startDetached(QCoro::Task<> task, QString what) { guard(std::move(task), std::move(what)); }
+void startDetached(QCoro::Task<> task, QString what) {
+    guard(std::move(task), std::move(what));
+}
 
 }  // namespace tarnwick

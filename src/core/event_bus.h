@@ -52,7 +52,8 @@ public:
         // A copy, so a listener that subscribes or unsubscribes cannot invalidate the walk.
         const std::vector<std::shared_ptr<const void>> snapshot = it->second;
         for (const auto& entry : snapshot) {
-            deliver([&] { (*static_cast<const std::function<void(const T&)>*>(entry.get()))(event); });
+            deliver(
+                [&] { (*static_cast<const std::function<void(const T&)>*>(entry.get()))(event); });
         }
     }
 

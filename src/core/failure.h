@@ -35,16 +35,26 @@ private:
     QString _message;
 };
 
-inline Failure NetworkFailure(QString message) { return {FailureKind::Network, std::move(message)}; }
-inline Failure ServerFailure(QString message) { return {FailureKind::Server, std::move(message)}; }
-inline Failure AuthFailure(QString message) { return {FailureKind::Auth, std::move(message)}; }
+inline Failure NetworkFailure(QString message) {
+    return {FailureKind::Network, std::move(message)};
+}
+inline Failure ServerFailure(QString message) {
+    return {FailureKind::Server, std::move(message)};
+}
+inline Failure AuthFailure(QString message) {
+    return {FailureKind::Auth, std::move(message)};
+}
 inline Failure ValidationFailure(QString message) {
     return {FailureKind::Validation, std::move(message)};
 }
 inline Failure NotFoundFailure(QString message) {
     return {FailureKind::NotFound, std::move(message)};
 }
-inline Failure CacheFailure(QString message) { return {FailureKind::Cache, std::move(message)}; }
-inline Failure UnknownFailure(QString message) { return {FailureKind::Unknown, std::move(message)}; }
+inline Failure CacheFailure(QString message) {
+    return {FailureKind::Cache, std::move(message)};
+}
+inline Failure UnknownFailure(QString message) {
+    return {FailureKind::Unknown, std::move(message)};
+}
 
 }  // namespace tarnwick

@@ -4,13 +4,20 @@ namespace tarnwick::record {
 
 QString kindName(const QJsonValue& v) {
     switch (v.type()) {
-        case QJsonValue::Null: return QStringLiteral("null");
-        case QJsonValue::Bool: return QStringLiteral("bool");
-        case QJsonValue::Double: return QStringLiteral("number");
-        case QJsonValue::String: return QStringLiteral("text");
-        case QJsonValue::Array: return QStringLiteral("array");
-        case QJsonValue::Object: return QStringLiteral("object");
-        case QJsonValue::Undefined: return QStringLiteral("absent");
+        case QJsonValue::Null:
+            return QStringLiteral("null");
+        case QJsonValue::Bool:
+            return QStringLiteral("bool");
+        case QJsonValue::Double:
+            return QStringLiteral("number");
+        case QJsonValue::String:
+            return QStringLiteral("text");
+        case QJsonValue::Array:
+            return QStringLiteral("array");
+        case QJsonValue::Object:
+            return QStringLiteral("object");
+        case QJsonValue::Undefined:
+            return QStringLiteral("absent");
     }
     return QStringLiteral("unknown");
 }

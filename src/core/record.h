@@ -113,8 +113,7 @@ struct Traits<bool> {
 
 // Integers accept any JSON number; a fraction is cut off towards zero.
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Traits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Traits<T> {
     static T read(const QJsonValue& v, const QString& key) {
         if (!v.isDouble()) wrongKind(key, "number", v);
         const qint64 exact = v.toInteger(std::numeric_limits<qint64>::min());
@@ -187,8 +186,8 @@ struct Traits<QList<T>> {
         const QJsonArray a = v.toArray();
         out.reserve(a.size());
         for (qsizetype i = 0; i < a.size(); ++i)
-            out.append(Traits<T>::read(a.at(i), key + QLatin1Char('[') + QString::number(i) +
-                                                     QLatin1Char(']')));
+            out.append(Traits<T>::read(
+                a.at(i), key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']')));
         return out;
     }
     static QJsonValue write(const QList<T>& l) {
@@ -282,9 +281,9 @@ QJsonObject toJson(const R& r) {
         [&](const auto&... f) {
             ((f.presence == Presence::Local
                   ? void()
-                  : void(o.insert(QString::fromLatin1(f.key),
-                                  Traits<typename std::decay_t<decltype(f)>::Type>::write(
-                                      r.*(f.member))))),
+                  : void(o.insert(
+                        QString::fromLatin1(f.key),
+                        Traits<typename std::decay_t<decltype(f)>::Type>::write(r.*(f.member))))),
              ...);
         },
         R::fields());
@@ -309,7 +308,13 @@ QString Traits<R>::text(const R& r) {
 }  // namespace tarnwick
 
 // Value equality, hash and text form for a record that declares typeName() and fields().
-#define TARNWICK_RECORD(Type)                                                                  \
-    friend bool operator==(const Type& a, const Type& b) { return ::tarnwick::record::equals(a, b); } \
-    friend size_t qHash(const Type& r, size_t seed = 0) { return ::tarnwick::record::hash(r, seed); } \
-    QString toString() const { return ::tarnwick::record::toText(*this); }
+#define TARNWICK_RECORD(Type)                              \
+    friend bool operator==(const Type& a, const Type& b) { \
+        return ::tarnwick::record::equals(a, b);           \
+    }                                                      \
+    friend size_t qHash(const Type& r, size_t seed = 0) {  \
+        return ::tarnwick::record::hash(r, seed);          \
+    }                                                      \
+    QString toString() const {                             \
+        return ::tarnwick::record::toText(*this);          \
+    }

@@ -13,7 +13,8 @@ ValidationResult Validators::validateUsername(const QString& text) {
     static const QRegularExpression lettersAndDigits(QStringLiteral("^[a-zA-Z0-9]+$"));
     if (text.isEmpty()) return ValidationResult::invalid(QStringLiteral("请输入用户名"));
     if (text.size() < 6) return ValidationResult::invalid(QStringLiteral("用户名至少需要6个字符"));
-    if (text.size() > 16) return ValidationResult::invalid(QStringLiteral("用户名不能超过16个字符"));
+    if (text.size() > 16)
+        return ValidationResult::invalid(QStringLiteral("用户名不能超过16个字符"));
     if (!lettersAndDigits.match(text).hasMatch())
         return ValidationResult::invalid(QStringLiteral("用户名只能包含字母和数字"));
     return ValidationResult::valid();

@@ -10,7 +10,8 @@ namespace tarnwick {
 // Signs in after the local checks: a user name, then a password, must be given.
 class LoginUseCase {
 public:
-    explicit LoginUseCase(std::shared_ptr<AuthRepository> repository) : _repository(std::move(repository)) {}
+    explicit LoginUseCase(std::shared_ptr<AuthRepository> repository)
+        : _repository(std::move(repository)) {}
     QCoro::Task<Result<UserModel>> operator()(QString username, QString password, QString deviceId,
                                               QString deviceName, QString deviceType);
 
@@ -21,7 +22,8 @@ private:
 // Registers after the registration input rules.
 class RegisterUseCase {
 public:
-    explicit RegisterUseCase(std::shared_ptr<AuthRepository> repository) : _repository(std::move(repository)) {}
+    explicit RegisterUseCase(std::shared_ptr<AuthRepository> repository)
+        : _repository(std::move(repository)) {}
     QCoro::Task<Result<UserModel>> operator()(QString username, QString password);
 
 private:
@@ -30,7 +32,8 @@ private:
 
 class LogoutUseCase {
 public:
-    explicit LogoutUseCase(std::shared_ptr<AuthRepository> repository) : _repository(std::move(repository)) {}
+    explicit LogoutUseCase(std::shared_ptr<AuthRepository> repository)
+        : _repository(std::move(repository)) {}
     QCoro::Task<Result<void>> operator()();
 
 private:

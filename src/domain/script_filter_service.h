@@ -19,9 +19,12 @@ struct ScriptFilterConfig {
 // Keyword and tag filter, then sort. Never changes the list it is given.
 class ScriptFilterService {
 public:
-    static QList<ScriptModel> apply(const QList<ScriptModel>& list, const ScriptFilterConfig& config);
-    static QList<ScriptModel> filter(const QList<ScriptModel>& list, const ScriptFilterConfig& config);
-    static QList<ScriptModel> sort(const QList<ScriptModel>& list, const ScriptFilterConfig& config);
+    static QList<ScriptModel> apply(const QList<ScriptModel>& list,
+                                    const ScriptFilterConfig& config);
+    static QList<ScriptModel> filter(const QList<ScriptModel>& list,
+                                     const ScriptFilterConfig& config);
+    static QList<ScriptModel> sort(const QList<ScriptModel>& list,
+                                   const ScriptFilterConfig& config);
 };
 
 }  // namespace tarnwick

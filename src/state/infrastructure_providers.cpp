@@ -14,8 +14,9 @@ typename Provider<T>::Factory mustBeInjected(const char16_t* text) {
 }
 }  // namespace
 
-const Provider<ApiClient> apiClientProvider(QStringLiteral("apiClientProvider"),
-                                            mustBeInjected<ApiClient>(u"ApiClient 需要在 main 中注入"));
+const Provider<ApiClient> apiClientProvider(
+    QStringLiteral("apiClientProvider"),
+    mustBeInjected<ApiClient>(u"ApiClient 需要在 main 中注入"));
 const Provider<AuthRepository> authRepositoryProvider(
     QStringLiteral("authRepositoryProvider"),
     mustBeInjected<AuthRepository>(u"AuthRepository 需要在 main 中注入"));
@@ -30,13 +31,14 @@ const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {
         return std::make_shared<CaptchaApiService>(c.read(apiClientProvider));
     });
-const Provider<UserApiService> userApiServiceProvider(
-    QStringLiteral("userApiServiceProvider"), [](ProviderContainer& c) {
-        return std::make_shared<UserApiService>(c.read(apiClientProvider));
-    });
+const Provider<UserApiService> userApiServiceProvider(QStringLiteral("userApiServiceProvider"),
+                                                      [](ProviderContainer& c) {
+                                                          return std::make_shared<UserApiService>(
+                                                              c.read(apiClientProvider));
+                                                      });
 
 const Provider<EventBus> eventBusProvider(
-    QStringLiteral("eventBusProvider"), [](ProviderContainer&) { return std::make_shared<EventBus>(); },
-    ProviderLifetime::KeepAlive);
+    QStringLiteral("eventBusProvider"),
+    [](ProviderContainer&) { return std::make_shared<EventBus>(); }, ProviderLifetime::KeepAlive);
 
 }  // namespace tarnwick

@@ -11,7 +11,9 @@ ProviderSubscription::ProviderSubscription(ProviderContainer* container,
     if (_container) _container->addObserver(_provider);
 }
 
-ProviderSubscription::~ProviderSubscription() { reset(); }
+ProviderSubscription::~ProviderSubscription() {
+    reset();
+}
 
 ProviderSubscription::ProviderSubscription(ProviderSubscription&& other) noexcept
     : _container(other._container), _provider(other._provider) {

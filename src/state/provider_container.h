@@ -52,7 +52,8 @@ template <class T>
 class Provider final : public ProviderBase {
 public:
     using Factory = std::function<std::shared_ptr<T>(ProviderContainer&)>;
-    Provider(QString name, Factory create, ProviderLifetime lifetime = ProviderLifetime::AutoDispose)
+    Provider(QString name, Factory create,
+             ProviderLifetime lifetime = ProviderLifetime::AutoDispose)
         : ProviderBase(std::move(name), lifetime), _create(std::move(create)) {}
 
     std::shared_ptr<T> create(ProviderContainer& c) const { return _create(c); }

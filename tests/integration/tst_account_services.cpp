@@ -31,7 +31,8 @@ QJsonObject sentBody(test::ServiceFixture& f, const QString& method, const QStri
     return sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
 }
 
-const char* kLoginOk = R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"Bearer",
+const char* kLoginOk =
+    R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"Bearer",
     "user":{"id":"1","username":"player01","email_verified":null}}})";
 }  // namespace
 
@@ -42,22 +43,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");  // empty: success
         QTest::newRow("minimal") << QByteArray(kLoginOk) << QString();
-        QTest::newRow("no token_type") << QByteArray(R"({"code":0,"data":{"access_token":"a","refresh_token":"r","user":{"id":"1","username":"u"}}})")
-                                       << QStringLiteral("登录失败: 缺少必需字段 \"token_type\"");
-        QTest::newRow("no data") << QByteArray(R"({"code":0})") << QStringLiteral("登录失败: 缺少必需字段 \"data\"");
-        QTest::newRow("user not an object") << QByteArray(R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"B","user":5}})")
-                                            << QStringLiteral("登录失败: 字段 \"user\" 应为 object，实为 number");
-        QTest::newRow("body not json") << QByteArray("<html>502</html>") << QStringLiteral("登录失败: 响应不是 JSON 对象: text");
-        QTest::newRow("wrong password") << QByteArray(R"({"code":3003,"message":"密码错误"})") << QStringLiteral("密码错误");
-        QTest::newRow("expired, no message") << QByteArray(R"({"code":2002,"message":""})") << QStringLiteral("登录已过期，请重新登录");
+        QTest::newRow("no token_type")
+            << QByteArray(
+                   R"({"code":0,"data":{"access_token":"a","refresh_token":"r","user":{"id":"1","username":"u"}}})")
+            << QStringLiteral("登录失败: 缺少必需字段 \"token_type\"");
+        QTest::newRow("no data") << QByteArray(R"({"code":0})")
+                                 << QStringLiteral("登录失败: 缺少必需字段 \"data\"");
+        QTest::newRow("user not an object")
+            << QByteArray(
+                   R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"B","user":5}})")
+            << QStringLiteral("登录失败: 字段 \"user\" 应为 object，实为 number");
+        QTest::newRow("body not json") << QByteArray("<html>502</html>")
+                                       << QStringLiteral("登录失败: 响应不是 JSON 对象: text");
+        QTest::newRow("wrong password")
+            << QByteArray(R"({"code":3003,"message":"密码错误"})") << QStringLiteral("密码错误");
+        QTest::newRow("expired, no message") << QByteArray(R"({"code":2002,"message":""})")
+                                             << QStringLiteral("登录已过期，请重新登录");
     }
     void loginAnswers() {
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         test::ServiceFixture f;
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), answer(200, body));
-        const auto r = await(AuthApiService(f.api).login(QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc"),
-                                                         QStringLiteral("pw"), QStringLiteral("player01")));
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
+                          answer(200, body));
+        const auto r = await(AuthApiService(f.api).login(QStringLiteral("d"), QStringLiteral("n"),
+                                                         QStringLiteral("pc"), QStringLiteral("pw"),
+                                                         QStringLiteral("player01")));
         if (failure.isEmpty()) {
             QVERIFY(r.isSuccess());
             QCOMPARE(r.value().device, std::nullopt);
@@ -71,48 +82,79 @@ private Q_SLOTS:
 
     void loginSendsAllFiveKeys() {
         test::ServiceFixture f;
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), answer(200, kLoginOk));
-        await(AuthApiService(f.api).login(QString(), QStringLiteral("Windows电脑"), QStringLiteral("pc"),
-                                          QStringLiteral("密码 1"), QStringLiteral("player01")));
-        const QJsonObject body = sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
+                          answer(200, kLoginOk));
+        await(AuthApiService(f.api).login(QString(), QStringLiteral("Windows电脑"),
+                                          QStringLiteral("pc"), QStringLiteral("密码 1"),
+                                          QStringLiteral("player01")));
+        const QJsonObject body =
+            sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
         QCOMPARE(body.size(), 5);
-        QCOMPARE(body.value(QStringLiteral("password")).toString(), crypto_utils::md5Hash(QStringLiteral("密码 1")));
-        QVERIFY(body.value(QStringLiteral("device_id")).isNull());  // missing device value goes as null
+        QCOMPARE(body.value(QStringLiteral("password")).toString(),
+                 crypto_utils::md5Hash(QStringLiteral("密码 1")));
+        QVERIFY(
+            body.value(QStringLiteral("device_id")).isNull());  // missing device value goes as null
     }
 
     void registrationAnswers() {
         test::ServiceFixture f;
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), answer(200, R"({"code":0,"data":null})"));
-        QCOMPARE(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"), QStringLiteral("player01"))).failure(),
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"),
+                          answer(200, R"({"code":0,"data":null})"));
+        QCOMPARE(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
+                                                          QStringLiteral("player01")))
+                     .failure(),
                  ServerFailure(QStringLiteral("注册响应数据为空")));
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), answer(200, R"({"code":0,"data":{"user":{"id":"1"},"message":"ok"}})"));
-        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"), QStringLiteral("player01"))).failure().message().startsWith(QStringLiteral("注册失败: ")));
-        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"), QStringLiteral("player01"))).isSuccess());
-        const QJsonObject body = sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"));
-        QCOMPARE(body.keys(), (QStringList{QStringLiteral("password"), QStringLiteral("username")}));
-        QCOMPARE(body.value(QStringLiteral("password")).toString(), crypto_utils::md5Hash(QStringLiteral("secret1")));
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"),
+                          answer(200, R"({"code":0,"data":{"user":{"id":"1"},"message":"ok"}})"));
+        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
+                                                         QStringLiteral("player01")))
+                    .failure()
+                    .message()
+                    .startsWith(QStringLiteral("注册失败: ")));
+        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
+                                                         QStringLiteral("player01")))
+                    .isSuccess());
+        const QJsonObject body =
+            sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"));
+        QCOMPARE(body.keys(),
+                 (QStringList{QStringLiteral("password"), QStringLiteral("username")}));
+        QCOMPARE(body.value(QStringLiteral("password")).toString(),
+                 crypto_utils::md5Hash(QStringLiteral("secret1")));
     }
 
     void resetCalls() {
         test::ServiceFixture f;
         AuthApiService auth(f.api);
-        QCOMPARE(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"), QString(), QString())).failure(),
+        QCOMPARE(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"), QString(),
+                                          QString()))
+                     .failure(),
                  ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
-        QCOMPARE(await(auth.resetPassword(QStringLiteral("1"), QString(), QStringLiteral("x"), QString())).failure(),
+        QCOMPARE(await(auth.resetPassword(QStringLiteral("1"), QString(), QStringLiteral("x"),
+                                          QString()))
+                     .failure(),
                  ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
         QVERIFY(f.service->requests().isEmpty());
 
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"), answer(200, R"({"code":0})"));
-        QVERIFY(await(auth.resetPassword(QStringLiteral("123456"), QStringLiteral("a@b.cn"), QStringLiteral("new pass"), QStringLiteral("13800138000"))).isSuccess());
-        QJsonObject body = sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"));
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"),
+                          answer(200, R"({"code":0})"));
+        QVERIFY(await(auth.resetPassword(QStringLiteral("123456"), QStringLiteral("a@b.cn"),
+                                         QStringLiteral("new pass"), QStringLiteral("13800138000")))
+                    .isSuccess());
+        QJsonObject body =
+            sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"));
         QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.cn"));
         QCOMPARE(body.value(QStringLiteral("phone")).toString(), QStringLiteral("13800138000"));
-        QCOMPARE(body.value(QStringLiteral("new_password")).toString(), crypto_utils::md5Hash(QStringLiteral("new pass")));
+        QCOMPARE(body.value(QStringLiteral("new_password")).toString(),
+                 crypto_utils::md5Hash(QStringLiteral("new pass")));
 
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/send-reset-code"), answer(200, R"({"code":0})"));
-        QVERIFY(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"), QStringLiteral("a@b.cn"), QString())).isSuccess());
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/send-reset-code"),
+                          answer(200, R"({"code":0})"));
+        QVERIFY(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"),
+                                         QStringLiteral("a@b.cn"), QString()))
+                    .isSuccess());
         body = sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/send-reset-code"));
-        QCOMPARE(body.keys(), (QStringList{QStringLiteral("captcha_code"), QStringLiteral("captcha_id"), QStringLiteral("email")}));
+        QCOMPARE(body.keys(), (QStringList{QStringLiteral("captcha_code"),
+                                           QStringLiteral("captcha_id"), QStringLiteral("email")}));
     }
 
     void userCalls() {
@@ -121,20 +163,38 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("player01"), QStringLiteral("secret1"));
         UserApiService user(f.api);
         // A real captcha round: phone code, wrong captcha.
-        QCOMPARE(await(user.sendPhoneCode(QStringLiteral("0000"), QStringLiteral("nope"), QStringLiteral("13800138000"))).failure(),
+        QCOMPARE(await(user.sendPhoneCode(QStringLiteral("0000"), QStringLiteral("nope"),
+                                          QStringLiteral("13800138000")))
+                     .failure(),
                  ValidationFailure(QStringLiteral("图形验证码错误或已失效")));
-        QCOMPARE(sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-phone-code")).value(QStringLiteral("scene")).toString(),
-                 QStringLiteral("bind"));
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code"), answer(200, R"({"code":0})"));
-        QVERIFY(await(user.sendEmailCode(QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("a@b.cn"))).isSuccess());
-        QVERIFY(!sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code")).contains(QStringLiteral("scene")));
-        QCOMPARE(await(user.bindPhone(QStringLiteral("13800138000"), QStringLiteral("000000"))).failure(),
+        QCOMPARE(
+            sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-phone-code"))
+                .value(QStringLiteral("scene"))
+                .toString(),
+            QStringLiteral("bind"));
+        f.service->script(QStringLiteral("POST"),
+                          QStringLiteral("/api/v1/users/me/send-email-code"),
+                          answer(200, R"({"code":0})"));
+        QVERIFY(await(user.sendEmailCode(QStringLiteral("1"), QStringLiteral("c"),
+                                         QStringLiteral("a@b.cn")))
+                    .isSuccess());
+        QVERIFY(
+            !sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code"))
+                 .contains(QStringLiteral("scene")));
+        QCOMPARE(await(user.bindPhone(QStringLiteral("13800138000"), QStringLiteral("000000")))
+                     .failure(),
                  ValidationFailure(QStringLiteral("验证码错误或已过期")));
-        QCOMPARE(await(user.unbindEmail(QStringLiteral("wrong"))).failure(), ValidationFailure(QStringLiteral("密码错误")));
-        QCOMPARE(sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/unbind-email")).value(QStringLiteral("password")).toString(),
-                 crypto_utils::md5Hash(QStringLiteral("wrong")));
-        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-email"), answer(400, R"({"code":3002,"message":"x"})"));
-        QCOMPARE(await(user.bindEmail(QStringLiteral("a@b.cn"), QStringLiteral("1"))).failure(), ServerFailure(QStringLiteral("用户已存在 (3002)")));
+        QCOMPARE(await(user.unbindEmail(QStringLiteral("wrong"))).failure(),
+                 ValidationFailure(QStringLiteral("密码错误")));
+        QCOMPARE(
+            sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/unbind-email"))
+                .value(QStringLiteral("password"))
+                .toString(),
+            crypto_utils::md5Hash(QStringLiteral("wrong")));
+        f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-email"),
+                          answer(400, R"({"code":3002,"message":"x"})"));
+        QCOMPARE(await(user.bindEmail(QStringLiteral("a@b.cn"), QStringLiteral("1"))).failure(),
+                 ServerFailure(QStringLiteral("用户已存在 (3002)")));
     }
 
     void captchaAnswers_data() {
@@ -143,16 +203,34 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasBody");
         QTest::addColumn<FailureKind>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no body") << 200 << QByteArray() << false << FailureKind::Server << QStringLiteral("验证码接口返回数据为空");
-        QTest::newRow("json null") << 200 << QByteArray("null") << true << FailureKind::Server << QStringLiteral("验证码接口返回数据为空");
-        QTest::newRow("plain text") << 404 << QByteArray("Not Found") << true << FailureKind::Server << QStringLiteral("验证码接口暂未实现，请联系管理员");
-        QTest::newRow("array") << 200 << QByteArray("[1,2]") << true << FailureKind::Server << QStringLiteral("验证码接口返回格式错误: array");
-        QTest::newRow("number") << 200 << QByteArray("42") << true << FailureKind::Server << QStringLiteral("验证码接口返回格式错误: number");
-        QTest::newRow("error code") << 429 << QByteArray(R"({"code":4302,"message":"太频繁"})") << true << FailureKind::Server << QStringLiteral("太频繁 (4302)");
-        QTest::newRow("no data") << 200 << QByteArray(R"({"code":0})") << true << FailureKind::Network << QStringLiteral("获取验证码失败: 缺少必需字段 \"data\"");
-        QTest::newRow("image missing") << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":"c"}})") << true << FailureKind::Server << QStringLiteral("验证码数据不完整，接口可能未正确实现");
-        QTest::newRow("id null") << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":null,"image":"x"}})") << true << FailureKind::Server << QStringLiteral("验证码数据不完整，接口可能未正确实现");
-        QTest::newRow("id not text") << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":5,"image":"x"}})") << true << FailureKind::Network << QStringLiteral("获取验证码失败: 字段 \"captcha_id\" 应为 text，实为 number");
+        QTest::newRow("no body") << 200 << QByteArray() << false << FailureKind::Server
+                                 << QStringLiteral("验证码接口返回数据为空");
+        QTest::newRow("json null") << 200 << QByteArray("null") << true << FailureKind::Server
+                                   << QStringLiteral("验证码接口返回数据为空");
+        QTest::newRow("plain text") << 404 << QByteArray("Not Found") << true << FailureKind::Server
+                                    << QStringLiteral("验证码接口暂未实现，请联系管理员");
+        QTest::newRow("array") << 200 << QByteArray("[1,2]") << true << FailureKind::Server
+                               << QStringLiteral("验证码接口返回格式错误: array");
+        QTest::newRow("number") << 200 << QByteArray("42") << true << FailureKind::Server
+                                << QStringLiteral("验证码接口返回格式错误: number");
+        QTest::newRow("error code")
+            << 429 << QByteArray(R"({"code":4302,"message":"太频繁"})") << true
+            << FailureKind::Server << QStringLiteral("太频繁 (4302)");
+        QTest::newRow("no data") << 200 << QByteArray(R"({"code":0})") << true
+                                 << FailureKind::Network
+                                 << QStringLiteral("获取验证码失败: 缺少必需字段 \"data\"");
+        QTest::newRow("image missing")
+            << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":"c"}})") << true
+            << FailureKind::Server << QStringLiteral("验证码数据不完整，接口可能未正确实现");
+        QTest::newRow("id null") << 200
+                                 << QByteArray(
+                                        R"({"code":0,"data":{"captcha_id":null,"image":"x"}})")
+                                 << true << FailureKind::Server
+                                 << QStringLiteral("验证码数据不完整，接口可能未正确实现");
+        QTest::newRow("id not text")
+            << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":5,"image":"x"}})") << true
+            << FailureKind::Network
+            << QStringLiteral("获取验证码失败: 字段 \"captcha_id\" 应为 text，实为 number");
     }
     void captchaAnswers() {
         QFETCH(int, status);
@@ -169,12 +247,16 @@ private Q_SLOTS:
 
     void captchaFieldsAndCleaning() {
         test::ServiceFixture f;
-        f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
-                          answer(200, R"({"code":0,"data":{"captcha_id":"c1","image":"data:image/png;base64,data:image/png;base64,iVBOR",
+        f.service->script(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
+            answer(
+                200,
+                R"({"code":0,"data":{"captcha_id":"c1","image":"data:image/png;base64,data:image/png;base64,iVBOR",
                                           "expire_seconds":300,"expire_at":"snake","expireAt":"camel"}})"));
         const auto r = await(CaptchaApiService(f.api).getCaptcha());
         QVERIFY(r.isSuccess());
-        QCOMPARE(r.value(), (CaptchaData{QStringLiteral("c1"), QStringLiteral("iVBOR"), 300, QStringLiteral("camel")}));
+        QCOMPARE(r.value(), (CaptchaData{QStringLiteral("c1"), QStringLiteral("iVBOR"), 300,
+                                         QStringLiteral("camel")}));
         QVERIFY(r.value().toString().startsWith(QStringLiteral("CaptchaData(captchaId: c1")));
 
         // The real service, with and without the prefix.
@@ -190,11 +272,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
         QTest::newRow("plain") << QStringLiteral("AAAA") << QStringLiteral("AAAA");
-        QTest::newRow("png prefix") << QStringLiteral("data:image/png;base64,AAAA") << QStringLiteral("AAAA");
-        QTest::newRow("jpeg twice") << QStringLiteral("data:image/jpeg;base64,data:image/jpeg;base64,AAAA") << QStringLiteral("AAAA");
-        QTest::newRow("svg+xml") << QStringLiteral("data:image/svg+xml;base64,AAAA") << QStringLiteral("AAAA");
-        QTest::newRow("gif twice keeps the second") << QStringLiteral("data:image/gif;base64,data:image/gif;base64,AAAA")
-                                                    << QStringLiteral("data:image/gif;base64,AAAA");
+        QTest::newRow("png prefix")
+            << QStringLiteral("data:image/png;base64,AAAA") << QStringLiteral("AAAA");
+        QTest::newRow("jpeg twice")
+            << QStringLiteral("data:image/jpeg;base64,data:image/jpeg;base64,AAAA")
+            << QStringLiteral("AAAA");
+        QTest::newRow("svg+xml") << QStringLiteral("data:image/svg+xml;base64,AAAA")
+                                 << QStringLiteral("AAAA");
+        QTest::newRow("gif twice keeps the second")
+            << QStringLiteral("data:image/gif;base64,data:image/gif;base64,AAAA")
+            << QStringLiteral("data:image/gif;base64,AAAA");
     }
     void imageCleaning() {
         QFETCH(QString, in);

@@ -28,13 +28,16 @@ devservice::ScriptedAnswer json(int status, const char* body) {
     return a;
 }
 
-QString isoLocal(const QDateTime& t) { return t.toLocalTime().toString(Qt::ISODate).left(19); }
+QString isoLocal(const QDateTime& t) {
+    return t.toLocalTime().toString(Qt::ISODate).left(19);
+}
 
 // Marks the stored access token as expired, keeping the tokens themselves.
 void expireStoredToken(test::ServiceFixture& f) {
     const auto access = await(f.tokens->getAccessToken());
     const auto refresh = await(f.tokens->getRefreshToken());
-    await(f.tokens->saveTokens(*access, isoLocal(QDateTime::currentDateTime().addSecs(-60)), *refresh));
+    await(f.tokens->saveTokens(*access, isoLocal(QDateTime::currentDateTime().addSecs(-60)),
+                               *refresh));
 }
 }  // namespace
 
@@ -62,12 +65,17 @@ private Q_SLOTS:
         for (auto& call : calls) succeeded += await(std::move(call)).isSuccess() ? 1 : 0;
 
         QCOMPARE(succeeded, count);
-        QCOMPARE(f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh")).size(), 1);
+        QCOMPARE(
+            f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"))
+                .size(),
+            1);
         const QString newAccess = *await(f.tokens->getAccessToken());
         QVERIFY(newAccess != oldAccess);
-        const auto me = f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"));
+        const auto me =
+            f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"));
         QCOMPARE(me.size(), count);
-        for (const auto& r : me) QCOMPARE(r.header("Authorization"), "Bearer " + newAccess.toUtf8());
+        for (const auto& r : me)
+            QCOMPARE(r.header("Authorization"), "Bearer " + newAccess.toUtf8());
         QVERIFY(f.events.isEmpty());
     }
 
@@ -81,8 +89,12 @@ private Q_SLOTS:
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QVERIFY2(r.isSuccess(), qPrintable(r.isFailure() ? r.failure().message() : QString()));
         QCOMPARE(r.value().username, kUser);
-        QCOMPARE(f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh")).size(), 1);
-        const auto me = f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"));
+        QCOMPARE(
+            f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"))
+                .size(),
+            1);
+        const auto me =
+            f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"));
         QCOMPARE(me.size(), 2);
         QVERIFY(me[0].header("Authorization") != me[1].header("Authorization"));
         QVERIFY(f.events.isEmpty());
@@ -123,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(await(f.tokens->getRefreshToken()).has_value());
         QVERIFY(await(f.tokens->getAccessToken()).has_value());
         QVERIFY(f.events.isEmpty());
-        QVERIFY2(err.text().contains(QStringLiteral("[Token] 刷新网络错误，不清除 Token: ")), qPrintable(err.text()));
+        QVERIFY2(err.text().contains(QStringLiteral("[Token] 刷新网络错误，不清除 Token: ")),
+                 qPrintable(err.text()));
     }
 
     void refusedRenewalSignsOut() {
@@ -138,8 +151,11 @@ private Q_SLOTS:
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
         QCOMPARE(f.events, QStringList{QStringLiteral("refresh_failed")});
         QCOMPARE(await(f.tokens->getRefreshToken()), std::nullopt);
-        QVERIFY2(err.text().contains(QStringLiteral("[ERROR] [Token] 刷新失败: 401 - 刷新令牌无效")), qPrintable(err.text()));
-        QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me")).isEmpty());
+        QVERIFY2(
+            err.text().contains(QStringLiteral("[ERROR] [Token] 刷新失败: 401 - 刷新令牌无效")),
+            qPrintable(err.text()));
+        QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"))
+                    .isEmpty());
     }
 
     void noRefreshTokenRaisesNoRefreshToken() {
@@ -148,7 +164,8 @@ private Q_SLOTS:
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
         QCOMPARE(f.events, QStringList{QStringLiteral("no_refresh_token")});
-        QVERIFY(err.text().contains(QStringLiteral("[ERROR] [Token] 刷新失败: 没有可用的 refresh token")));
+        QVERIFY(err.text().contains(
+            QStringLiteral("[ERROR] [Token] 刷新失败: 没有可用的 refresh token")));
         QVERIFY(f.service->requests().isEmpty());  // nothing reached the network
     }
 
@@ -161,9 +178,11 @@ private Q_SLOTS:
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"),
                           json(200, R"({"code":0,"data":{"access_token":"renewed-access"}})"));
         QVERIFY(await(f.api->_refreshTokenWithLock()));
-        QCOMPARE(await(f.tokens->getAccessToken()), std::optional<QString>(QStringLiteral("renewed-access")));
+        QCOMPARE(await(f.tokens->getAccessToken()),
+                 std::optional<QString>(QStringLiteral("renewed-access")));
         QCOMPARE(await(f.tokens->getRefreshToken()), refresh);
-        const QDateTime expiry = TokenManager::parseIsoDateTime(*await(f.tokens->getTokenExpiresAt()));
+        const QDateTime expiry =
+            TokenManager::parseIsoDateTime(*await(f.tokens->getTokenExpiresAt()));
         QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(expiry) - 7200) < 60);
     }
 
@@ -171,11 +190,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"0","data":{"access_token":"x"}})") << QStringLiteral("[Token] 刷新失败: 200 - 未知错误");
-        QTest::newRow("status 500") << 500 << QByteArray(R"({"code":0,"message":"维护中","data":{"access_token":"x"}})") << QStringLiteral("[Token] 刷新失败: 500 - 维护中");
-        QTest::newRow("token missing") << 200 << QByteArray(R"({"code":0,"data":{}})") << QStringLiteral("[Token] 刷新异常: ");
-        QTest::newRow("token not text") << 200 << QByteArray(R"({"code":0,"data":{"access_token":5}})") << QStringLiteral("[Token] 刷新异常: ");
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("[Token] 刷新失败: 200 - 未知错误");
+        QTest::newRow("code as text")
+            << 200 << QByteArray(R"({"code":"0","data":{"access_token":"x"}})")
+            << QStringLiteral("[Token] 刷新失败: 200 - 未知错误");
+        QTest::newRow("status 500")
+            << 500 << QByteArray(R"({"code":0,"message":"维护中","data":{"access_token":"x"}})")
+            << QStringLiteral("[Token] 刷新失败: 500 - 维护中");
+        QTest::newRow("token missing")
+            << 200 << QByteArray(R"({"code":0,"data":{}})") << QStringLiteral("[Token] 刷新异常: ");
+        QTest::newRow("token not text")
+            << 200 << QByteArray(R"({"code":0,"data":{"access_token":5}})")
+            << QStringLiteral("[Token] 刷新异常: ");
+        QTest::newRow("not json") << 200 << QByteArray("<html>")
+                                  << QStringLiteral("[Token] 刷新失败: 200 - 未知错误");
     }
     void renewalAnswersThatFailTheRenewal() {
         QFETCH(int, status);
@@ -201,9 +228,12 @@ private Q_SLOTS:
         f.signIn(kUser, kPassword);
         const auto captcha = await(CaptchaApiService(f.api).getCaptcha());
         QVERIFY(captcha.isSuccess());
-        QVERIFY(!f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha")).first().hasHeader("Authorization"));
+        QVERIFY(!f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"))
+                     .first()
+                     .hasHeader("Authorization"));
 
-        f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), json(500, R"({"code":9001,"message":"内部错误"})"));
+        f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
+                          json(500, R"({"code":9001,"message":"内部错误"})"));
         const auto r = await(CaptchaApiService(f.api).getCaptcha());
         QCOMPARE(r.failure(), ServerFailure(QStringLiteral("内部错误 (9001)")));
     }
@@ -212,18 +242,24 @@ private Q_SLOTS:
         test::ServiceFixture f;
         // Signed out: no token, no renewal, no event, and the answer arrives.
         const auto config = await(ClientApiService(f.api).getSystemConfig());
-        QVERIFY2(config.isSuccess(), qPrintable(config.isFailure() ? config.failure().message() : QString()));
+        QVERIFY2(config.isSuccess(),
+                 qPrintable(config.isFailure() ? config.failure().message() : QString()));
         QCOMPARE(config.value().configs.size(), 5);
         QVERIFY(f.events.isEmpty());
-        auto sent = f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"));
+        auto sent = f.service->requestsTo(QStringLiteral("GET"),
+                                          QStringLiteral("/api/v1/client/system-config"));
         QCOMPARE(sent.size(), 1);
         QVERIFY(!sent.first().hasHeader("Authorization"));
         QCOMPARE(sent.first().query.value(QStringLiteral("category")), QStringLiteral("system"));
-        QVERIFY(f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh")).isEmpty());
+        QVERIFY(
+            f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"))
+                .isEmpty());
 
         // A 2001 answer there is passed through, not renewed.
-        f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"), json(401, R"({"code":2001,"message":"未登录"})"));
-        QCOMPARE(await(ClientApiService(f.api).getSystemConfig()).failure(), AuthFailure(QStringLiteral("未登录")));
+        f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"),
+                          json(401, R"({"code":2001,"message":"未登录"})"));
+        QCOMPARE(await(ClientApiService(f.api).getSystemConfig()).failure(),
+                 AuthFailure(QStringLiteral("未登录")));
         QVERIFY(f.events.isEmpty());
 
         // Signed in: the token goes along.
@@ -231,17 +267,21 @@ private Q_SLOTS:
         f.signIn(kUser, kPassword);
         f.service->clearRequests();
         QVERIFY(await(ClientApiService(f.api).getSystemConfig()).isSuccess());
-        sent = f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"));
-        QCOMPARE(sent.first().header("Authorization"), "Bearer " + await(f.tokens->getAccessToken())->toUtf8());
+        sent = f.service->requestsTo(QStringLiteral("GET"),
+                                     QStringLiteral("/api/v1/client/system-config"));
+        QCOMPARE(sent.first().header("Authorization"),
+                 "Bearer " + await(f.tokens->getAccessToken())->toUtf8());
     }
 
     void transportErrors() {
         // Receive time-out.
-        test::ServiceFixture slow(test::ServiceFixture::quietOptions(), std::chrono::milliseconds(300));
+        test::ServiceFixture slow(test::ServiceFixture::quietOptions(),
+                                  std::chrono::milliseconds(300));
         devservice::ScriptedAnswer late = json(200, R"({"code":0})");
         late.delayMs = 1500;
         slow.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), late);
-        QCOMPARE(await(CaptchaApiService(slow.api).getCaptcha()).failure(), NetworkFailure(QStringLiteral("网络连接超时")));
+        QCOMPARE(await(CaptchaApiService(slow.api).getCaptcha()).failure(),
+                 NetworkFailure(QStringLiteral("网络连接超时")));
 
         // Refused connection: a port that was free a moment ago.
         QTcpServer probe;
@@ -252,8 +292,11 @@ private Q_SLOTS:
         options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         auto refused = std::make_shared<ApiClient>(slow.bus, slow.tokens, options);
         test::StderrCapture err;
-        QCOMPARE(await(CaptchaApiService(refused).getCaptcha()).failure(), NetworkFailure(QStringLiteral("网络连接失败")));
-        QVERIFY(err.text().contains(QStringLiteral("[ERROR] [HTTP] 请求失败: http://127.0.0.1:%1/api/v1/captcha").arg(closedPort)));
+        QCOMPARE(await(CaptchaApiService(refused).getCaptcha()).failure(),
+                 NetworkFailure(QStringLiteral("网络连接失败")));
+        QVERIFY(err.text().contains(
+            QStringLiteral("[ERROR] [HTTP] 请求失败: http://127.0.0.1:%1/api/v1/captcha")
+                .arg(closedPort)));
 
         // Cancel.
         test::ServiceFixture f;
@@ -269,7 +312,8 @@ private Q_SLOTS:
             QFAIL("the request was not cancelled");
         } catch (const TransportError& e) {
             QCOMPARE(e.kind(), TransportErrorKind::Cancelled);
-            QCOMPARE(ApiErrorHandler::handleTransportError(e), NetworkFailure(QStringLiteral("请求已取消")));
+            QCOMPARE(ApiErrorHandler::handleTransportError(e),
+                     NetworkFailure(QStringLiteral("请求已取消")));
         }
     }
 
@@ -283,21 +327,26 @@ private Q_SLOTS:
         const auto r = await(CaptchaApiService(secure).getCaptcha());
         QVERIFY(r.isFailure());
         QCOMPARE(r.failure().kind(), FailureKind::Network);
-        QVERIFY2(r.failure().message().startsWith(QStringLiteral("网络")), qPrintable(r.failure().message()));
-        QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha")).isEmpty());
+        QVERIFY2(r.failure().message().startsWith(QStringLiteral("网络")),
+                 qPrintable(r.failure().message()));
+        QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"))
+                    .isEmpty());
     }
 
     void signInSendsTheDigest() {
         test::ServiceFixture f;
         f.registerAccount(kUser, kPassword);
         f.service->clearRequests();
-        const auto r = await(AuthApiService(f.api).login(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
+        const auto r = await(AuthApiService(f.api).login(QStringLiteral("dev-1"),
+                                                         QStringLiteral("Windows电脑"),
                                                          QStringLiteral("pc"), kPassword, kUser));
         QVERIFY(r.isSuccess());
-        const auto sent = f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
+        const auto sent =
+            f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
-        QCOMPARE(body.value(QStringLiteral("password")).toString(), crypto_utils::md5Hash(kPassword));
+        QCOMPARE(body.value(QStringLiteral("password")).toString(),
+                 crypto_utils::md5Hash(kPassword));
         QVERIFY(!sent.first().body.contains(kPassword.toUtf8()));
         QCOMPARE(body.value(QStringLiteral("username")).toString(), kUser);
         QCOMPARE(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("dev-1"));
@@ -314,7 +363,8 @@ private Q_SLOTS:
         QCOMPARE(first->intervalAsDuration(), std::chrono::milliseconds(3300 * 1000));
         f.api->startTokenRefreshTimer();
         QVERIFY(f.api->refreshTimer() && f.api->refreshTimer()->isActive());
-        QCOMPARE(f.api->findChildren<QTimer*>().size(), 0);  // timers are not left behind as children
+        QCOMPARE(f.api->findChildren<QTimer*>().size(),
+                 0);  // timers are not left behind as children
         // Both immediate checks found no tokens; they shared one renewal, so one event.
         QTRY_COMPARE(f.events, QStringList{QStringLiteral("no_refresh_token")});
         f.api->stopTokenRefreshTimer();
@@ -333,9 +383,13 @@ private Q_SLOTS:
             expireStoredToken(f);
             QVERIFY(await(AuthApiService(f.api).getCurrentUser()).isSuccess());  // renewal
             for (int i = 0; i < 2; ++i)
-                f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"), json(200, R"({"code":2002})"));
-            QVERIFY(await(AuthApiService(f.api).getCurrentUser()).isFailure());  // renewal, then failure
-            QVERIFY(await(AuthApiService(f.api).login(QString(), QString(), QString(), QStringLiteral("wrong"), kUser)).isFailure());
+                f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"),
+                                  json(200, R"({"code":2002})"));
+            QVERIFY(await(AuthApiService(f.api).getCurrentUser())
+                        .isFailure());  // renewal, then failure
+            QVERIFY(await(AuthApiService(f.api).login(QString(), QString(), QString(),
+                                                      QStringLiteral("wrong"), kUser))
+                        .isFailure());
         }
         const QString log = err.text();
         QVERIFY(!log.contains(access));

@@ -8,19 +8,19 @@
 
 #include "auth/auth_provider.h"
 #include "config/system_config.h"
-#include "device_utils.h"
-#include "infrastructure_providers.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
 #include "datasources/script_remote_datasource.h"
+#include "device_utils.h"
+#include "infrastructure_providers.h"
 #include "qt_process_runner.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
-#include "services/assistant_api_service.h"
-#include "services/user_api_service.h"
 #include "service_fixture.h"
+#include "services/assistant_api_service.h"
 #include "services/auth_api_service.h"
+#include "services/user_api_service.h"
 #include "settings_preferences.h"
 #include "test_support.h"
 
@@ -41,12 +41,14 @@ devservice::ScriptedAnswer json(int status, const char* body, int delayMs = 0) {
 
 // The client as start-up wires it, around one local service.
 struct Client {
-    explicit Client(devservice::Options options = test::ServiceFixture::quietOptions()) : f(std::move(options)) {
-        preferences = std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
+    explicit Client(devservice::Options options = test::ServiceFixture::quietOptions())
+        : f(std::move(options)) {
+        preferences =
+            std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
         DeviceUtils::resetForTests();
         await(DeviceUtils::init(*preferences));
-        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api), preferences,
-                                                          f.secure, f.tokens);
+        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api),
+                                                          preferences, f.secure, f.tokens);
         container.overrideWithValue(apiClientProvider, f.api);
         container.overrideWithValue<AuthRepository>(authRepositoryProvider, repository);
         container.overrideWithValue(eventBusProvider, f.bus);
@@ -63,8 +65,8 @@ struct Client {
         return *_auth;
     }
     bool signIn(bool rememberMe = false, bool autoLogin = false) {
-        return await(auth().login(kUser, kPassword, autoLogin, QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
-                                  QStringLiteral("pc"), rememberMe));
+        return await(auth().login(kUser, kPassword, autoLogin, QStringLiteral("dev-1"),
+                                  QStringLiteral("Windows电脑"), QStringLiteral("pc"), rememberMe));
     }
 
     QTemporaryDir dir;
@@ -94,19 +96,27 @@ private Q_SLOTS:
         QVERIFY(await(c.f.tokens->hasValidToken()));
         QVERIFY(c.f.api->refreshTimer() && c.f.api->refreshTimer()->isActive());
         const QString stored = *c.preferences->getString(QStringLiteral("user"));
-        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("username")).toString(), kUser);
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8())
+                     .object()
+                     .value(QStringLiteral("username"))
+                     .toString(),
+                 kUser);
         const auto saved = await(c.repository->getSavedCredentials());
         QVERIFY(saved);
         QCOMPARE(*saved, (Credentials{kUser, kPassword, true, true}));
         // The user is fetched again in the background.
-        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me")).size(), 1);
+        QTRY_COMPARE(
+            c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"))
+                .size(),
+            1);
     }
 
     void wrongPasswordKeepsRememberedCredentials() {
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn(true, false));
-        QVERIFY(await(c.auth().login(kUser, QStringLiteral("wrong-pass"), false, QString(), QString(), QString(), false)) == false);
+        QVERIFY(await(c.auth().login(kUser, QStringLiteral("wrong-pass"), false, QString(),
+                                     QString(), QString(), false)) == false);
         QCOMPARE(c.auth().state().status, AuthStatus::guest);
         QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(QStringLiteral("密码错误")));
         QCOMPARE(c.auth().state().user->username, kUser);  // the previous user stays in the state
@@ -127,9 +137,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, message);
         Client c;
-        QVERIFY(!await(c.auth().login(username, password, false, QString(), QString(), QString(), false)));
+        QVERIFY(!await(
+            c.auth().login(username, password, false, QString(), QString(), QString(), false)));
         QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(message));
-        QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login")).isEmpty());
+        QVERIFY(
+            c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
+                .isEmpty());
     }
 
     void signInWithoutRememberMeForgetsEarlierCredentials() {
@@ -145,29 +158,42 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn(true, true));
-        QVERIFY(await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc"))));
+        QVERIFY(await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
+                                         QStringLiteral("pc"))));
 
         // Credentials eight days old: nothing is sent and the state stays.
-        await(c.f.secure->write(QStringLiteral("remember_me_expires"),
-                                QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).left(19)));
+        await(c.f.secure->write(
+            QStringLiteral("remember_me_expires"),
+            QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).left(19)));
         c.f.service->clearRequests();
         const AuthState before = c.auth().state();
-        QVERIFY(!await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc"))));
+        QVERIFY(!await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
+                                          QStringLiteral("pc"))));
         QCOMPARE(c.auth().state(), before);
-        QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login")).isEmpty());
+        QVERIFY(
+            c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
+                .isEmpty());
     }
 
     void registration_data() {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("underscore") << QStringLiteral("abc_def") << QStringLiteral("secret1") << QStringLiteral("用户名只能包含字母和数字");
-        QTest::newRow("17 characters") << QStringLiteral("abcdefghij1234567") << QStringLiteral("secret1") << QStringLiteral("用户名不能超过16个字符");
-        QTest::newRow("5 characters") << QStringLiteral("abcde") << QStringLiteral("secret1") << QStringLiteral("用户名至少需要6个字符");
-        QTest::newRow("short password") << QStringLiteral("abcdefghij123456") << QStringLiteral("12345") << QStringLiteral("密码至少需要6个字符");
+        QTest::newRow("underscore") << QStringLiteral("abc_def") << QStringLiteral("secret1")
+                                    << QStringLiteral("用户名只能包含字母和数字");
+        QTest::newRow("17 characters")
+            << QStringLiteral("abcdefghij1234567") << QStringLiteral("secret1")
+            << QStringLiteral("用户名不能超过16个字符");
+        QTest::newRow("5 characters") << QStringLiteral("abcde") << QStringLiteral("secret1")
+                                      << QStringLiteral("用户名至少需要6个字符");
+        QTest::newRow("short password")
+            << QStringLiteral("abcdefghij123456") << QStringLiteral("12345")
+            << QStringLiteral("密码至少需要6个字符");
         QTest::newRow("empty") << QString() << QString() << QStringLiteral("请输入用户名");
-        QTest::newRow("taken") << QStringLiteral("taken01") << QStringLiteral("secret1") << QStringLiteral("用户已存在");
-        QTest::newRow("valid") << QStringLiteral("newbie01") << QStringLiteral("secret1") << QString();
+        QTest::newRow("taken") << QStringLiteral("taken01") << QStringLiteral("secret1")
+                               << QStringLiteral("用户已存在");
+        QTest::newRow("valid") << QStringLiteral("newbie01") << QStringLiteral("secret1")
+                               << QString();
     }
     void registration() {
         QFETCH(QString, username);
@@ -183,17 +209,23 @@ private Q_SLOTS:
             QCOMPARE(c.auth().state().user->username, username);
             QVERIFY(await(c.f.tokens->hasValidToken()));
             // Registration signs in with the device identity and does not remember anything.
-            const auto login = c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
+            const auto login = c.f.service->requestsTo(QStringLiteral("POST"),
+                                                       QStringLiteral("/api/v1/auth/login"));
             QCOMPARE(login.size(), 1);
             const QJsonObject body = QJsonDocument::fromJson(login.first().body).object();
-            QCOMPARE(body.value(QStringLiteral("device_id")).toString(), await(DeviceUtils::getDeviceId()));
-            QCOMPARE(body.value(QStringLiteral("device_name")).toString(), QStringLiteral("Windows电脑"));
+            QCOMPARE(body.value(QStringLiteral("device_id")).toString(),
+                     await(DeviceUtils::getDeviceId()));
+            QCOMPARE(body.value(QStringLiteral("device_name")).toString(),
+                     QStringLiteral("Windows电脑"));
             QCOMPARE(await(c.repository->getSavedCredentials()), std::nullopt);
         } else {
             QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(message));
             QCOMPARE(c.auth().state().status, AuthStatus::guest);
             if (username != QLatin1String("taken01"))
-                QVERIFY(c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register")).isEmpty());
+                QVERIFY(c.f.service
+                            ->requestsTo(QStringLiteral("POST"),
+                                         QStringLiteral("/api/v1/auth/register"))
+                            .isEmpty());
         }
     }
 
@@ -201,11 +233,15 @@ private Q_SLOTS:
         Client c;
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
                             json(503, R"({"code":9003,"message":"服务维护中"})"));
-        QVERIFY(!await(c.auth().registerUser(QStringLiteral("newbie02"), QStringLiteral("secret1"))));
-        QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(QStringLiteral("服务维护中")));
+        QVERIFY(
+            !await(c.auth().registerUser(QStringLiteral("newbie02"), QStringLiteral("secret1"))));
+        QCOMPARE(c.auth().state().errorMessage,
+                 std::optional<QString>(QStringLiteral("服务维护中")));
         // The account exists all the same.
         AuthApiService api(c.f.api);
-        QCOMPARE(await(api.registerUser(QStringLiteral("secret1"), QStringLiteral("newbie02"))).failure().message(),
+        QCOMPARE(await(api.registerUser(QStringLiteral("secret1"), QStringLiteral("newbie02")))
+                     .failure()
+                     .message(),
                  QStringLiteral("用户已存在"));
     }
 
@@ -230,7 +266,10 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn());
-        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me")).size(), 1);
+        QTRY_COMPARE(
+            c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"))
+                .size(),
+            1);
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"),
                             json(200, R"({"code":0,"data":{"id":"1","username":"ghost01"}})", 800));
         auto refresh = c.auth().refreshUserInfo();
@@ -243,7 +282,8 @@ private Q_SLOTS:
 
     void restoreWithoutTokensEndsInGuest() {
         Client c;
-        c.preferences->setString(QStringLiteral("user"), QStringLiteral(R"({"id":"7","username":"player01"})"));
+        c.preferences->setString(QStringLiteral("user"),
+                                 QStringLiteral(R"({"id":"7","username":"player01"})"));
         Auth& auth = c.auth();
         QTRY_COMPARE(auth.state().status, AuthStatus::authenticated);
         // The timer's first check finds no token and no refresh token.
@@ -286,14 +326,16 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         const auto paths = std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path());
         auto scripts = std::make_shared<ScriptRepositoryImpl>(
-            std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(c.f.api)),
+            std::make_shared<ScriptRemoteDatasource>(
+                std::make_shared<AssistantApiService>(c.f.api)),
             std::make_shared<ScriptLocalDatasource>(c.preferences),
             std::make_shared<ScriptDownloader>(ScriptDownloader::Options{}, paths),
             std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
             std::make_shared<UserApiService>(c.f.api));
         c.container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, scripts);
         QVERIFY(c.signIn());
-        QCOMPARE(c.preferences->getString(QStringLiteral("current_username")), std::optional<QString>(kUser));
+        QCOMPARE(c.preferences->getString(QStringLiteral("current_username")),
+                 std::optional<QString>(kUser));
         await(c.auth().logout());
         QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
         QVERIFY(c.signIn());
@@ -322,16 +364,25 @@ private Q_SLOTS:
         QVERIFY(!config->value(QStringLiteral("system.user_agreement")).isEmpty());
         QTest::qWait(20);
         QCOMPARE(c.container.read(systemConfigProvider).get(), config.get());
-        QCOMPARE(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config")).size(), 1);
+        QCOMPARE(
+            c.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
+                .size(),
+            1);
     }
 
     void systemConfigFailures_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("error code") << QByteArray(R"({"code":9001,"message":"维护"})") << QStringLiteral("[ERROR] 获取系统配置失败: 维护 (9001)");
-        QTest::newRow("null value") << QByteArray(R"({"code":0,"data":{"configs":[{"config_key":"a","config_value":"1"},{"config_key":"b","config_value":null}]}})")
-                                    << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
-        QTest::newRow("configs not a list") << QByteArray(R"({"code":0,"data":{"configs":{}}})") << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+        QTest::newRow("error code") << QByteArray(R"({"code":9001,"message":"维护"})")
+                                    << QStringLiteral("[ERROR] 获取系统配置失败: 维护 (9001)");
+        QTest::newRow("null value")
+            << QByteArray(
+                   R"({"code":0,"data":{"configs":[{"config_key":"a","config_value":"1"},{"config_key":"b","config_value":null}]}})")
+            << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+        QTest::newRow("configs not a list")
+            << QByteArray(R"({"code":0,"data":{"configs":{}}})")
+            << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
     }
     void systemConfigFailures() {
         QFETCH(QByteArray, body);
@@ -339,7 +390,8 @@ private Q_SLOTS:
         Client c;
         devservice::ScriptedAnswer a;
         a.body = body;
-        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"), a);
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"),
+                            a);
         test::StderrCapture err;
         auto config = c.container.read(systemConfigProvider);
         QTRY_VERIFY(err.text().contains(logLine));
@@ -349,8 +401,10 @@ private Q_SLOTS:
     void duplicateConfigKeysKeepTheLater() {
         Client c;
         devservice::ScriptedAnswer a;
-        a.body = R"({"code":0,"data":{"configs":[{"config_key":"k","config_value":"1"},{"config_key":"k","config_value":"2"}]}})";
-        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"), a);
+        a.body =
+            R"({"code":0,"data":{"configs":[{"config_key":"k","config_value":"1"},{"config_key":"k","config_value":"2"}]}})";
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"),
+                            a);
         auto config = c.container.read(systemConfigProvider);
         QTRY_COMPARE(config->value(QStringLiteral("k")), QStringLiteral("2"));
     }

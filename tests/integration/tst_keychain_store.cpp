@@ -18,16 +18,19 @@ class TestKeychainStore : public QObject {
     Q_OBJECT
 
     // A service name of this run only, so no real entries are touched.
-    QString service = QStringLiteral("Tarnwick-test-%1").arg(QRandomGenerator::system()->generate());
+    QString service =
+        QStringLiteral("Tarnwick-test-%1").arg(QRandomGenerator::system()->generate());
 
 private Q_SLOTS:
     void readWriteDeleteRoundTrip() {
         KeychainProtectedStore store(service);
         QCOMPARE(await(store.read(QStringLiteral("absent"))), std::nullopt);
         await(store.write(QStringLiteral("k"), QStringLiteral("值 with spaces")));
-        QCOMPARE(await(store.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("值 with spaces")));
+        QCOMPARE(await(store.read(QStringLiteral("k"))),
+                 std::optional<QString>(QStringLiteral("值 with spaces")));
         await(store.write(QStringLiteral("k"), QStringLiteral("second")));
-        QCOMPARE(await(store.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(await(store.read(QStringLiteral("k"))),
+                 std::optional<QString>(QStringLiteral("second")));
         await(store.remove(QStringLiteral("k")));
         QCOMPARE(await(store.read(QStringLiteral("k"))), std::nullopt);
         await(store.remove(QStringLiteral("k")));  // deleting what is gone is fine
@@ -37,19 +40,26 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SettingsPreferences prefs(dir.filePath(QStringLiteral("p.ini")));
         {
-            auto secure = std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>(service));
+            auto secure = std::make_shared<SecureDataService>(
+                std::make_shared<KeychainProtectedStore>(service));
             TokenManager tokens(secure);
-            await(tokens.saveTokens(QStringLiteral("access-abc"), std::nullopt, QStringLiteral("refresh-xyz")));
+            await(tokens.saveTokens(QStringLiteral("access-abc"), std::nullopt,
+                                    QStringLiteral("refresh-xyz")));
             CredentialManager creds(secure, prefs);
-            await(creds.saveCredentials(QStringLiteral("player01"), QStringLiteral("pa ss"), true, false));
+            await(creds.saveCredentials(QStringLiteral("player01"), QStringLiteral("pa ss"), true,
+                                        false));
         }
-        auto secure = std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>(service));
+        auto secure =
+            std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>(service));
         TokenManager tokens(secure);
-        QCOMPARE(await(tokens.getAccessToken()), std::optional<QString>(QStringLiteral("access-abc")));
-        QCOMPARE(await(tokens.getRefreshToken()), std::optional<QString>(QStringLiteral("refresh-xyz")));
+        QCOMPARE(await(tokens.getAccessToken()),
+                 std::optional<QString>(QStringLiteral("access-abc")));
+        QCOMPARE(await(tokens.getRefreshToken()),
+                 std::optional<QString>(QStringLiteral("refresh-xyz")));
         QVERIFY(await(tokens.hasValidToken()));
         CredentialManager creds(secure, prefs);
-        QCOMPARE(await(creds.getSavedUsername()), std::optional<QString>(QStringLiteral("player01")));
+        QCOMPARE(await(creds.getSavedUsername()),
+                 std::optional<QString>(QStringLiteral("player01")));
         QCOMPARE(await(creds.getSavedPassword()), std::optional<QString>(QStringLiteral("pa ss")));
         QVERIFY(await(creds.areCredentialsValid()));
 

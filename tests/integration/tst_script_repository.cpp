@@ -39,16 +39,20 @@ devservice::ScriptedAnswer answer(int status, QByteArray body) {
 QByteArray page(int total, int pageNo, int pageSize, int count) {
     QJsonArray items;
     for (int i = 0; i < count; ++i)
-        items.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("p%1-%2").arg(pageNo).arg(i)},
-                                 {QStringLiteral("name"), QStringLiteral("n")},
-                                 {QStringLiteral("description"), QStringLiteral("d")},
-                                 {QStringLiteral("category"), QStringLiteral("c")},
-                                 {QStringLiteral("version"), QStringLiteral("1")},
-                                 {QStringLiteral("status"), 1},
-                                 {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}});
-    const QJsonObject data{{QStringLiteral("assistants"), items}, {QStringLiteral("total"), total},
-                           {QStringLiteral("page"), pageNo}, {QStringLiteral("page_size"), pageSize}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+        items.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("p%1-%2").arg(pageNo).arg(i)},
+                        {QStringLiteral("name"), QStringLiteral("n")},
+                        {QStringLiteral("description"), QStringLiteral("d")},
+                        {QStringLiteral("category"), QStringLiteral("c")},
+                        {QStringLiteral("version"), QStringLiteral("1")},
+                        {QStringLiteral("status"), 1},
+                        {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}});
+    const QJsonObject data{{QStringLiteral("assistants"), items},
+                           {QStringLiteral("total"), total},
+                           {QStringLiteral("page"), pageNo},
+                           {QStringLiteral("page_size"), pageSize}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
 }
 
 QByteArray readAll(const QString& path) {
@@ -63,24 +67,30 @@ struct Scripts {
         f.signIn(kUser, QStringLiteral("secret1"));
         QDir().mkpath(dir.filePath(QStringLiteral("exe")));
         QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
-        paths = std::make_shared<test::TestAppPaths>(dir.filePath(QStringLiteral("exe")), dir.filePath(QStringLiteral("tmp")));
+        paths = std::make_shared<test::TestAppPaths>(dir.filePath(QStringLiteral("exe")),
+                                                     dir.filePath(QStringLiteral("tmp")));
         prefs = std::make_shared<test::MemoryPreferences>();
-        remote = std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(f.api));
+        remote =
+            std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(f.api));
         local = std::make_shared<ScriptLocalDatasource>(prefs);
         ScriptDownloader::Options options;
         options.gatewayBaseUrl = QUrl(f.service->baseUrl());
         downloader = std::make_shared<ScriptDownloader>(options, paths);
         userApi = std::make_shared<UserApiService>(f.api);
         repository = std::make_shared<ScriptRepositoryImpl>(
-            remote, local, downloader, std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
-            userApi);
+            remote, local, downloader,
+            std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()), userApi);
         await(repository->setCurrentUser(kUser));
-        userId = await(f.api->http().get(QStringLiteral("/api/v1/auth/me"))).data()[QStringLiteral("data")][QStringLiteral("id")].toString();
+        userId = await(f.api->http().get(QStringLiteral("/api/v1/auth/me")))
+                     .data()[QStringLiteral("data")][QStringLiteral("id")]
+                     .toString();
     }
     QString userFolder() const {
         return dir.filePath(QStringLiteral("exe/scripts/") + crypto_utils::md5Hash(kUser));
     }
-    void add(const QString& id) { QVERIFY(await(repository->addToMyScripts(userId, id)).isSuccess()); }
+    void add(const QString& id) {
+        QVERIFY(await(repository->addToMyScripts(userId, id)).isSuccess());
+    }
 
     test::ServiceFixture f;
     QTemporaryDir dir;
@@ -103,8 +113,13 @@ private Q_SLOTS:
         const auto list = await(s.repository->getScriptList());
         QVERIFY(list.isSuccess());
         QCOMPARE(list.value().size(), 42);
-        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).size(), 3);
-        const auto first = s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).first();
+        QCOMPARE(
+            s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"))
+                .size(),
+            3);
+        const auto first =
+            s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"))
+                .first();
         QCOMPARE(first.query.value(QStringLiteral("page_size")), QStringLiteral("20"));
         QCOMPARE(first.query.value(QStringLiteral("sort_by")), QStringLiteral("sort_order"));
         QCOMPARE(first.query.value(QStringLiteral("sort_order")), QStringLiteral("desc"));
@@ -114,7 +129,8 @@ private Q_SLOTS:
         const auto detail = await(s.repository->getScriptDetail(QStringLiteral("1001")));
         QVERIFY(detail.isSuccess());
         QCOMPARE(detail.value().tags.first(), QStringLiteral("自动钓鱼"));
-        QCOMPARE(await(s.repository->getScriptDetail(QStringLiteral("nope"))).failure(), UnknownFailure(QStringLiteral("获取辅助详情失败")));
+        QCOMPARE(await(s.repository->getScriptDetail(QStringLiteral("nope"))).failure(),
+                 UnknownFailure(QStringLiteral("获取辅助详情失败")));
     }
 
     void paging_data() {
@@ -122,16 +138,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("items");  // -1: the fetch fails
         QTest::newRow("total 0") << QList<QByteArray>{page(0, 1, 20, 0)} << 1 << 0;
-        QTest::newRow("total 41") << QList<QByteArray>{page(41, 1, 20, 20), page(41, 2, 20, 20), page(41, 3, 20, 1)} << 3 << 41;
+        QTest::newRow("total 41") << QList<QByteArray>{page(41, 1, 20, 20), page(41, 2, 20, 20),
+                                                       page(41, 3, 20, 1)}
+                                  << 3 << 41;
         QTest::newRow("page size 0") << QList<QByteArray>{page(41, 1, 0, 20)} << 1 << -1;
-        QTest::newRow("bad entry spoils the page") << QList<QByteArray>{QByteArray(R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")} << 1 << -1;
+        QTest::newRow("bad entry spoils the page")
+            << QList<QByteArray>{QByteArray(
+                   R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")}
+            << 1 << -1;
     }
     void paging() {
         QFETCH(QList<QByteArray>, pages);
         QFETCH(int, requests);
         QFETCH(int, items);
         Scripts s;
-        for (const QByteArray& p : pages) s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), answer(200, p));
+        for (const QByteArray& p : pages)
+            s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
+                                answer(200, p));
         s.f.service->clearRequests();
         std::optional<QList<AssistantItem>> list;
         QString error;
@@ -140,7 +163,10 @@ private Q_SLOTS:
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).size(), requests);
+        QCOMPARE(
+            s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"))
+                .size(),
+            requests);
         if (items < 0) {
             QVERIFY(!list);
             QVERIFY2(error.startsWith(QStringLiteral("Exception: ")), qPrintable(error));
@@ -155,26 +181,39 @@ private Q_SLOTS:
         AssistantApiService api(s.f.api);
         devservice::ScriptedAnswer text = answer(403, "该辅助已下架");
         text.contentType = "text/plain";
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), text);
-        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(), ServerFailure(QStringLiteral("该辅助已下架")));
+        s.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1001/download"), text);
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
+                 ServerFailure(QStringLiteral("该辅助已下架")));
         devservice::ScriptedAnswer empty;
         empty.hasBody = false;
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), empty);
-        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(), NetworkFailure(QStringLiteral("服务器返回空数据")));
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"), answer(200, "[1]"));
+        s.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1001/download"), empty);
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
+                 NetworkFailure(QStringLiteral("服务器返回空数据")));
+        s.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1001/download"), answer(200, "[1]"));
         QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
                  NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: array")));
     }
 
     void downloadsLandUnderTheirNames() {
         Scripts s;
-        // 1001: ".exe" in the URL; 1002: Content-Disposition; 1003: filename*=UTF-8''; 1004: msdownload type.
-        for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003"), QStringLiteral("1004")}) {
+        // 1001: ".exe" in the URL; 1002: Content-Disposition; 1003: filename*=UTF-8''; 1004:
+        // msdownload type.
+        for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1002"),
+                                  QStringLiteral("1003"), QStringLiteral("1004")}) {
             QList<QPair<qint64, qint64>> progress;
-            const auto r = await(s.repository->downloadScript(id, [&](qint64 got, qint64 total) { progress.append({got, total}); }, kUser));
+            const auto r = await(s.repository->downloadScript(
+                id,
+                [&](qint64 got, qint64 total) {
+                    progress.append({got, total});
+                },
+                kUser));
             QVERIFY2(r.isSuccess(), qPrintable(r.isFailure() ? r.failure().message() : QString()));
             QVERIFY(r.value().startsWith(s.userFolder() + QLatin1Char('/')));
-            QVERIFY2(r.value().endsWith(QLatin1Char('-') + id + QStringLiteral(".exe")), qPrintable(r.value()));
+            QVERIFY2(r.value().endsWith(QLatin1Char('-') + id + QStringLiteral(".exe")),
+                     qPrintable(r.value()));
             QVERIFY(QFileInfo(r.value()).isExecutable());
             QVERIFY(!progress.isEmpty());
             QCOMPARE(progress.last().first, QFileInfo(r.value()).size());
@@ -184,7 +223,8 @@ private Q_SLOTS:
         // No partial files are left beside them.
         QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files).size(), 4);
         // Without a user name the files go to "default".
-        const auto anonymous = await(s.repository->downloadScript(QStringLiteral("1005"), {}, std::nullopt));
+        const auto anonymous =
+            await(s.repository->downloadScript(QStringLiteral("1005"), {}, std::nullopt));
         QVERIFY(anonymous.value().contains(QStringLiteral("/exe/scripts/default/")));
     }
 
@@ -195,9 +235,15 @@ private Q_SLOTS:
         using H = Headers;
         QTest::newRow("no headers") << QStringLiteral("download") << H{} << QStringLiteral(".exe");
         QTest::newRow("zip path") << QStringLiteral("tool.zip") << H{} << QStringLiteral(".exe");
-        QTest::newRow("zip type") << QStringLiteral("tool.zip") << H{{"Content-Type", "application/zip"}} << QStringLiteral(".zip");
-        QTest::newRow("utf-8 EXE") << QStringLiteral("x") << H{{"Content-Disposition", "attachment; filename*=UTF-8''%E5%B7%A5%E5%85%B7.EXE"}} << QStringLiteral(".EXE");
-        QTest::newRow("config path") << QStringLiteral("app.config") << H{} << QStringLiteral(".exe");
+        QTest::newRow("zip type") << QStringLiteral("tool.zip")
+                                  << H{{"Content-Type", "application/zip"}}
+                                  << QStringLiteral(".zip");
+        QTest::newRow("utf-8 EXE")
+            << QStringLiteral("x")
+            << H{{"Content-Disposition", "attachment; filename*=UTF-8''%E5%B7%A5%E5%85%B7.EXE"}}
+            << QStringLiteral(".EXE");
+        QTest::newRow("config path")
+            << QStringLiteral("app.config") << H{} << QStringLiteral(".exe");
     }
     void extensionFromTheProbe() {
         QFETCH(QString, file);
@@ -207,7 +253,9 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/files/probe/") + file;
         devservice::ScriptedAnswer head = answer(200, "");
         head.headers = headers;
-        head.contentType = headers.isEmpty() || headers.first().first != "Content-Type" ? "application/octet-stream" : headers.first().second;
+        head.contentType = headers.isEmpty() || headers.first().first != "Content-Type"
+                               ? "application/octet-stream"
+                               : headers.first().second;
         s.f.service->script(QStringLiteral("HEAD"), path, head);
         QCOMPARE(await(s.downloader->_getFileExtensionFromUrl(s.f.service->baseUrl() + path)), ext);
     }
@@ -217,7 +265,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("md5");
         QTest::addColumn<qint64>("dropAfter");
         QTest::newRow("999 of 1000 bytes") << 1000 << QString() << qint64(-1);
-        QTest::newRow("wrong md5") << 0 << QStringLiteral("00000000000000000000000000000000") << qint64(-1);
+        QTest::newRow("wrong md5")
+            << 0 << QStringLiteral("00000000000000000000000000000000") << qint64(-1);
         QTest::newRow("connection dropped") << 0 << QString() << qint64(400);
     }
     void damagedDownloadsKeepTheEarlierCopy() {
@@ -240,14 +289,17 @@ private Q_SLOTS:
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/t/Tool.exe"), file);
         QString error;
         try {
-            await(s.downloader->download(QStringLiteral("/files/t/Tool.exe"), QStringLiteral("77"), {}, QStringLiteral("Tool"),
-                                         kUser, announced, md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)));
+            await(
+                s.downloader->download(QStringLiteral("/files/t/Tool.exe"), QStringLiteral("77"),
+                                       {}, QStringLiteral("Tool"), kUser, announced,
+                                       md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(target), good);
-        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Tool-77.exe")});
+        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Tool-77.exe")});
     }
 
     void libraryAssembly() {
@@ -256,7 +308,8 @@ private Q_SLOTS:
         s.f.service->clearRequests();
         const auto empty = await(s.repository->getMyScripts());
         QVERIFY(empty.isSuccess() && empty.value().isEmpty());
-        QVERIFY(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants")).isEmpty());
+        QVERIFY(s.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"))
+                    .isEmpty());
 
         s.add(QStringLiteral("1003"));
         s.add(QStringLiteral("1001"));
@@ -272,34 +325,47 @@ private Q_SLOTS:
         QVERIFY(qAbs(mine.value()[0].updatedAt.secsTo(QDateTime::currentDateTime())) < 60);
 
         // An entry missing from the catalog still appears, without description or tags.
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"), answer(200,
-            R"({"code":0,"data":{"assistants":[{"id":"e1","assistant":{"id":"gone","name":"下架","version":"1"},"created_at":1700000000}],"total":1,"page":1,"page_size":20}})"));
+        s.f.service->script(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+            answer(
+                200,
+                R"({"code":0,"data":{"assistants":[{"id":"e1","assistant":{"id":"gone","name":"下架","version":"1"},"created_at":1700000000}],"total":1,"page":1,"page_size":20}})"));
         const auto withGone = await(s.repository->getMyScripts());
         QCOMPARE(withGone.value().size(), 1);
         QCOMPARE(withGone.value()[0].description, QString());
         QVERIFY(withGone.value()[0].tags.isEmpty());
         QCOMPARE(withGone.value()[0].updatedAt, QDateTime::fromSecsSinceEpoch(1700000000));
 
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"), answer(500, R"({"code":9001,"message":""})"));
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+                            answer(500, R"({"code":9001,"message":""})"));
         QCOMPARE(await(s.repository->getMyScripts()).failure(),
-                 NetworkFailure(QStringLiteral("获取我的辅助列表失败: Exception: 服务端内部错误，请稍后再试")));
-        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), answer(500, R"({"code":9001,"message":"x"})"));
-        QCOMPARE(await(s.repository->getMyScripts()).failure(), NetworkFailure(QStringLiteral("辅助信息加载不完整，请检查网络后重试")));
+                 NetworkFailure(QStringLiteral(
+                     "获取我的辅助列表失败: Exception: 服务端内部错误，请稍后再试")));
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
+                            answer(500, R"({"code":9001,"message":"x"})"));
+        QCOMPARE(await(s.repository->getMyScripts()).failure(),
+                 NetworkFailure(QStringLiteral("辅助信息加载不完整，请检查网络后重试")));
     }
 
     void startAnAssistant() {
         Scripts s;
         qputenv("TMPDIR", s.dir.filePath(QStringLiteral("tmp")).toUtf8());
-        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(), CacheFailure(QStringLiteral("辅助文件不存在，请先下载")));
-        const QString path = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
+        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(),
+                 CacheFailure(QStringLiteral("辅助文件不存在，请先下载")));
+        const QString path =
+            await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
         QVERIFY(await(s.repository->startScript(QStringLiteral("1001"))).isSuccess());
-        // The demo assistant writes one line to a log in the temporary folder; the launch script removes itself.
+        // The demo assistant writes one line to a log in the temporary folder; the launch script
+        // removes itself.
         const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
         QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("started 1001"), 10000);
-        QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).isEmpty());
+        QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
+                        .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
+                        .isEmpty());
 
         QFile::remove(path);
-        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(), CacheFailure(QStringLiteral("辅助文件不存在: ") + path));
+        QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(),
+                 CacheFailure(QStringLiteral("辅助文件不存在: ") + path));
         qunsetenv("TMPDIR");
     }
 
@@ -307,12 +373,17 @@ private Q_SLOTS:
         Scripts s;
         s.add(QStringLiteral("1001"));
         s.add(QStringLiteral("1002"));
-        const QString path = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
+        const QString path =
+            await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).value();
 
         // The service refuses: nothing local changes.
-        s.f.service->script(QStringLiteral("DELETE"), QStringLiteral("/api/v1/users/me/assistants/1001"), answer(500, R"({"code":9003,"message":""})"));
-        QCOMPARE(await(s.repository->deleteScript(QStringLiteral("1001"))).failure(), ServerFailure(QStringLiteral("服务暂时不可用，请稍后再试")));
-        QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1001")), std::optional<QString>(path));
+        s.f.service->script(QStringLiteral("DELETE"),
+                            QStringLiteral("/api/v1/users/me/assistants/1001"),
+                            answer(500, R"({"code":9003,"message":""})"));
+        QCOMPARE(await(s.repository->deleteScript(QStringLiteral("1001"))).failure(),
+                 ServerFailure(QStringLiteral("服务暂时不可用，请稍后再试")));
+        QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1001")),
+                 std::optional<QString>(path));
         QCOMPARE(s.local->getDownloadedScriptIds(), QStringList{QStringLiteral("1001")});
 
         QVERIFY(await(s.repository->deleteScript(QStringLiteral("1001"))).isSuccess());
@@ -322,7 +393,8 @@ private Q_SLOTS:
         QVERIFY(QDir(s.userFolder()).entryList(QDir::Files).isEmpty());
 
         // A recorded file deleted by hand: server and path entry go, no pending record.
-        const QString second = await(s.repository->downloadScript(QStringLiteral("1002"), {}, kUser)).value();
+        const QString second =
+            await(s.repository->downloadScript(QStringLiteral("1002"), {}, kUser)).value();
         QFile::remove(second);
         QVERIFY(await(s.repository->deleteScript(QStringLiteral("1002"))).isSuccess());
         QCOMPARE(s.repository->getScriptLocalPath(QStringLiteral("1002")), std::nullopt);
@@ -346,7 +418,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(loose));
         // Nothing pending: nothing is written.
         auto prefs = std::make_shared<test::MemoryPreferences>();
-        await(cleanupPendingDeleteFiles(std::make_shared<ScriptLocalDatasource>(prefs), s.downloader));
+        await(cleanupPendingDeleteFiles(std::make_shared<ScriptLocalDatasource>(prefs),
+                                        s.downloader));
         QVERIFY(prefs->values.isEmpty());
     }
 };

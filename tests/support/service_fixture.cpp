@@ -23,7 +23,8 @@ ServiceFixture::ServiceFixture(devservice::Options options, std::chrono::millise
     secure = std::make_shared<SecureDataService>(store);
     tokens = std::make_shared<TokenManager>(secure);
     bus = std::make_shared<EventBus>();
-    _listener = makeListener<TokenExpiredEvent>([this](const TokenExpiredEvent& e) { events << e.reason; });
+    _listener =
+        makeListener<TokenExpiredEvent>([this](const TokenExpiredEvent& e) { events << e.reason; });
     bus->on(_listener);
     HttpClientOptions http;
     http.baseUrl = QUrl(service->baseUrl());
@@ -51,8 +52,8 @@ void ServiceFixture::registerAccount(const QString& username, const QString& pas
 
 void ServiceFixture::signIn(const QString& username, const QString& password) {
     AuthApiService auth(api);
-    const auto r = await(auth.login(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc"),
-                                    password, username));
+    const auto r = await(auth.login(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
+                                    QStringLiteral("pc"), password, username));
     if (r.isFailure()) qFatal("sign-in failed: %s", qPrintable(r.failure().message()));
     await(tokens->saveTokens(r.value().accessToken, r.value().expiresAt, r.value().refreshToken));
 }

@@ -1,12 +1,14 @@
 #include "test_support.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include <QTest>
 
 namespace tarnwick {
-char* toString(const Failure& f) { return QTest::toString(f.toString()); }
+char* toString(const Failure& f) {
+    return QTest::toString(f.toString());
+}
 }  // namespace tarnwick
 
 namespace tarnwick::test {

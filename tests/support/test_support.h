@@ -61,10 +61,18 @@ private:
 // Preferences in memory, with typed values.
 class MemoryPreferences final : public Preferences {
 public:
-    std::optional<bool> getBool(const QString& k) const override { return get<bool>(k, QMetaType::Bool); }
-    std::optional<qint64> getInt(const QString& k) const override { return get<qint64>(k, QMetaType::LongLong); }
-    std::optional<double> getDouble(const QString& k) const override { return get<double>(k, QMetaType::Double); }
-    std::optional<QString> getString(const QString& k) const override { return get<QString>(k, QMetaType::QString); }
+    std::optional<bool> getBool(const QString& k) const override {
+        return get<bool>(k, QMetaType::Bool);
+    }
+    std::optional<qint64> getInt(const QString& k) const override {
+        return get<qint64>(k, QMetaType::LongLong);
+    }
+    std::optional<double> getDouble(const QString& k) const override {
+        return get<double>(k, QMetaType::Double);
+    }
+    std::optional<QString> getString(const QString& k) const override {
+        return get<QString>(k, QMetaType::QString);
+    }
     std::optional<QStringList> getStringList(const QString& k) const override {
         return get<QStringList>(k, QMetaType::QStringList);
     }

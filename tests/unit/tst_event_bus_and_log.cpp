@@ -27,15 +27,19 @@ private Q_SLOTS:
     void deliversInOrderByTheCallersType() {
         EventBus bus;
         QStringList calls;
-        auto first = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent& e) { calls << QStringLiteral("1:") + e.reason; });
-        auto second = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent& e) { calls << QStringLiteral("2:") + e.reason; });
-        auto base = makeListener<AppEvent>([&](const AppEvent&) { calls << QStringLiteral("base"); });
+        auto first = makeListener<TokenExpiredEvent>(
+            [&](const TokenExpiredEvent& e) { calls << QStringLiteral("1:") + e.reason; });
+        auto second = makeListener<TokenExpiredEvent>(
+            [&](const TokenExpiredEvent& e) { calls << QStringLiteral("2:") + e.reason; });
+        auto base =
+            makeListener<AppEvent>([&](const AppEvent&) { calls << QStringLiteral("base"); });
         bus.on(first);
         bus.on(second);
         bus.on(base);
 
         bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("no_refresh_token")));
-        QCOMPARE(calls, (QStringList{QStringLiteral("1:no_refresh_token"), QStringLiteral("2:no_refresh_token")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("1:no_refresh_token"),
+                                     QStringLiteral("2:no_refresh_token")}));
 
         // Without a type argument the event goes out as AppEvent, whatever it really is.
         calls.clear();
@@ -49,7 +53,8 @@ private Q_SLOTS:
         EventBus bus;
         int count = 0;
         auto listener = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { ++count; });
-        auto stranger = makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { count += 100; });
+        auto stranger =
+            makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { count += 100; });
         bus.on(listener);
         bus.on(listener);
         bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QString()));
@@ -67,8 +72,10 @@ private Q_SLOTS:
     void throwingListenerIsLoggedAndOthersRun() {
         EventBus bus;
         bool secondCalled = false;
-        bus.on(makeListener<TokenExpiredEvent>([](const TokenExpiredEvent&) { throw std::runtime_error("boom"); }));
-        bus.on(makeListener<TokenExpiredEvent>([&](const TokenExpiredEvent&) { secondCalled = true; }));
+        bus.on(makeListener<TokenExpiredEvent>(
+            [](const TokenExpiredEvent&) { throw std::runtime_error("boom"); }));
+        bus.on(makeListener<TokenExpiredEvent>(
+            [&](const TokenExpiredEvent&) { secondCalled = true; }));
         test::StderrCapture err;
         bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QVERIFY(secondCalled);
@@ -96,7 +103,8 @@ private Q_SLOTS:
                                     {{QStringLiteral("script_id"), 42},
                                      {QStringLiteral("error_code"), 2001},
                                      {QStringLiteral("reason"), QStringLiteral("not_logged_in")}}),
-                 QStringLiteral("[Analytics] script_start_fail {script_id: 42, error_code: 2001, reason: not_logged_in}"));
+                 QStringLiteral("[Analytics] script_start_fail {script_id: 42, error_code: 2001, "
+                                "reason: not_logged_in}"));
         test::StderrCapture err;
         Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
         QCOMPARE(err.text(), QString());

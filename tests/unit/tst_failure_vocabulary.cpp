@@ -17,7 +17,9 @@ Q_DECLARE_METATYPE(tarnwick::FailureKind)
 Q_DECLARE_METATYPE(tarnwick::TransportErrorKind)
 
 namespace {
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 }  // namespace
 
 class TestFailureVocabulary : public QObject {
@@ -57,32 +59,31 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("timestamp");
         QTest::addColumn<bool>("success");
 
-        QTest::newRow("integer code") << QByteArray(R"({"code":3001,"message":"m"})") << qint64(3001)
-                                      << QStringLiteral("m") << qint64(0) << false;
+        QTest::newRow("integer code") << QByteArray(R"({"code":3001,"message":"m"})")
+                                      << qint64(3001) << QStringLiteral("m") << qint64(0) << false;
         QTest::newRow("text zero") << QByteArray(R"({"code":"0","data":{"a":1}})") << qint64(0)
                                    << QString() << qint64(0) << true;
-        QTest::newRow("numeric text") << QByteArray(R"({"code":"2002"})") << qint64(2002) << QString()
-                                      << qint64(0) << false;
-        QTest::newRow("non-numeric text") << QByteArray(R"({"code":"oops"})") << qint64(0)
-                                          << QString() << qint64(0) << true;
+        QTest::newRow("numeric text")
+            << QByteArray(R"({"code":"2002"})") << qint64(2002) << QString() << qint64(0) << false;
+        QTest::newRow("non-numeric text")
+            << QByteArray(R"({"code":"oops"})") << qint64(0) << QString() << qint64(0) << true;
         QTest::newRow("no code") << QByteArray(R"({"data":null})") << qint64(0) << QString()
                                  << qint64(0) << true;
-        QTest::newRow("bool code") << QByteArray(R"({"code":true})") << qint64(0) << QString()
-                                   << qint64(0) << true;
-        QTest::newRow("fraction code") << QByteArray(R"({"code":1.5})") << qint64(0) << QString()
-                                       << qint64(0) << true;
+        QTest::newRow("bool code")
+            << QByteArray(R"({"code":true})") << qint64(0) << QString() << qint64(0) << true;
+        QTest::newRow("fraction code")
+            << QByteArray(R"({"code":1.5})") << qint64(0) << QString() << qint64(0) << true;
         QTest::newRow("null message") << QByteArray(R"({"code":0,"message":null})") << qint64(0)
                                       << QString() << qint64(0) << true;
         QTest::newRow("iso timestamp with zone")
             << QByteArray(R"({"timestamp":"2024-01-02T03:04:05+08:00"})") << qint64(0) << QString()
             << qint64(1704135845) << true;
-        QTest::newRow("iso timestamp utc")
-            << QByteArray(R"({"timestamp":"1970-01-01T00:01:40Z"})") << qint64(0) << QString()
-            << qint64(100) << true;
+        QTest::newRow("iso timestamp utc") << QByteArray(R"({"timestamp":"1970-01-01T00:01:40Z"})")
+                                           << qint64(0) << QString() << qint64(100) << true;
         QTest::newRow("integer timestamp") << QByteArray(R"({"timestamp":1700000000})") << qint64(0)
                                            << QString() << qint64(1700000000) << true;
-        QTest::newRow("fraction timestamp") << QByteArray(R"({"timestamp":1.5})") << qint64(0)
-                                            << QString() << qint64(0) << true;
+        QTest::newRow("fraction timestamp")
+            << QByteArray(R"({"timestamp":1.5})") << qint64(0) << QString() << qint64(0) << true;
         QTest::newRow("unparseable timestamp") << QByteArray(R"({"timestamp":"yesterday"})")
                                                << qint64(0) << QString() << qint64(0) << true;
     }
@@ -96,27 +97,33 @@ private Q_SLOTS:
     }
 
     void envelopeKeepsDataAndTraceId() {
-        const ApiResponse r = ApiResponse::fromJson(
-            parse(R"({"code":0,"message":"ok","data":{"x":[1,2]},"trace_id":"t-1","timestamp":5})"));
+        const ApiResponse r = ApiResponse::fromJson(parse(
+            R"({"code":0,"message":"ok","data":{"x":[1,2]},"trace_id":"t-1","timestamp":5})"));
         QCOMPARE(r.data.toObject().value(QStringLiteral("x")).toArray().size(), 2);
         QCOMPARE(r.traceId, std::optional<QString>(QStringLiteral("t-1")));
-        QCOMPARE(r.toString(),
-                 QStringLiteral("ApiResponse<QJsonValue>(code: 0, message: ok, data: {\"x\":[1,2]}, "
-                                "traceId: t-1, timestamp: 5)"));
+        QCOMPARE(
+            r.toString(),
+            QStringLiteral("ApiResponse<QJsonValue>(code: 0, message: ok, data: {\"x\":[1,2]}, "
+                           "traceId: t-1, timestamp: 5)"));
         const ApiResponse absent = ApiResponse::fromJson(parse(R"({})"));
         QVERIFY(absent.data.isUndefined());
         QCOMPARE(absent.traceId, std::nullopt);
-        QVERIFY(r == ApiResponse::fromJson(parse(
-                         R"({"code":0,"message":"ok","data":{"x":[1,2]},"trace_id":"t-1","timestamp":5})")));
+        QVERIFY(
+            r ==
+            ApiResponse::fromJson(parse(
+                R"({"code":0,"message":"ok","data":{"x":[1,2]},"trace_id":"t-1","timestamp":5})")));
         QVERIFY(!(r == absent));
     }
 
     void envelopeRejectsWrongKinds_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("key");
-        QTest::newRow("numeric message") << QByteArray(R"({"message":5})") << QStringLiteral("message");
-        QTest::newRow("object message") << QByteArray(R"({"message":{}})") << QStringLiteral("message");
-        QTest::newRow("numeric trace") << QByteArray(R"({"trace_id":1})") << QStringLiteral("trace_id");
+        QTest::newRow("numeric message")
+            << QByteArray(R"({"message":5})") << QStringLiteral("message");
+        QTest::newRow("object message")
+            << QByteArray(R"({"message":{}})") << QStringLiteral("message");
+        QTest::newRow("numeric trace")
+            << QByteArray(R"({"trace_id":1})") << QStringLiteral("trace_id");
     }
     void envelopeRejectsWrongKinds() {
         QFETCH(QByteArray, json);
@@ -137,17 +144,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         using K = TransportErrorKind;
         const QString none;
-        QTest::newRow("connect timeout") << K::ConnectionTimeout << 0 << none << FailureKind::Network << QStringLiteral("网络连接超时");
-        QTest::newRow("send timeout") << K::SendTimeout << 0 << none << FailureKind::Network << QStringLiteral("网络连接超时");
-        QTest::newRow("receive timeout") << K::ReceiveTimeout << 0 << none << FailureKind::Network << QStringLiteral("网络连接超时");
-        QTest::newRow("401") << K::BadResponse << 401 << QStringLiteral("x") << FailureKind::Auth << QStringLiteral("未授权，请重新登录");
-        QTest::newRow("403") << K::BadResponse << 403 << none << FailureKind::Auth << QStringLiteral("未授权，请重新登录");
-        QTest::newRow("500 with message") << K::BadResponse << 500 << QStringLiteral("boom") << FailureKind::Server << QStringLiteral("boom");
-        QTest::newRow("502 without message") << K::BadResponse << 502 << none << FailureKind::Server << QStringLiteral("请求失败 (502)");
-        QTest::newRow("cancelled") << K::Cancelled << 0 << none << FailureKind::Network << QStringLiteral("请求已取消");
-        QTest::newRow("refused") << K::ConnectionError << 0 << QStringLiteral("refused") << FailureKind::Network << QStringLiteral("网络连接失败");
-        QTest::newRow("certificate") << K::BadCertificate << 0 << QStringLiteral("bad cert") << FailureKind::Network << QStringLiteral("网络错误: bad cert");
-        QTest::newRow("unknown") << K::Unknown << 0 << QStringLiteral("??") << FailureKind::Network << QStringLiteral("网络错误: ??");
+        QTest::newRow("connect timeout") << K::ConnectionTimeout << 0 << none
+                                         << FailureKind::Network << QStringLiteral("网络连接超时");
+        QTest::newRow("send timeout") << K::SendTimeout << 0 << none << FailureKind::Network
+                                      << QStringLiteral("网络连接超时");
+        QTest::newRow("receive timeout") << K::ReceiveTimeout << 0 << none << FailureKind::Network
+                                         << QStringLiteral("网络连接超时");
+        QTest::newRow("401") << K::BadResponse << 401 << QStringLiteral("x") << FailureKind::Auth
+                             << QStringLiteral("未授权，请重新登录");
+        QTest::newRow("403") << K::BadResponse << 403 << none << FailureKind::Auth
+                             << QStringLiteral("未授权，请重新登录");
+        QTest::newRow("500 with message") << K::BadResponse << 500 << QStringLiteral("boom")
+                                          << FailureKind::Server << QStringLiteral("boom");
+        QTest::newRow("502 without message") << K::BadResponse << 502 << none << FailureKind::Server
+                                             << QStringLiteral("请求失败 (502)");
+        QTest::newRow("cancelled")
+            << K::Cancelled << 0 << none << FailureKind::Network << QStringLiteral("请求已取消");
+        QTest::newRow("refused") << K::ConnectionError << 0 << QStringLiteral("refused")
+                                 << FailureKind::Network << QStringLiteral("网络连接失败");
+        QTest::newRow("certificate")
+            << K::BadCertificate << 0 << QStringLiteral("bad cert") << FailureKind::Network
+            << QStringLiteral("网络错误: bad cert");
+        QTest::newRow("unknown") << K::Unknown << 0 << QStringLiteral("??") << FailureKind::Network
+                                 << QStringLiteral("网络错误: ??");
     }
     void transportErrors() {
         QFETCH(TransportErrorKind, kind);
@@ -155,7 +174,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(FailureKind, failureKind);
         QFETCH(QString, text);
-        const TransportError error(kind, message, status ? std::optional<int>(status) : std::nullopt);
+        const TransportError error(kind, message,
+                                   status ? std::optional<int>(status) : std::nullopt);
         QCOMPARE(ApiErrorHandler::handleTransportError(error), Failure(failureKind, text));
     }
 
@@ -212,13 +232,25 @@ private Q_SLOTS:
     void fixedTexts_data() {
         QTest::addColumn<qint64>("code");
         QTest::addColumn<QString>("text");
-        const std::pair<qint64, const char*> table[] = {
-            {0, "成功"}, {1001, "参数错误"}, {1002, "格式错误"}, {1003, "缺少必填参数"},
-            {2001, "未授权，请先登录"}, {2002, "登录已过期，请重新登录"}, {2003, "登录无效"},
-            {2004, "禁止访问"}, {3001, "用户不存在"}, {3002, "用户已存在"}, {3003, "密码错误"},
-            {4001, "辅助不存在"}, {4002, "版本不存在"}, {4003, "下载失败"},
-            {9001, "服务器内部错误"}, {9002, "数据库错误"}, {9003, "服务不可用"},
-            {4101, "未知错误"}, {-1, "未知错误"}};
+        const std::pair<qint64, const char*> table[] = {{0, "成功"},
+                                                        {1001, "参数错误"},
+                                                        {1002, "格式错误"},
+                                                        {1003, "缺少必填参数"},
+                                                        {2001, "未授权，请先登录"},
+                                                        {2002, "登录已过期，请重新登录"},
+                                                        {2003, "登录无效"},
+                                                        {2004, "禁止访问"},
+                                                        {3001, "用户不存在"},
+                                                        {3002, "用户已存在"},
+                                                        {3003, "密码错误"},
+                                                        {4001, "辅助不存在"},
+                                                        {4002, "版本不存在"},
+                                                        {4003, "下载失败"},
+                                                        {9001, "服务器内部错误"},
+                                                        {9002, "数据库错误"},
+                                                        {9003, "服务不可用"},
+                                                        {4101, "未知错误"},
+                                                        {-1, "未知错误"}};
         for (const auto& [code, text] : table)
             QTest::addRow("%lld", static_cast<long long>(code)) << code << QString::fromUtf8(text);
     }
@@ -236,7 +268,8 @@ private:
     }
     static void row(const char* name, qint64 code, const char* message, FailureKind kind,
                     const char* text) {
-        QTest::newRow(name) << code << QString::fromUtf8(message) << kind << QString::fromUtf8(text);
+        QTest::newRow(name) << code << QString::fromUtf8(message) << kind
+                            << QString::fromUtf8(text);
     }
     static void checkCode(Failure (*convert)(qint64, const QString&)) {
         QFETCH(qint64, code);

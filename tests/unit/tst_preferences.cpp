@@ -1,10 +1,10 @@
 // The INI preferences store: typed values, persistence, damaged files, unwritable folders.
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 #include "settings_preferences.h"
 #include "test_support.h"
@@ -23,7 +23,8 @@ private Q_SLOTS:
             p.setInt(QStringLiteral("count"), 1234567890123);
             p.setDouble(QStringLiteral("login_window_width"), 1000.5);
             p.setString(QStringLiteral("current_username"), QStringLiteral("玩家, \"one\" @home"));
-            p.setStringList(QStringLiteral("list3"), {QStringLiteral("1=C:/a=b.exe"), QStringLiteral("2"), QStringLiteral("x, y")});
+            p.setStringList(QStringLiteral("list3"), {QStringLiteral("1=C:/a=b.exe"),
+                                                      QStringLiteral("2"), QStringLiteral("x, y")});
             p.setStringList(QStringLiteral("list1"), {QStringLiteral("only")});
             p.setStringList(QStringLiteral("list0"), {});
         }
@@ -31,11 +32,15 @@ private Q_SLOTS:
         QCOMPARE(p.getBool(QStringLiteral("login_window_maximized")), std::optional<bool>(true));
         QCOMPARE(p.getInt(QStringLiteral("count")), std::optional<qint64>(1234567890123));
         QCOMPARE(p.getDouble(QStringLiteral("login_window_width")), std::optional<double>(1000.5));
-        QCOMPARE(p.getString(QStringLiteral("current_username")), std::optional<QString>(QStringLiteral("玩家, \"one\" @home")));
+        QCOMPARE(p.getString(QStringLiteral("current_username")),
+                 std::optional<QString>(QStringLiteral("玩家, \"one\" @home")));
         QCOMPARE(p.getStringList(QStringLiteral("list3")),
-                 std::optional<QStringList>(QStringList{QStringLiteral("1=C:/a=b.exe"), QStringLiteral("2"), QStringLiteral("x, y")}));
-        QCOMPARE(p.getStringList(QStringLiteral("list1")), std::optional<QStringList>(QStringList{QStringLiteral("only")}));
-        QCOMPARE(p.getStringList(QStringLiteral("list0")), std::optional<QStringList>(QStringList{}));
+                 std::optional<QStringList>(QStringList{
+                     QStringLiteral("1=C:/a=b.exe"), QStringLiteral("2"), QStringLiteral("x, y")}));
+        QCOMPARE(p.getStringList(QStringLiteral("list1")),
+                 std::optional<QStringList>(QStringList{QStringLiteral("only")}));
+        QCOMPARE(p.getStringList(QStringLiteral("list0")),
+                 std::optional<QStringList>(QStringList{}));
     }
 
     void absentAndMistypedValuesAreNothing() {
@@ -54,8 +59,10 @@ private Q_SLOTS:
 
     void damagedFiles_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01\x02=\x03\n\x00garbage\xc3\x28", 17);
-        QTest::newRow("truncated variant") << QByteArray("[General]\nlogin_window_width=@Variant(\\0\\0\\0\\x6\n");
+        QTest::newRow("binary garbage")
+            << QByteArray("\x00\xff\xfe[\x01\x02=\x03\n\x00garbage\xc3\x28", 17);
+        QTest::newRow("truncated variant")
+            << QByteArray("[General]\nlogin_window_width=@Variant(\\0\\0\\0\\x6\n");
         QTest::newRow("unclosed section") << QByteArray("[General\ncurrent_username=abc\n");
         QTest::newRow("truncated mid-line") << QByteArray("[General]\nlogin_window_maximized=tr");
     }
@@ -76,7 +83,8 @@ private Q_SLOTS:
         // The store goes on working and what it writes is kept.
         p.setString(QStringLiteral("current_username"), QStringLiteral("after"));
         SettingsPreferences again(file);
-        QCOMPARE(again.getString(QStringLiteral("current_username")), std::optional<QString>(QStringLiteral("after")));
+        QCOMPARE(again.getString(QStringLiteral("current_username")),
+                 std::optional<QString>(QStringLiteral("after")));
         // A file moved aside is kept, not lost, and said in the log.
         if (!p.quarantinedFile().isEmpty()) {
             QFile kept(p.quarantinedFile());
@@ -94,7 +102,8 @@ private Q_SLOTS:
         QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         SettingsPreferences p(sub + QStringLiteral("/p.ini"));
         QVERIFY_THROWS_EXCEPTION(PreferencesError, p.setBool(QStringLiteral("x"), true));
-        QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void pathThatIsAFileThrowsOnWrite() {

@@ -20,19 +20,25 @@ struct Counter {
     ~Counter() { ++released; }
 };
 
-const Provider<Counter> counterProvider(QStringLiteral("counterProvider"),
-                                        [](ProviderContainer&) { return std::make_shared<Counter>(); });
-const Provider<Counter> keptProvider(QStringLiteral("keptProvider"),
-                                     [](ProviderContainer&) { return std::make_shared<Counter>(); },
-                                     ProviderLifetime::KeepAlive);
+const Provider<Counter> counterProvider(QStringLiteral("counterProvider"), [](ProviderContainer&) {
+    return std::make_shared<Counter>();
+});
+const Provider<Counter> keptProvider(
+    QStringLiteral("keptProvider"), [](ProviderContainer&) { return std::make_shared<Counter>(); },
+    ProviderLifetime::KeepAlive);
 struct Derived {
     std::shared_ptr<Counter> base;
 };
-const Provider<Derived> derivedProvider(QStringLiteral("derivedProvider"), [](ProviderContainer& c) {
-    return std::make_shared<Derived>(Derived{c.read(keptProvider)});
-});
+const Provider<Derived> derivedProvider(QStringLiteral("derivedProvider"),
+                                        [](ProviderContainer& c) {
+                                            return std::make_shared<Derived>(
+                                                Derived{c.read(keptProvider)});
+                                        });
 
-void turnEventLoop() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+void turnEventLoop() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
 }  // namespace
 
 class TestProviderContainer : public QObject {
@@ -101,11 +107,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("text");
         QTest::newRow("api client") << 0 << QStringLiteral("ApiClient 需要在 main 中注入");
-        QTest::newRow("auth repository") << 1 << QStringLiteral("AuthRepository 需要在 main 中注入");
-        QTest::newRow("script repository") << 2 << QStringLiteral("ScriptRepository 需要在 main 中注入");
-        QTest::newRow("user repository") << 3 << QStringLiteral("UserRepository 需要在 main 中注入");
-        QTest::newRow("captcha service, derived") << 4 << QStringLiteral("ApiClient 需要在 main 中注入");
-        QTest::newRow("user service, derived") << 5 << QStringLiteral("ApiClient 需要在 main 中注入");
+        QTest::newRow("auth repository")
+            << 1 << QStringLiteral("AuthRepository 需要在 main 中注入");
+        QTest::newRow("script repository")
+            << 2 << QStringLiteral("ScriptRepository 需要在 main 中注入");
+        QTest::newRow("user repository")
+            << 3 << QStringLiteral("UserRepository 需要在 main 中注入");
+        QTest::newRow("captcha service, derived")
+            << 4 << QStringLiteral("ApiClient 需要在 main 中注入");
+        QTest::newRow("user service, derived")
+            << 5 << QStringLiteral("ApiClient 需要在 main 中注入");
     }
     void infrastructureEntriesMustBeInjected() {
         QFETCH(int, which);
@@ -113,12 +124,24 @@ private Q_SLOTS:
         ProviderContainer c;
         try {
             switch (which) {
-                case 0: c.read(apiClientProvider); break;
-                case 1: c.read(authRepositoryProvider); break;
-                case 2: c.read(scriptRepositoryProvider); break;
-                case 3: c.read(userRepositoryProvider); break;
-                case 4: c.read(captchaApiServiceProvider); break;
-                case 5: c.read(userApiServiceProvider); break;
+                case 0:
+                    c.read(apiClientProvider);
+                    break;
+                case 1:
+                    c.read(authRepositoryProvider);
+                    break;
+                case 2:
+                    c.read(scriptRepositoryProvider);
+                    break;
+                case 3:
+                    c.read(userRepositoryProvider);
+                    break;
+                case 4:
+                    c.read(captchaApiServiceProvider);
+                    break;
+                case 5:
+                    c.read(userApiServiceProvider);
+                    break;
             }
             QFAIL("read did not fail");
         } catch (const ProviderError& e) {
@@ -153,7 +176,8 @@ private Q_SLOTS:
         auto& service = NavigatorService::instance();
         QCOMPARE(service.currentContext(), nullptr);
         service.setNavigatorKey(NavigatorService::navigatorKey());
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, service.setNavigatorKey(NavigatorService::navigatorKey()));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 service.setNavigatorKey(NavigatorService::navigatorKey()));
         QCOMPARE(service.currentContext(), nullptr);  // nothing mounted yet
         {
             QObject navigator;
@@ -168,7 +192,8 @@ private Q_SLOTS:
                  QStringLiteral("2.1.0 (15)"));
         AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("3"));
         QCOMPARE(AppConstants::displayVersion(), QStringLiteral("1.0.0 (3)"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, AppConstants::initialize(QStringLiteral("x"), QStringLiteral("y")));
+        QVERIFY_THROWS_EXCEPTION(
+            std::logic_error, AppConstants::initialize(QStringLiteral("x"), QStringLiteral("y")));
     }
 };
 

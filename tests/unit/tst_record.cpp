@@ -33,20 +33,18 @@ struct Item {
     static constexpr auto fields() {
         using namespace record;
         return std::tuple{
-            required("id", &Item::id),
-            required("title", &Item::title, "display_title"),
-            field("icon", &Item::icon),
-            field("author", &Item::author),
-            field("tags", &Item::tags),
-            field("enabled", &Item::enabled, "is_enabled"),
-            field("rating", &Item::rating),
-            local("localState", &Item::localState),
+            required("id", &Item::id),      required("title", &Item::title, "display_title"),
+            field("icon", &Item::icon),     field("author", &Item::author),
+            field("tags", &Item::tags),     field("enabled", &Item::enabled, "is_enabled"),
+            field("rating", &Item::rating), local("localState", &Item::localState),
         };
     }
     TARNWICK_RECORD(Item)
 };
 
-Item read(const char* json) { return record::fromJson<Item>(QJsonDocument::fromJson(json).object()); }
+Item read(const char* json) {
+    return record::fromJson<Item>(QJsonDocument::fromJson(json).object());
+}
 }  // namespace
 
 class TestRecord : public QObject {
@@ -68,10 +66,12 @@ private Q_SLOTS:
     }
 
     void textFormListsEveryFieldInOrder() {
-        const Item item = read(R"({"id": 1, "display_title": "a", "author": "b", "tags": [{"id": 2, "name": "t"}]})");
+        const Item item = read(
+            R"({"id": 1, "display_title": "a", "author": "b", "tags": [{"id": 2, "name": "t"}]})");
         QCOMPARE(item.toString(),
-                 QStringLiteral("Item(id: 1, title: a, icon: default.png, author: b, "
-                                "tags: [Tag(id: 2, name: t)], enabled: true, rating: 0, localState: 3)"));
+                 QStringLiteral(
+                     "Item(id: 1, title: a, icon: default.png, author: b, "
+                     "tags: [Tag(id: 2, name: t)], enabled: true, rating: 0, localState: 3)"));
     }
 
     void equalityAndHashFollowEveryField() {
@@ -89,14 +89,26 @@ private Q_SLOTS:
     void failuresNameTheKey_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("key");
-        QTest::newRow("missing required") << QByteArray(R"({"display_title": "a"})") << QStringLiteral("\"id\"");
-        QTest::newRow("null required") << QByteArray(R"({"id": null, "display_title": "a"})") << QStringLiteral("\"id\"");
-        QTest::newRow("text for number") << QByteArray(R"({"id": "1", "display_title": "a"})") << QStringLiteral("\"id\"");
-        QTest::newRow("number for text") << QByteArray(R"({"id": 1, "display_title": 5})") << QStringLiteral("\"display_title\"");
-        QTest::newRow("text for bool") << QByteArray(R"({"id": 1, "display_title": "a", "is_enabled": "yes"})") << QStringLiteral("\"is_enabled\"");
-        QTest::newRow("object for list") << QByteArray(R"({"id": 1, "display_title": "a", "tags": {}})") << QStringLiteral("\"tags\"");
-        QTest::newRow("nested missing") << QByteArray(R"({"id": 1, "display_title": "a", "tags": [{"id": 1}]})") << QStringLiteral("\"name\"");
-        QTest::newRow("nested element kind") << QByteArray(R"({"id": 1, "display_title": "a", "tags": [3]})") << QStringLiteral("tags[0]");
+        QTest::newRow("missing required")
+            << QByteArray(R"({"display_title": "a"})") << QStringLiteral("\"id\"");
+        QTest::newRow("null required")
+            << QByteArray(R"({"id": null, "display_title": "a"})") << QStringLiteral("\"id\"");
+        QTest::newRow("text for number")
+            << QByteArray(R"({"id": "1", "display_title": "a"})") << QStringLiteral("\"id\"");
+        QTest::newRow("number for text") << QByteArray(R"({"id": 1, "display_title": 5})")
+                                         << QStringLiteral("\"display_title\"");
+        QTest::newRow("text for bool")
+            << QByteArray(R"({"id": 1, "display_title": "a", "is_enabled": "yes"})")
+            << QStringLiteral("\"is_enabled\"");
+        QTest::newRow("object for list")
+            << QByteArray(R"({"id": 1, "display_title": "a", "tags": {}})")
+            << QStringLiteral("\"tags\"");
+        QTest::newRow("nested missing")
+            << QByteArray(R"({"id": 1, "display_title": "a", "tags": [{"id": 1}]})")
+            << QStringLiteral("\"name\"");
+        QTest::newRow("nested element kind")
+            << QByteArray(R"({"id": 1, "display_title": "a", "tags": [3]})")
+            << QStringLiteral("tags[0]");
     }
     void failuresNameTheKey() {
         QFETCH(QByteArray, json);
@@ -110,7 +122,8 @@ private Q_SLOTS:
     }
 
     void writesJsonThatReadsBack() {
-        const Item item = read(R"({"id": 3, "display_title": "x", "tags": [{"id": 9, "name": "n"}], "is_enabled": false})");
+        const Item item = read(
+            R"({"id": 3, "display_title": "x", "tags": [{"id": 9, "name": "n"}], "is_enabled": false})");
         const QJsonObject json = record::toJson(item);
         QVERIFY(!json.contains(QStringLiteral("localState")));
         QCOMPARE(json.value(QStringLiteral("display_title")).toString(), QStringLiteral("x"));

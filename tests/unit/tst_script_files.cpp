@@ -19,34 +19,43 @@ class TestScriptFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void batchFile() {
-        const QStringList lines = launch_script::batchLines(QStringLiteral("C:\\Games\\100% 辅助\\run.exe"));
-        QCOMPARE(lines, (QStringList{QStringLiteral("@echo off"), QStringLiteral("set PYTHONUTF8=1"),
-                                     QStringLiteral("start \"\" \"C:\\Games\\100%% 辅助\\run.exe\""),
-                                     QStringLiteral("del \"%~f0\"")}));
+        const QStringList lines =
+            launch_script::batchLines(QStringLiteral("C:\\Games\\100% 辅助\\run.exe"));
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("@echo off"), QStringLiteral("set PYTHONUTF8=1"),
+                              QStringLiteral("start \"\" \"C:\\Games\\100%% 辅助\\run.exe\""),
+                              QStringLiteral("del \"%~f0\"")}));
         const QString text = launch_script::batchText(QStringLiteral("C:\\a.exe"));
         QCOMPARE(text.count(QStringLiteral("\r\n")), 4);
         QVERIFY(text.endsWith(QStringLiteral("\r\n")));
         QCOMPARE(text.count(QLatin1Char('\n')), 4);  // no bare line feeds
-        QCOMPARE(launch_script::batchFilePath(QStringLiteral("C:\\Users\\A B\\Temp"), 1700000000123),
-                 QStringLiteral("C:\\Users\\A B\\Temp\\tarnwick_launch_1700000000123.cmd"));
+        QCOMPARE(
+            launch_script::batchFilePath(QStringLiteral("C:\\Users\\A B\\Temp"), 1700000000123),
+            QStringLiteral("C:\\Users\\A B\\Temp\\tarnwick_launch_1700000000123.cmd"));
     }
 
     void powershellArguments_data() {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("command");
         QTest::newRow("plain") << QStringLiteral("C:\\Temp\\tarnwick_launch_1.cmd")
-                               << QStringLiteral("Start-Process -FilePath 'C:\\Temp\\tarnwick_launch_1.cmd' -Verb RunAs -WindowStyle Hidden");
+                               << QStringLiteral(
+                                      "Start-Process -FilePath 'C:\\Temp\\tarnwick_launch_1.cmd' "
+                                      "-Verb RunAs -WindowStyle Hidden");
         QTest::newRow("space") << QStringLiteral("C:\\Users\\Li Lei\\Temp\\t.cmd")
-                               << QStringLiteral("Start-Process -FilePath 'C:\\Users\\Li Lei\\Temp\\t.cmd' -Verb RunAs -WindowStyle Hidden");
+                               << QStringLiteral(
+                                      "Start-Process -FilePath 'C:\\Users\\Li Lei\\Temp\\t.cmd' "
+                                      "-Verb RunAs -WindowStyle Hidden");
         QTest::newRow("single quote") << QStringLiteral("C:\\Users\\O'Brien\\t.cmd")
-                                      << QStringLiteral("Start-Process -FilePath 'C:\\Users\\O''Brien\\t.cmd' -Verb RunAs -WindowStyle Hidden");
+                                      << QStringLiteral(
+                                             "Start-Process -FilePath 'C:\\Users\\O''Brien\\t.cmd' "
+                                             "-Verb RunAs -WindowStyle Hidden");
     }
     void powershellArguments() {
         QFETCH(QString, batch);
         QFETCH(QString, command);
         QCOMPARE(launch_script::powershellArguments(batch),
-                 (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"),
-                              QStringLiteral("-Command"), command}));
+                 (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-WindowStyle"),
+                              QStringLiteral("Hidden"), QStringLiteral("-Command"), command}));
     }
 
     void launchPathChecks_data() {
@@ -73,9 +82,11 @@ private Q_SLOTS:
     }
 
     void shellScript() {
-        const QString text = launch_script::shellScriptText(QStringLiteral("/home/o'neil/scripts/a b.exe"));
+        const QString text =
+            launch_script::shellScriptText(QStringLiteral("/home/o'neil/scripts/a b.exe"));
         QVERIFY(text.startsWith(QStringLiteral("#!/bin/sh\nexport PYTHONUTF8=1\n")));
-        QVERIFY(text.contains(QStringLiteral("nohup '/home/o'\\''neil/scripts/a b.exe' >/dev/null 2>&1 &\n")));
+        QVERIFY(text.contains(
+            QStringLiteral("nohup '/home/o'\\''neil/scripts/a b.exe' >/dev/null 2>&1 &\n")));
         QVERIFY(text.endsWith(QStringLiteral("rm -f -- \"$0\"\n")));
     }
 
@@ -83,21 +94,28 @@ private Q_SLOTS:
         QCOMPARE(ScriptDownloader::cleanName(QStringLiteral("A/B:C?")) + QLatin1Char('-') +
                      ScriptDownloader::cleanName(QStringLiteral("42")) + QStringLiteral(".exe"),
                  QStringLiteral("A_B_C_-42.exe"));
-        QCOMPARE(ScriptDownloader::cleanName(QStringLiteral("<>:\"/\\|?*ok")), QStringLiteral("_________ok"));
+        QCOMPARE(ScriptDownloader::cleanName(QStringLiteral("<>:\"/\\|?*ok")),
+                 QStringLiteral("_________ok"));
         QCOMPARE(ScriptDownloader::userFolderName(std::nullopt), QStringLiteral("default"));
         QCOMPARE(ScriptDownloader::userFolderName(QString()), QStringLiteral("default"));
-        QCOMPARE(ScriptDownloader::userFolderName(QStringLiteral("player01")), crypto_utils::md5Hash(QStringLiteral("player01")));
+        QCOMPARE(ScriptDownloader::userFolderName(QStringLiteral("player01")),
+                 crypto_utils::md5Hash(QStringLiteral("player01")));
     }
 
     void urlFallback_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("no extension") << QStringLiteral("http://h/files/download") << QStringLiteral(".exe");
+        QTest::newRow("no extension")
+            << QStringLiteral("http://h/files/download") << QStringLiteral(".exe");
         QTest::newRow("zip") << QStringLiteral("http://h/a/tool.zip") << QStringLiteral(".exe");
-        QTest::newRow("seven characters") << QStringLiteral("http://h/a/app.config") << QStringLiteral(".exe");
-        QTest::newRow("rar") << QStringLiteral("http://h/a/tool.rar?x=1.json#y") << QStringLiteral(".rar");
-        QTest::newRow("upper case kept") << QStringLiteral("http://h/a/TOOL.EXE") << QStringLiteral(".EXE");
-        QTest::newRow("dot in folder only") << QStringLiteral("http://h/v1.2/tool") << QStringLiteral(".exe");
+        QTest::newRow("seven characters")
+            << QStringLiteral("http://h/a/app.config") << QStringLiteral(".exe");
+        QTest::newRow("rar") << QStringLiteral("http://h/a/tool.rar?x=1.json#y")
+                             << QStringLiteral(".rar");
+        QTest::newRow("upper case kept")
+            << QStringLiteral("http://h/a/TOOL.EXE") << QStringLiteral(".EXE");
+        QTest::newRow("dot in folder only")
+            << QStringLiteral("http://h/v1.2/tool") << QStringLiteral(".exe");
     }
     void urlFallback() {
         QFETCH(QString, url);
@@ -109,20 +127,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<QString>("ext");  // empty: no answer from the headers
         QTest::newRow("nothing") << QByteArray() << QByteArray() << QString();
-        QTest::newRow("utf-8 name, upper case") << QByteArray("attachment; filename*=UTF-8''%E9%9B%B7%E9%9C%86.EXE") << QByteArray() << QStringLiteral(".EXE");
-        QTest::newRow("quoted name") << QByteArray("attachment; filename=\"tool.msi\"") << QByteArray("application/zip") << QStringLiteral(".msi");
-        QTest::newRow("name without extension falls to type") << QByteArray("attachment; filename=\"tool\"") << QByteArray("application/zip") << QStringLiteral(".zip");
-        QTest::newRow("zip type") << QByteArray() << QByteArray("application/zip") << QStringLiteral(".zip");
-        QTest::newRow("msdownload") << QByteArray() << QByteArray("application/x-msdownload; charset=binary") << QStringLiteral(".exe");
-        QTest::newRow("rar") << QByteArray() << QByteArray("application/x-rar-compressed") << QStringLiteral(".rar");
-        QTest::newRow("7z") << QByteArray() << QByteArray("application/x-7z-compressed") << QStringLiteral(".7z");
-        QTest::newRow("octet stream") << QByteArray() << QByteArray("application/octet-stream") << QString();
+        QTest::newRow("utf-8 name, upper case")
+            << QByteArray("attachment; filename*=UTF-8''%E9%9B%B7%E9%9C%86.EXE") << QByteArray()
+            << QStringLiteral(".EXE");
+        QTest::newRow("quoted name") << QByteArray("attachment; filename=\"tool.msi\"")
+                                     << QByteArray("application/zip") << QStringLiteral(".msi");
+        QTest::newRow("name without extension falls to type")
+            << QByteArray("attachment; filename=\"tool\"") << QByteArray("application/zip")
+            << QStringLiteral(".zip");
+        QTest::newRow("zip type") << QByteArray() << QByteArray("application/zip")
+                                  << QStringLiteral(".zip");
+        QTest::newRow("msdownload")
+            << QByteArray() << QByteArray("application/x-msdownload; charset=binary")
+            << QStringLiteral(".exe");
+        QTest::newRow("rar") << QByteArray() << QByteArray("application/x-rar-compressed")
+                             << QStringLiteral(".rar");
+        QTest::newRow("7z") << QByteArray() << QByteArray("application/x-7z-compressed")
+                            << QStringLiteral(".7z");
+        QTest::newRow("octet stream")
+            << QByteArray() << QByteArray("application/octet-stream") << QString();
     }
     void headerRules() {
         QFETCH(QByteArray, disposition);
         QFETCH(QByteArray, type);
         QFETCH(QString, ext);
-        QCOMPARE(ScriptDownloader::extensionFromHeaders(disposition, type).value_or(QString()), ext);
+        QCOMPARE(ScriptDownloader::extensionFromHeaders(disposition, type).value_or(QString()),
+                 ext);
     }
 
     void renameToDeleteWithAFixedClock() {
@@ -132,7 +162,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         test::FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-        ScriptDownloader downloader({}, std::make_shared<test::TestAppPaths>(dir.path(), dir.path()), &clock);
+        ScriptDownloader downloader(
+            {}, std::make_shared<test::TestAppPaths>(dir.path(), dir.path()), &clock);
         const QString renamed = await(downloader.renameToDelete(path));
         QCOMPARE(renamed, dir.filePath(QStringLiteral("x-1_20240305140709.exe.del")));
         QVERIFY(QFile::exists(renamed));
@@ -152,7 +183,8 @@ private Q_SLOTS:
         auto prefs = std::make_shared<test::MemoryPreferences>();
         ScriptLocalDatasource local(prefs);
         await(local.addDownloadedScript(QStringLiteral("7")));
-        QCOMPARE(prefs->getStringList(QStringLiteral("downloaded_scripts")), std::optional<QStringList>(QStringList{QStringLiteral("7")}));
+        QCOMPARE(prefs->getStringList(QStringLiteral("downloaded_scripts")),
+                 std::optional<QStringList>(QStringList{QStringLiteral("7")}));
 
         await(local.setCurrentUser(QStringLiteral("player01")));
         const QString prefix = crypto_utils::md5Hash(QStringLiteral("player01")) + QLatin1Char('_');
@@ -178,19 +210,26 @@ private Q_SLOTS:
         ScriptLocalDatasource local(prefs);
         await(local.saveScriptPath(QStringLiteral("1"), QStringLiteral("/a/b=c.exe")));
         await(local.saveScriptPath(QStringLiteral("2"), QStringLiteral("/a/two.exe")));
-        await(local.saveScriptPath(QStringLiteral("1"), QStringLiteral("/a/one=1.exe")));  // keeps its place
+        await(local.saveScriptPath(QStringLiteral("1"),
+                                   QStringLiteral("/a/one=1.exe")));  // keeps its place
         QCOMPARE(prefs->getStringList(QStringLiteral("script_paths")),
-                 std::optional<QStringList>(QStringList{QStringLiteral("1=/a/one=1.exe"), QStringLiteral("2=/a/two.exe")}));
-        QCOMPARE(local.getScriptPath(QStringLiteral("1")), std::optional<QString>(QStringLiteral("/a/one=1.exe")));
+                 std::optional<QStringList>(QStringList{QStringLiteral("1=/a/one=1.exe"),
+                                                        QStringLiteral("2=/a/two.exe")}));
+        QCOMPARE(local.getScriptPath(QStringLiteral("1")),
+                 std::optional<QString>(QStringLiteral("/a/one=1.exe")));
         await(local.removeScriptPath(QStringLiteral("1")));
         QCOMPARE(local.getScriptPath(QStringLiteral("1")), std::nullopt);
 
         const IdPathMap parsed = ScriptLocalDatasource::parseIdPathList(
-            {QStringLiteral("5=/x"), QStringLiteral("broken"), QStringLiteral("6=/y=z"), QStringLiteral("5=/later"), QStringLiteral("=/no-id")});
-        QCOMPARE(parsed, (IdPathMap{{QStringLiteral("5"), QStringLiteral("/later")}, {QStringLiteral("6"), QStringLiteral("/y=z")}, {QString(), QStringLiteral("/no-id")}}));
+            {QStringLiteral("5=/x"), QStringLiteral("broken"), QStringLiteral("6=/y=z"),
+             QStringLiteral("5=/later"), QStringLiteral("=/no-id")});
+        QCOMPARE(parsed, (IdPathMap{{QStringLiteral("5"), QStringLiteral("/later")},
+                                    {QStringLiteral("6"), QStringLiteral("/y=z")},
+                                    {QString(), QStringLiteral("/no-id")}}));
 
         await(local.addPendingDeleteRecord(QStringLiteral("8"), QStringLiteral("/p/8.exe.del")));
-        QCOMPARE(local.getPendingDeleteRecords(), (IdPathMap{{QStringLiteral("8"), QStringLiteral("/p/8.exe.del")}}));
+        QCOMPARE(local.getPendingDeleteRecords(),
+                 (IdPathMap{{QStringLiteral("8"), QStringLiteral("/p/8.exe.del")}}));
         await(local.removePendingDeleteRecord(QStringLiteral("8")));
         QVERIFY(local.getPendingDeleteRecords().isEmpty());
     }

@@ -16,7 +16,9 @@ using namespace tarnwick;
 using test::await;
 
 namespace {
-QString isoLocal(const QDateTime& t) { return t.toLocalTime().toString(Qt::ISODate).left(19); }
+QString isoLocal(const QDateTime& t) {
+    return t.toLocalTime().toString(Qt::ISODate).left(19);
+}
 }  // namespace
 
 class TestSessionStorage : public QObject {
@@ -41,19 +43,23 @@ private Q_SLOTS:
                                                  QStringLiteral("write:token_expires_at")}));
         QCOMPARE(store->values.value(QStringLiteral("token_expires_at")),
                  isoLocal(clock.now().addSecs(7200)));
-        QVERIFY(!store->values.value(QStringLiteral("token_expires_at")).endsWith(QLatin1Char('Z')));
+        QVERIFY(
+            !store->values.value(QStringLiteral("token_expires_at")).endsWith(QLatin1Char('Z')));
         QVERIFY(await(tokens.hasValidToken()));
     }
 
     void updateAccessTokenKeepsRefreshToken() {
         TokenManager tokens(secure, &clock);
-        await(tokens.saveTokens(QStringLiteral("a1"), QStringLiteral("2030-01-01T00:00:00Z"), QStringLiteral("r1")));
+        await(tokens.saveTokens(QStringLiteral("a1"), QStringLiteral("2030-01-01T00:00:00Z"),
+                                QStringLiteral("r1")));
         store->operations.clear();
         await(tokens.updateAccessToken(QStringLiteral("a2"), std::nullopt));
-        QCOMPARE(store->operations, (QStringList{QStringLiteral("write:access_token"), QStringLiteral("write:token_expires_at")}));
+        QCOMPARE(store->operations, (QStringList{QStringLiteral("write:access_token"),
+                                                 QStringLiteral("write:token_expires_at")}));
         QCOMPARE(await(tokens.getRefreshToken()), std::optional<QString>(QStringLiteral("r1")));
         QCOMPARE(await(tokens.getAccessToken()), std::optional<QString>(QStringLiteral("a2")));
-        QCOMPARE(await(tokens.getTokenExpiresAt()), std::optional<QString>(isoLocal(clock.now().addSecs(7200))));
+        QCOMPARE(await(tokens.getTokenExpiresAt()),
+                 std::optional<QString>(isoLocal(clock.now().addSecs(7200))));
         await(tokens.saveRefreshToken(QStringLiteral("r2")));
         QCOMPARE(await(tokens.getRefreshToken()), std::optional<QString>(QStringLiteral("r2")));
     }
@@ -72,7 +78,8 @@ private Q_SLOTS:
             << now.addSecs(6 * 60).toUTC().toString(Qt::ISODate) << false;
         QTest::newRow("zoned offset, 4 minutes ahead")
             << now.addSecs(4 * 60).toOffsetFromUtc(8 * 3600).toString(Qt::ISODate) << true;
-        QTest::newRow("with milliseconds") << isoLocal(now.addSecs(3600)) + QStringLiteral(".250") << false;
+        QTest::newRow("with milliseconds")
+            << isoLocal(now.addSecs(3600)) + QStringLiteral(".250") << false;
     }
     void expiryRule() {
         QFETCH(QString, expiresAt);
@@ -110,20 +117,26 @@ private Q_SLOTS:
     void rememberedCredentials() {
         test::MemoryPreferences prefs;
         CredentialManager creds(secure, prefs, &clock);
-        await(creds.saveCredentials(QStringLiteral("player01"), QStringLiteral("Secret 1"), true, true));
-        QCOMPARE(await(creds.getSavedUsername()), std::optional<QString>(QStringLiteral("player01")));
-        QCOMPARE(await(creds.getSavedPassword()), std::optional<QString>(QStringLiteral("Secret 1")));
-        QCOMPARE(store->values.value(QStringLiteral("remember_me_expires")), isoLocal(clock.now().addSecs(604800)));
+        await(creds.saveCredentials(QStringLiteral("player01"), QStringLiteral("Secret 1"), true,
+                                    true));
+        QCOMPARE(await(creds.getSavedUsername()),
+                 std::optional<QString>(QStringLiteral("player01")));
+        QCOMPARE(await(creds.getSavedPassword()),
+                 std::optional<QString>(QStringLiteral("Secret 1")));
+        QCOMPARE(store->values.value(QStringLiteral("remember_me_expires")),
+                 isoLocal(clock.now().addSecs(604800)));
         QVERIFY(creds.isRememberMeEnabled());
         QVERIFY(creds.isAutoLoginEnabled());
         // The password never lands in the preferences.
-        for (const QVariant& v : prefs.values) QVERIFY(!v.toString().contains(QStringLiteral("Secret")));
+        for (const QVariant& v : prefs.values)
+            QVERIFY(!v.toString().contains(QStringLiteral("Secret")));
 
         // Sign-out keeps the name and password but stops the automatic sign-in.
         await(creds.clearAutoLogin());
         QVERIFY(!creds.isAutoLoginEnabled());
         QVERIFY(creds.isRememberMeEnabled());
-        QCOMPARE(await(creds.getSavedPassword()), std::optional<QString>(QStringLiteral("Secret 1")));
+        QCOMPARE(await(creds.getSavedPassword()),
+                 std::optional<QString>(QStringLiteral("Secret 1")));
 
         // Seven days hold; eight do not.
         clock.advance(7 * 86400 - 60);
@@ -157,8 +170,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digest");
         QTest::newRow("empty") << QString() << QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
-        QTest::newRow("ascii") << QStringLiteral("password123") << QStringLiteral("482c811da5d5b4bc6d497ffa98491e38");
-        QTest::newRow("utf-8") << QStringLiteral("密码") << QStringLiteral("a8105204604a0b11e916f3879aae3b0b");
+        QTest::newRow("ascii") << QStringLiteral("password123")
+                               << QStringLiteral("482c811da5d5b4bc6d497ffa98491e38");
+        QTest::newRow("utf-8") << QStringLiteral("密码")
+                               << QStringLiteral("a8105204604a0b11e916f3879aae3b0b");
     }
     void md5Digest() {
         QFETCH(QString, text);
@@ -168,12 +183,14 @@ private Q_SLOTS:
 
     void uuidFormatting() {
         std::array<quint8, 16> zeros{};
-        QCOMPARE(DeviceUtils::formatUuid(zeros), QStringLiteral("00000000-0000-4000-8000-000000000000"));
+        QCOMPARE(DeviceUtils::formatUuid(zeros),
+                 QStringLiteral("00000000-0000-4000-8000-000000000000"));
         std::array<quint8, 16> ones;
         ones.fill(0xFF);
-        QCOMPARE(DeviceUtils::formatUuid(ones), QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff"));
-        const QRegularExpression shape(
-            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QCOMPARE(DeviceUtils::formatUuid(ones),
+                 QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff"));
+        const QRegularExpression shape(QStringLiteral(
+            "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QSet<QString> seen;
         for (int i = 0; i < 200; ++i) {
             const QString id = DeviceUtils::generateDeviceId();

@@ -28,7 +28,9 @@ struct ApiConstants {
     static inline const QString checkUpdate = QStringLiteral("/api/v1/client/check-update");
     static inline const QString systemConfig = QStringLiteral("/api/v1/client/system-config");
 
-    static QString assistantDetail(const QString& id) { return prefix + QStringLiteral("/assistants/") + id; }
+    static QString assistantDetail(const QString& id) {
+        return prefix + QStringLiteral("/assistants/") + id;
+    }
     static QString assistantDownload(const QString& id) {
         return prefix + QStringLiteral("/assistants/") + id + QStringLiteral("/download");
     }

@@ -19,7 +19,8 @@ QStringList batchLines(const QString& assistantPath) {
     QString escaped = assistantPath;
     escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return {QStringLiteral("@echo off"), QStringLiteral("set PYTHONUTF8=1"),
-            QStringLiteral("start \"\" \"") + escaped + QLatin1Char('"'), QStringLiteral("del \"%~f0\"")};
+            QStringLiteral("start \"\" \"") + escaped + QLatin1Char('"'),
+            QStringLiteral("del \"%~f0\"")};
 }
 
 QString batchText(const QString& assistantPath) {
@@ -29,12 +30,14 @@ QString batchText(const QString& assistantPath) {
 }
 
 QString batchFilePath(const QString& tempDir, qint64 msSinceEpoch) {
-    return tempDir + QStringLiteral("\\tarnwick_launch_") + QString::number(msSinceEpoch) + QStringLiteral(".cmd");
+    return tempDir + QStringLiteral("\\tarnwick_launch_") + QString::number(msSinceEpoch) +
+           QStringLiteral(".cmd");
 }
 
 QString powershellLiteral(const QString& text) {
     QString out = text;
-    return QLatin1Char('\'') + out.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + out.replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 QStringList powershellArguments(const QString& batchPath) {
@@ -46,24 +49,28 @@ QStringList powershellArguments(const QString& batchPath) {
 
 QString shellQuote(const QString& text) {
     QString out = text;
-    return QLatin1Char('\'') + out.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + out.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
 }
 
 QString shellScriptText(const QString& assistantPath) {
-    return QStringLiteral("#!/bin/sh\n"
-                          "export PYTHONUTF8=1\n"
-                          "cd -- ") +
+    return QStringLiteral(
+               "#!/bin/sh\n"
+               "export PYTHONUTF8=1\n"
+               "cd -- ") +
            shellQuote(QDir::cleanPath(assistantPath + QStringLiteral("/.."))) +
-           QStringLiteral(" || exit 1\n"
-                          "nohup ") +
+           QStringLiteral(
+               " || exit 1\n"
+               "nohup ") +
            shellQuote(assistantPath) +
-           QStringLiteral(" >/dev/null 2>&1 &\n"
-                          "rm -f -- \"$0\"\n");
+           QStringLiteral(
+               " >/dev/null 2>&1 &\n"
+               "rm -f -- \"$0\"\n");
 }
 
 QString shellScriptPath(const QString& tempDir, qint64 msSinceEpoch) {
-    return QDir(tempDir).filePath(QStringLiteral("tarnwick_launch_") + QString::number(msSinceEpoch) +
-                                  QStringLiteral(".sh"));
+    return QDir(tempDir).filePath(QStringLiteral("tarnwick_launch_") +
+                                  QString::number(msSinceEpoch) + QStringLiteral(".sh"));
 }
 
 }  // namespace tarnwick::launch_script

@@ -15,8 +15,11 @@
 
 namespace tarnwick {
 
-ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths, const Clock* clock)
-    : _options(std::move(options)), _paths(std::move(paths)), _clock(clock ? clock : &Clock::system()) {
+ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths,
+                                   const Clock* clock)
+    : _options(std::move(options)),
+      _paths(std::move(paths)),
+      _clock(clock ? clock : &Clock::system()) {
     HttpClientOptions transfer;
     transfer.connectTimeout = _options.connectTimeout;
     transfer.sendTimeout = _options.connectTimeout;
@@ -36,7 +39,8 @@ QString ScriptDownloader::cleanName(const QString& name) {
 }
 
 QString ScriptDownloader::userFolderName(const std::optional<QString>& username) {
-    return username && !username->isEmpty() ? crypto_utils::md5Hash(*username) : QStringLiteral("default");
+    return username && !username->isEmpty() ? crypto_utils::md5Hash(*username)
+                                            : QStringLiteral("default");
 }
 
 QString ScriptDownloader::extensionOf(const QString& path) {
@@ -68,7 +72,8 @@ std::optional<QString> ScriptDownloader::extensionFromHeaders(const QByteArray& 
     }
     const QString type = QString::fromUtf8(contentType);
     if (type.contains(QLatin1String("application/x-msdownload")) ||
-        type.contains(QLatin1String("application/x-msdos-program")) || type.contains(QLatin1String("application/exe")))
+        type.contains(QLatin1String("application/x-msdos-program")) ||
+        type.contains(QLatin1String("application/exe")))
         return QStringLiteral(".exe");
     if (type.contains(QLatin1String("application/zip"))) return QStringLiteral(".zip");
     if (type.contains(QLatin1String("application/x-rar-compressed"))) return QStringLiteral(".rar");
@@ -84,7 +89,8 @@ QCoro::Task<QString> ScriptDownloader::_getFileExtensionFromUrl(QString url) {
         head.path = url;
         const HttpResponse answer = co_await _probe->fetch(std::move(head));
         if (answer.status >= 200 && answer.status < 300)
-            found = extensionFromHeaders(answer.header("Content-Disposition"), answer.header("Content-Type"));
+            found = extensionFromHeaders(answer.header("Content-Disposition"),
+                                         answer.header("Content-Type"));
     } catch (...) {
         // The probe never fails the download; the URL decides then.
     }
@@ -96,22 +102,25 @@ QString ScriptDownloader::resolveUrl(const QString& url) const {
     return _options.gatewayBaseUrl.toString() + url;
 }
 
-QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId, DownloadProgressCallback onProgress,
+QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId,
+                                                DownloadProgressCallback onProgress,
                                                 QString scriptName, std::optional<QString> username,
-                                                qint64 expectedSize, std::optional<QString> expectedMd5) {
+                                                qint64 expectedSize,
+                                                std::optional<QString> expectedMd5) {
     const QString address = resolveUrl(url);
     const QString extension = co_await _getFileExtensionFromUrl(address);
 
     const QString folder = QDir(_paths->executableDir())
                                .filePath(QStringLiteral("scripts/") + userFolderName(username));
     if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
-    const QString path = QDir(folder).filePath(cleanName(scriptName) + QLatin1Char('-') + cleanName(scriptId) +
-                                               cleanName(extension));
+    const QString path = QDir(folder).filePath(cleanName(scriptName) + QLatin1Char('-') +
+                                               cleanName(scriptId) + cleanName(extension));
 
     // The bytes go to a temporary file beside the target; the target is replaced only by commit().
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") + file.errorString());
+        throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
+                          file.errorString());
     QCryptographicHash md5(QCryptographicHash::Md5);
     qint64 received = 0;
 
@@ -132,17 +141,23 @@ QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId, D
     }
     if (expectedSize > 0 && received != expectedSize) {
         file.cancelWriting();
-        throw ScriptError(QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）").arg(expectedSize).arg(received));
+        throw ScriptError(QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）")
+                              .arg(expectedSize)
+                              .arg(received));
     }
     const QString actualMd5 = QString::fromLatin1(md5.result().toHex());
-    if (expectedMd5 && !expectedMd5->isEmpty() && actualMd5.compare(*expectedMd5, Qt::CaseInsensitive) != 0) {
+    if (expectedMd5 && !expectedMd5->isEmpty() &&
+        actualMd5.compare(*expectedMd5, Qt::CaseInsensitive) != 0) {
         file.cancelWriting();
         throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
     }
-    if (!file.commit()) throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") + file.errorString());
+    if (!file.commit())
+        throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") +
+                          file.errorString());
 #ifndef Q_OS_WIN
     // Assistants are programs: they must be executable where the file system says so.
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 #endif
     co_return path;
 }
@@ -159,7 +174,8 @@ QCoro::Task<QString> ScriptDownloader::renameToDelete(QString path) {
     const QString ext = extensionOf(info.fileName());
     const QString base = info.fileName().left(info.fileName().size() - ext.size());
     const QString stamp = _clock->now().toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString target = info.dir().filePath(base + QLatin1Char('_') + stamp + ext + QStringLiteral(".del"));
+    const QString target =
+        info.dir().filePath(base + QLatin1Char('_') + stamp + ext + QStringLiteral(".del"));
     if (!QFile::rename(path, target)) throw ScriptError(QStringLiteral("无法重命名文件: ") + path);
     co_return target;
 }

@@ -27,9 +27,10 @@ struct DownloadProgress {
     static constexpr auto fields() {
         using namespace record;
         using R = DownloadProgress;
-        return std::tuple{local("scriptId", &R::scriptId),         local("currentBytes", &R::currentBytes),
-                          local("totalBytes", &R::totalBytes),     local("isDownloading", &R::isDownloading),
-                          local("isSuccess", &R::isSuccess),       local("errorMessage", &R::errorMessage)};
+        return std::tuple{
+            local("scriptId", &R::scriptId),     local("currentBytes", &R::currentBytes),
+            local("totalBytes", &R::totalBytes), local("isDownloading", &R::isDownloading),
+            local("isSuccess", &R::isSuccess),   local("errorMessage", &R::errorMessage)};
     }
     TARNWICK_RECORD(DownloadProgress)
 };
@@ -49,12 +50,14 @@ public:
         std::chrono::milliseconds probeTimeout{10000};
     };
 
-    ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths, const Clock* clock = nullptr);
+    ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths,
+                     const Clock* clock = nullptr);
     ~ScriptDownloader();
 
     // Raises ScriptError (or a transport error) on any failure.
-    QCoro::Task<QString> download(QString url, QString scriptId, DownloadProgressCallback onProgress,
-                                  QString scriptName, std::optional<QString> username, qint64 expectedSize,
+    QCoro::Task<QString> download(QString url, QString scriptId,
+                                  DownloadProgressCallback onProgress, QString scriptName,
+                                  std::optional<QString> username, qint64 expectedSize,
                                   std::optional<QString> expectedMd5);
     // Deletes the file if there is one.
     QCoro::Task<> deleteFile(QString path);

@@ -13,9 +13,11 @@
 
 namespace tarnwick {
 
-ScriptLauncher::ScriptLauncher(std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes,
-                               const Clock* clock)
-    : _paths(std::move(paths)), _processes(std::move(processes)), _clock(clock ? clock : &Clock::system()) {}
+ScriptLauncher::ScriptLauncher(std::shared_ptr<AppPaths> paths,
+                               std::shared_ptr<ProcessRunner> processes, const Clock* clock)
+    : _paths(std::move(paths)),
+      _processes(std::move(processes)),
+      _clock(clock ? clock : &Clock::system()) {}
 
 QCoro::Task<bool> ScriptLauncher::exists(QString path) {
     co_return QFileInfo(path).isFile();
@@ -33,7 +35,8 @@ QCoro::Task<> ScriptLauncher::launch(QString path) {
 #else
     const QString scriptPath = launch_script::shellScriptPath(_paths->tempDir(), now);
     const QByteArray bytes = launch_script::shellScriptText(path).toUtf8();
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     const QString program = QStringLiteral("/bin/sh");
     const QStringList arguments{scriptPath};
 #endif

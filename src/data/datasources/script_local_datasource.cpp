@@ -30,7 +30,8 @@ QCoro::Task<> ScriptLocalDatasource::setCurrentUser(std::optional<QString> usern
 }
 
 QString ScriptLocalDatasource::_userPrefix() const {
-    const QString user = _preferences->getString(QString::fromLatin1(kCurrentUserKey)).value_or(QString());
+    const QString user =
+        _preferences->getString(QString::fromLatin1(kCurrentUserKey)).value_or(QString());
     return user.isEmpty() ? QString() : crypto_utils::md5Hash(user) + QLatin1Char('_');
 }
 
@@ -72,7 +73,9 @@ void ScriptLocalDatasource::writeMap(const char* name, const IdPathMap& map) {
     _preferences->setStringList(key(name), texts);
 }
 
-IdPathMap ScriptLocalDatasource::getScriptPathsMap() const { return readMap(_scriptPathsKey); }
+IdPathMap ScriptLocalDatasource::getScriptPathsMap() const {
+    return readMap(_scriptPathsKey);
+}
 
 std::optional<QString> ScriptLocalDatasource::getScriptPath(const QString& id) const {
     for (const auto& [entryId, path] : getScriptPathsMap())
@@ -94,7 +97,9 @@ QCoro::Task<> ScriptLocalDatasource::removeScriptPath(QString id) {
     co_return;
 }
 
-IdPathMap ScriptLocalDatasource::getPendingDeleteRecords() const { return readMap(_pendingDeleteKey); }
+IdPathMap ScriptLocalDatasource::getPendingDeleteRecords() const {
+    return readMap(_pendingDeleteKey);
+}
 
 QCoro::Task<> ScriptLocalDatasource::addPendingDeleteRecord(QString id, QString path) {
     IdPathMap map = getPendingDeleteRecords();

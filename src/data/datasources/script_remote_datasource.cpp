@@ -6,7 +6,8 @@
 namespace tarnwick {
 
 qint64 pageCount(qint64 total, qint64 pageSize) {
-    if (pageSize <= 0) throw ScriptError(QStringLiteral("分页大小无效: ") + QString::number(pageSize));
+    if (pageSize <= 0)
+        throw ScriptError(QStringLiteral("分页大小无效: ") + QString::number(pageSize));
     return total <= 0 ? 0 : (total + pageSize - 1) / pageSize;
 }
 
@@ -15,7 +16,8 @@ QCoro::Task<QList<AssistantItem>> ScriptRemoteDatasource::getAssistantList() {
     QList<AssistantItem> all;
     for (int page = 1;; ++page) {
         const auto result = co_await api->getAssistantList(page);
-        if (result.isFailure()) throw ScriptError(QStringLiteral("获取辅助列表失败: ") + result.failure().message());
+        if (result.isFailure())
+            throw ScriptError(QStringLiteral("获取辅助列表失败: ") + result.failure().message());
         all.append(result.value().items);
         if (page + 1 > pageCount(result.value().total, result.value().pageSize)) co_return all;
     }
@@ -30,19 +32,22 @@ QCoro::Task<AssistantItem> ScriptRemoteDatasource::getAssistantInfo(QString id) 
 
 QCoro::Task<AssistantDetailResponse> ScriptRemoteDatasource::getAssistantDetail(QString id) {
     const auto result = co_await _api->getAssistantDetail(id);
-    if (result.isFailure()) throw ScriptError(QStringLiteral("获取辅助详情失败: ") + result.failure().message());
+    if (result.isFailure())
+        throw ScriptError(QStringLiteral("获取辅助详情失败: ") + result.failure().message());
     co_return result.value();
 }
 
 QCoro::Task<QList<TagModel>> ScriptRemoteDatasource::getTags() {
     const auto result = co_await _api->getTags();
-    if (result.isFailure()) throw ScriptError(QStringLiteral("获取标签列表失败: ") + result.failure().message());
+    if (result.isFailure())
+        throw ScriptError(QStringLiteral("获取标签列表失败: ") + result.failure().message());
     co_return result.value();
 }
 
 QCoro::Task<AssistantDownloadResponse> ScriptRemoteDatasource::getDownloadUrl(QString id) {
     const auto result = co_await _api->getDownloadUrl(id);
-    if (result.isFailure()) throw ScriptError(QStringLiteral("获取下载地址失败: ") + result.failure().message());
+    if (result.isFailure())
+        throw ScriptError(QStringLiteral("获取下载地址失败: ") + result.failure().message());
     co_return result.value();
 }
 
@@ -65,7 +70,8 @@ ScriptModel ScriptRemoteDatasource::convertToScriptModel(const AssistantItem& it
     return m;
 }
 
-ScriptModel ScriptRemoteDatasource::convertDetailToScriptModel(const AssistantDetailResponse& detail) {
+ScriptModel ScriptRemoteDatasource::convertDetailToScriptModel(
+    const AssistantDetailResponse& detail) {
     ScriptModel m;
     m.id = detail.id;
     m.name = detail.name;

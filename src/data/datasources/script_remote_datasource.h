@@ -12,7 +12,8 @@ class AssistantApiService;
 // The catalog as whole lists and single entries; raises ScriptError instead of returning failures.
 class ScriptRemoteDatasource {
 public:
-    explicit ScriptRemoteDatasource(std::shared_ptr<AssistantApiService> api) : _api(std::move(api)) {}
+    explicit ScriptRemoteDatasource(std::shared_ptr<AssistantApiService> api)
+        : _api(std::move(api)) {}
     virtual ~ScriptRemoteDatasource() = default;
 
     // Every page, one after another.

@@ -33,7 +33,8 @@ class Watchdog : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving };
 
-    Watchdog(QNetworkReply* reply, const HttpClientOptions& options, CancelToken* cancel, bool hasBody)
+    Watchdog(QNetworkReply* reply, const HttpClientOptions& options, CancelToken* cancel,
+             bool hasBody)
         : _reply(reply), _options(options) {
         if (hasBody)
             connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -43,7 +44,8 @@ public:
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { enter(Phase::Receiving); });
         if (cancel) {
-            connect(cancel, &CancelToken::cancelled, this, [this] { end(TransportErrorKind::Cancelled); });
+            connect(cancel, &CancelToken::cancelled, this,
+                    [this] { end(TransportErrorKind::Cancelled); });
             if (cancel->isCancelled()) _ended = TransportErrorKind::Cancelled;
         }
         arm(_options.connectTimeout);
@@ -55,9 +57,15 @@ protected:
     void timerEvent(QTimerEvent*) override {
         disarm();
         switch (_phase) {
-            case Phase::Connecting: end(TransportErrorKind::ConnectionTimeout); break;
-            case Phase::Sending: end(TransportErrorKind::SendTimeout); break;
-            case Phase::Receiving: end(TransportErrorKind::ReceiveTimeout); break;
+            case Phase::Connecting:
+                end(TransportErrorKind::ConnectionTimeout);
+                break;
+            case Phase::Sending:
+                end(TransportErrorKind::SendTimeout);
+                break;
+            case Phase::Receiving:
+                end(TransportErrorKind::ReceiveTimeout);
+                break;
         }
     }
 
@@ -97,8 +105,10 @@ bool isStatusError(QNetworkReply::NetworkError e) {
 
 TransportErrorKind kindOf(QNetworkReply::NetworkError e) {
     switch (e) {
-        case QNetworkReply::SslHandshakeFailedError: return TransportErrorKind::BadCertificate;
-        case QNetworkReply::OperationCanceledError: return TransportErrorKind::Cancelled;
+        case QNetworkReply::SslHandshakeFailedError:
+            return TransportErrorKind::BadCertificate;
+        case QNetworkReply::OperationCanceledError:
+            return TransportErrorKind::Cancelled;
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::HostNotFoundError:
@@ -109,18 +119,25 @@ TransportErrorKind kindOf(QNetworkReply::NetworkError e) {
         case QNetworkReply::ProxyConnectionRefusedError:
         case QNetworkReply::ProxyConnectionClosedError:
         case QNetworkReply::ProxyNotFoundError:
-        case QNetworkReply::ProxyTimeoutError: return TransportErrorKind::ConnectionError;
-        default: return TransportErrorKind::Unknown;
+        case QNetworkReply::ProxyTimeoutError:
+            return TransportErrorKind::ConnectionError;
+        default:
+            return TransportErrorKind::Unknown;
     }
 }
 
 QString messageOf(TransportErrorKind kind) {
     switch (kind) {
-        case TransportErrorKind::ConnectionTimeout: return QStringLiteral("连接超时");
-        case TransportErrorKind::SendTimeout: return QStringLiteral("发送超时");
-        case TransportErrorKind::ReceiveTimeout: return QStringLiteral("接收超时");
-        case TransportErrorKind::Cancelled: return QStringLiteral("请求已取消");
-        default: return {};
+        case TransportErrorKind::ConnectionTimeout:
+            return QStringLiteral("连接超时");
+        case TransportErrorKind::SendTimeout:
+            return QStringLiteral("发送超时");
+        case TransportErrorKind::ReceiveTimeout:
+            return QStringLiteral("接收超时");
+        case TransportErrorKind::Cancelled:
+            return QStringLiteral("请求已取消");
+        default:
+            return {};
     }
 }
 
@@ -142,7 +159,8 @@ void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
     _interceptors.push_back(std::move(interceptor));
 }
 
-QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, std::shared_ptr<CancelToken> cancel) {
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request,
+                                            std::shared_ptr<CancelToken> cancel) {
     // The interceptors may be added to while a request runs; walk a copy.
     const auto chain = _interceptors;
     for (const auto& interceptor : chain) {
@@ -216,10 +234,13 @@ QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* s
                                  Streaming{sink, std::move(onProgress), std::move(onChunk)});
 }
 
-QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,
+QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
+                                                std::shared_ptr<CancelToken> cancel,
                                                 Streaming streaming) {
     const QUrl url = request.url(_options.baseUrl);
-    if (cancel && cancel->isCancelled()) throw TransportError(TransportErrorKind::Cancelled, messageOf(TransportErrorKind::Cancelled));
+    if (cancel && cancel->isCancelled())
+        throw TransportError(TransportErrorKind::Cancelled,
+                             messageOf(TransportErrorKind::Cancelled));
 
     QNetworkRequest nr(url);
     nr.setTransferTimeout(0);  // the watchdog owns every time limit
@@ -281,7 +302,9 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared
 
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
 
-    if (sinkError) throw TransportError(TransportErrorKind::Unknown, QStringLiteral("写入文件失败: ") + *sinkError);
+    if (sinkError)
+        throw TransportError(TransportErrorKind::Unknown,
+                             QStringLiteral("写入文件失败: ") + *sinkError);
     if (const auto ended = watchdog.endedBy()) throw TransportError(*ended, messageOf(*ended));
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -297,7 +320,9 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request, std::shared
     response.request = std::move(request);
     if (streaming.sink) {
         drain();
-        if (sinkError) throw TransportError(TransportErrorKind::Unknown, QStringLiteral("写入文件失败: ") + *sinkError);
+        if (sinkError)
+            throw TransportError(TransportErrorKind::Unknown,
+                                 QStringLiteral("写入文件失败: ") + *sinkError);
         if (!streamingBody) response.body = errorBody;
     } else {
         response.body = reply->readAll();

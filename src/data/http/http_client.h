@@ -49,8 +49,9 @@ public:
     // Streams a successful (2xx) body into `sink` as it arrives, with progress and each chunk
     // handed to `onChunk` (for digests). The returned response has an empty body then; any
     // other status keeps its body in the response and writes nothing. Skips the interceptors.
-    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink, ProgressCallback onProgress,
-                                       ChunkCallback onChunk, std::shared_ptr<CancelToken> cancel = {});
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink,
+                                       ProgressCallback onProgress, ChunkCallback onChunk,
+                                       std::shared_ptr<CancelToken> cancel = {});
 
 private:
     struct Streaming {

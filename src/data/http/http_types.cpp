@@ -26,7 +26,8 @@ QJsonValue HttpResponse::data() const {
     // Qt refuses top-level scalars, so the body is read as the one element of an array.
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + body + "]"), &error);
-    if (error.error == QJsonParseError::NoError && doc.array().size() == 1) return doc.array().first();
+    if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
+        return doc.array().first();
     return QJsonValue(QString::fromUtf8(body));
 }
 

@@ -7,7 +7,8 @@ namespace {
 qint64 integral(const QJsonObject& json, const char* key) {
     const QString k = QString::fromLatin1(key);
     const QJsonValue v = json.value(k);
-    if (v.isUndefined() || v.isNull()) throw JsonFormatError(QStringLiteral("缺少必需字段 \"%1\"").arg(k));
+    if (v.isUndefined() || v.isNull())
+        throw JsonFormatError(QStringLiteral("缺少必需字段 \"%1\"").arg(k));
     const qint64 sentinel = std::numeric_limits<qint64>::min();
     const qint64 n = v.isDouble() ? v.toInteger(sentinel) : sentinel;
     if (n == sentinel) record::wrongKind(k, "integer", v);
@@ -17,7 +18,8 @@ qint64 integral(const QJsonObject& json, const char* key) {
 template <class Item>
 QList<Item> readItems(const QJsonObject& json, const QString& key) {
     const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull()) throw JsonFormatError(QStringLiteral("缺少必需字段 \"%1\"").arg(key));
+    if (v.isUndefined() || v.isNull())
+        throw JsonFormatError(QStringLiteral("缺少必需字段 \"%1\"").arg(key));
     return record::Traits<QList<Item>>::read(v, key);
 }
 }  // namespace
@@ -34,12 +36,14 @@ AssistantListResponse AssistantListResponse::fromJson(const QJsonObject& json) {
 
 UserAssistantListResponse UserAssistantListResponse::fromJson(const QJsonObject& json) {
     UserAssistantListResponse r;
-    r.items = readItems<UserAssistantItem>(
-        json, json.contains(QStringLiteral("items")) ? QStringLiteral("items") : QStringLiteral("assistants"));
+    r.items = readItems<UserAssistantItem>(json, json.contains(QStringLiteral("items"))
+                                                     ? QStringLiteral("items")
+                                                     : QStringLiteral("assistants"));
     r.total = integral(json, "total");
     r.page = integral(json, "page");
     r.pageSize = integral(json, "page_size");
-    r.totalPages = json.contains(QStringLiteral("total_pages")) ? integral(json, "total_pages") : r.total;
+    r.totalPages =
+        json.contains(QStringLiteral("total_pages")) ? integral(json, "total_pages") : r.total;
     return r;
 }
 

@@ -236,8 +236,9 @@ struct MyAssistantInfo {
     static QString typeName() { return QStringLiteral("MyAssistantInfo"); }
     static constexpr auto fields() {
         using namespace record;
-        return std::tuple{required("id", &MyAssistantInfo::id), required("name", &MyAssistantInfo::name),
-                          field("icon", &MyAssistantInfo::icon), required("version", &MyAssistantInfo::version)};
+        return std::tuple{
+            required("id", &MyAssistantInfo::id), required("name", &MyAssistantInfo::name),
+            field("icon", &MyAssistantInfo::icon), required("version", &MyAssistantInfo::version)};
     }
     TARNWICK_RECORD(MyAssistantInfo)
 };

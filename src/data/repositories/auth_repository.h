@@ -14,8 +14,9 @@ namespace tarnwick {
 class AuthRepository {
 public:
     virtual ~AuthRepository() = default;
-    virtual QCoro::Task<Result<UserModel>> login(QString username, QString password, QString deviceId,
-                                                 QString deviceName, QString deviceType) = 0;
+    virtual QCoro::Task<Result<UserModel>> login(QString username, QString password,
+                                                 QString deviceId, QString deviceName,
+                                                 QString deviceType) = 0;
     virtual QCoro::Task<Result<UserModel>> registerUser(QString username, QString password) = 0;
     virtual QCoro::Task<Result<void>> logout() = 0;
     virtual QCoro::Task<Result<void>> clearUser() = 0;
@@ -24,10 +25,10 @@ public:
     virtual QCoro::Task<Result<void>> saveCredentials(Credentials credentials) = 0;
     virtual QCoro::Task<std::optional<Credentials>> getSavedCredentials() = 0;
     virtual QCoro::Task<Result<void>> clearAutoLogin() = 0;
-    virtual QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email,
-                                                    QString phone) = 0;
-    virtual QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword,
-                                                    QString phone) = 0;
+    virtual QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId,
+                                                    QString email, QString phone) = 0;
+    virtual QCoro::Task<Result<void>> resetPassword(QString code, QString email,
+                                                    QString newPassword, QString phone) = 0;
 };
 
 // The user data the profile pages work on beyond the account itself; it holds nothing yet.

@@ -11,10 +11,13 @@
 namespace tarnwick {
 
 namespace {
-QString errorText(std::exception_ptr e) { return describeException(e); }
+QString errorText(std::exception_ptr e) {
+    return describeException(e);
+}
 }  // namespace
 
-AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> api, std::shared_ptr<Preferences> preferences,
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> api,
+                                       std::shared_ptr<Preferences> preferences,
                                        std::shared_ptr<SecureDataService> secure,
                                        std::shared_ptr<TokenManager> tokens)
     : _api(std::move(api)),
@@ -23,7 +26,8 @@ AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> api, std:
       _credentials(std::move(secure), *_preferences) {}
 
 UserModel AuthRepositoryImpl::_convertToUserModel(const LoginUser& u) {
-    return UserModel{u.id, u.username, u.email, u.phone, u.emailVerified, u.phoneVerified, u.avatar};
+    return UserModel{u.id,    u.username, u.email, u.phone, u.emailVerified, u.phoneVerified,
+                     u.avatar};
 }
 
 Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
@@ -32,12 +36,14 @@ Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
         _preferences->setString(QString::fromLatin1(kUserKey), QString::fromUtf8(json));
         return Result<void>::success();
     } catch (...) {
-        return Result<void>::failure(CacheFailure(QStringLiteral("保存用户信息失败: ") + errorText(std::current_exception())));
+        return Result<void>::failure(CacheFailure(QStringLiteral("保存用户信息失败: ") +
+                                                  errorText(std::current_exception())));
     }
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, QString password, QString deviceId,
-                                                              QString deviceName, QString deviceType) {
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, QString password,
+                                                              QString deviceId, QString deviceName,
+                                                              QString deviceType) {
     const auto answer = co_await _api->login(deviceId, deviceName, deviceType, password, username);
     if (answer.isFailure()) co_return Result<UserModel>::failure(answer.failure());
     const LoginResponseData& data = answer.value();
@@ -47,26 +53,33 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, 
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) co_return Result<UserModel>::failure(CacheFailure(QStringLiteral("保存登录状态失败: ") + errorText(error)));
+    if (error)
+        co_return Result<UserModel>::failure(
+            CacheFailure(QStringLiteral("保存登录状态失败: ") + errorText(error)));
     const UserModel user = _convertToUserModel(data.user);
     _saveUserToLocal(user);  // a failure here does not fail the sign-in
     co_return Result<UserModel>::success(user);
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::login(QString username, QString password, QString deviceId,
-                                                         QString deviceName, QString deviceType) {
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::login(QString username, QString password,
+                                                         QString deviceId, QString deviceName,
+                                                         QString deviceType) {
     if (username.isEmpty() || password.isEmpty())
-        co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("用户名和密码不能为空")));
+        co_return Result<UserModel>::failure(
+            ValidationFailure(QStringLiteral("用户名和密码不能为空")));
     co_return co_await signInWith(username, password, deviceId, deviceName, deviceType);
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(QString username, QString password) {
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(QString username,
+                                                                QString password) {
     if (username.isEmpty() || password.isEmpty())
-        co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("用户名和密码不能为空")));
+        co_return Result<UserModel>::failure(
+            ValidationFailure(QStringLiteral("用户名和密码不能为空")));
     const auto created = co_await _api->registerUser(password, username);
     if (created.isFailure()) co_return Result<UserModel>::failure(created.failure());
     const QString deviceId = co_await DeviceUtils::getDeviceId();
-    co_return co_await signInWith(username, password, deviceId, QStringLiteral("Windows电脑"), QStringLiteral("pc"));
+    co_return co_await signInWith(username, password, deviceId, QStringLiteral("Windows电脑"),
+                                  QStringLiteral("pc"));
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
@@ -86,8 +99,8 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::clearUser() {
         _preferences->remove(QString::fromLatin1(kUserKey));
         co_return Result<void>::success();
     } catch (...) {
-        co_return Result<void>::failure(
-            CacheFailure(QStringLiteral("清除用户信息失败: ") + errorText(std::current_exception())));
+        co_return Result<void>::failure(CacheFailure(QStringLiteral("清除用户信息失败: ") +
+                                                     errorText(std::current_exception())));
     }
 }
 
@@ -95,7 +108,8 @@ QCoro::Task<Result<std::optional<UserModel>>> AuthRepositoryImpl::getStoredUser(
     using R = Result<std::optional<UserModel>>;
     std::exception_ptr error;
     try {
-        const QString stored = _preferences->getString(QString::fromLatin1(kUserKey)).value_or(QString());
+        const QString stored =
+            _preferences->getString(QString::fromLatin1(kUserKey)).value_or(QString());
         if (!stored.isEmpty()) {
             QJsonParseError pe;
             const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &pe);
@@ -121,7 +135,8 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::fetchCurrentUser() {
     std::exception_ptr error;
     try {
         if (!co_await _tokens->hasValidToken())
-            co_return Result<UserModel>::failure(AuthFailure(QStringLiteral("未登录或 Token 已过期")));
+            co_return Result<UserModel>::failure(
+                AuthFailure(QStringLiteral("未登录或 Token 已过期")));
         const auto answer = co_await _api->getCurrentUser();
         if (answer.isFailure()) co_return Result<UserModel>::failure(answer.failure());
         const UserModel user = _convertToUserModel(answer.value());
@@ -130,7 +145,8 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::fetchCurrentUser() {
     } catch (...) {
         error = std::current_exception();
     }
-    co_return Result<UserModel>::failure(NetworkFailure(QStringLiteral("获取用户信息失败: ") + errorText(error)));
+    co_return Result<UserModel>::failure(
+        NetworkFailure(QStringLiteral("获取用户信息失败: ") + errorText(error)));
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::saveCredentials(Credentials c) {
@@ -141,7 +157,8 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::saveCredentials(Credentials c) {
     } catch (...) {
         error = std::current_exception();
     }
-    co_return Result<void>::failure(CacheFailure(QStringLiteral("保存凭据失败: ") + errorText(error)));
+    co_return Result<void>::failure(
+        CacheFailure(QStringLiteral("保存凭据失败: ") + errorText(error)));
 }
 
 QCoro::Task<std::optional<Credentials>> AuthRepositoryImpl::getSavedCredentials() {
@@ -165,16 +182,17 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::clearAutoLogin() {
     } catch (...) {
         error = std::current_exception();
     }
-    co_return Result<void>::failure(CacheFailure(QStringLiteral("清除自动登录标志失败: ") + errorText(error)));
+    co_return Result<void>::failure(
+        CacheFailure(QStringLiteral("清除自动登录标志失败: ") + errorText(error)));
 }
 
-QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(QString captchaCode, QString captchaId, QString email,
-                                                            QString phone) {
+QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(QString captchaCode, QString captchaId,
+                                                            QString email, QString phone) {
     co_return co_await _api->sendResetCode(captchaCode, captchaId, email, phone);
 }
 
-QCoro::Task<Result<void>> AuthRepositoryImpl::resetPassword(QString code, QString email, QString newPassword,
-                                                            QString phone) {
+QCoro::Task<Result<void>> AuthRepositoryImpl::resetPassword(QString code, QString email,
+                                                            QString newPassword, QString phone) {
     co_return co_await _api->resetPassword(code, email, newPassword, phone);
 }
 

@@ -17,8 +17,10 @@ class AuthRepositoryImpl final : public AuthRepository {
 public:
     static constexpr auto kUserKey = "user";
 
-    AuthRepositoryImpl(std::shared_ptr<AuthApiService> api, std::shared_ptr<Preferences> preferences,
-                       std::shared_ptr<SecureDataService> secure, std::shared_ptr<TokenManager> tokens);
+    AuthRepositoryImpl(std::shared_ptr<AuthApiService> api,
+                       std::shared_ptr<Preferences> preferences,
+                       std::shared_ptr<SecureDataService> secure,
+                       std::shared_ptr<TokenManager> tokens);
 
     QCoro::Task<Result<UserModel>> login(QString username, QString password, QString deviceId,
                                          QString deviceName, QString deviceType) override;

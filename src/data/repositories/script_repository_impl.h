@@ -12,10 +12,13 @@ class ScriptDownloader;
 class ScriptLauncher;
 class UserApiService;
 
-class ScriptRepositoryImpl final : public ScriptRepository, public std::enable_shared_from_this<ScriptRepositoryImpl> {
+class ScriptRepositoryImpl final : public ScriptRepository,
+                                   public std::enable_shared_from_this<ScriptRepositoryImpl> {
 public:
-    ScriptRepositoryImpl(std::shared_ptr<ScriptRemoteDatasource> remote, std::shared_ptr<ScriptLocalDatasource> local,
-                         std::shared_ptr<ScriptDownloader> downloader, std::shared_ptr<ScriptLauncher> launcher,
+    ScriptRepositoryImpl(std::shared_ptr<ScriptRemoteDatasource> remote,
+                         std::shared_ptr<ScriptLocalDatasource> local,
+                         std::shared_ptr<ScriptDownloader> downloader,
+                         std::shared_ptr<ScriptLauncher> launcher,
                          std::shared_ptr<UserApiService> userApi);
 
     QCoro::Task<Result<QList<ScriptModel>>> getScriptList() override;
@@ -24,7 +27,7 @@ public:
     QCoro::Task<Result<void>> addToMyScripts(QString userId, QString scriptId) override;
     QCoro::Task<Result<QList<ScriptModel>>> getMyScripts() override;
     QCoro::Task<Result<QString>> downloadScript(QString id, ProgressCallback onProgress,
-                                               std::optional<QString> username) override;
+                                                std::optional<QString> username) override;
     std::optional<QString> getScriptLocalPath(const QString& id) override;
     QCoro::Task<Result<void>> startScript(QString id) override;
     QCoro::Task<Result<void>> deleteScript(QString id) override;

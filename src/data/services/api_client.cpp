@@ -31,16 +31,21 @@ QString pathOf(const HttpRequest& request) {
 bool mayCarrySignInCode(const QByteArray& body) {
     static const QByteArray key("\"code\"");
     static const QByteArrayMatcher matcher(key);
-    for (qsizetype at = matcher.indexIn(body); at >= 0; at = matcher.indexIn(body, at + key.size())) {
+    for (qsizetype at = matcher.indexIn(body); at >= 0;
+         at = matcher.indexIn(body, at + key.size())) {
         qsizetype i = at + key.size();
         const auto skipSpace = [&] {
-            while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) ++i;
+            while (i < body.size() &&
+                   (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r'))
+                ++i;
         };
         skipSpace();
         if (i >= body.size() || body[i] != ':') continue;
         ++i;
         skipSpace();
-        if (body.mid(i, 3) == "200" && i + 3 < body.size() && body[i + 3] >= '1' && body[i + 3] <= '3') return true;
+        if (body.mid(i, 3) == "200" && i + 3 < body.size() && body[i + 3] >= '1' &&
+            body[i + 3] <= '3')
+            return true;
     }
     return false;
 }
@@ -51,7 +56,8 @@ public:
     explicit LoggingInterceptor(QUrl baseUrl) : _baseUrl(std::move(baseUrl)) {}
 
     QCoro::Task<ErrorStep> onError(TransportError error, HttpRequest request) override {
-        AppLogger::error(QStringLiteral("[HTTP] 请求失败: ") + request.url(_baseUrl).toString(), error.message());
+        AppLogger::error(QStringLiteral("[HTTP] 请求失败: ") + request.url(_baseUrl).toString(),
+                         error.message());
         co_return ErrorStep::passOn(std::move(error));
     }
 
@@ -66,7 +72,8 @@ public:
 
     QCoro::Task<RequestStep> onRequest(HttpRequest request) override {
         const QString path = pathOf(request);
-        if (ApiClient::_shouldSkipTokenCheck(path)) co_return RequestStep::passOn(std::move(request));
+        if (ApiClient::_shouldSkipTokenCheck(path))
+            co_return RequestStep::passOn(std::move(request));
         TokenManager& tokens = *_client->tokenManager();
         if (ApiClient::isOptionalSignInPath(path)) {
             bool valid = false;
@@ -81,14 +88,16 @@ public:
                     token = co_await tokens.getAccessToken();
                 } catch (...) {
                 }
-                if (token && !token->isEmpty()) request.headers["Authorization"] = "Bearer " + token->toUtf8();
+                if (token && !token->isEmpty())
+                    request.headers["Authorization"] = "Bearer " + token->toUtf8();
             }
             co_return RequestStep::passOn(std::move(request));
         }
         const bool ok = co_await _client->_ensureValidToken();
         if (!ok) co_return RequestStep::reject(ApiClient::expiredSignInError());
         const auto token = co_await tokens.getAccessToken();
-        if (token && !token->isEmpty()) request.headers["Authorization"] = "Bearer " + token->toUtf8();
+        if (token && !token->isEmpty())
+            request.headers["Authorization"] = "Bearer " + token->toUtf8();
         co_return RequestStep::passOn(std::move(request));
     }
 
@@ -98,13 +107,15 @@ public:
             co_return ResponseStep::passOn(std::move(response));
         if (!mayCarrySignInCode(response.body)) co_return ResponseStep::passOn(std::move(response));
         const QJsonValue body = response.data();
-        const QJsonValue code = body.isObject() ? body.toObject().value(QStringLiteral("code")) : QJsonValue();
+        const QJsonValue code =
+            body.isObject() ? body.toObject().value(QStringLiteral("code")) : QJsonValue();
         const qint64 sentinel = std::numeric_limits<qint64>::min();
         const qint64 value = code.isDouble() ? code.toInteger(sentinel) : sentinel;
         if (value < 2001 || value > 2003) co_return ResponseStep::passOn(std::move(response));
 
         if (response.request.extra.value(QStringLiteral("hasRetried")).toBool()) {
-            co_await _client->_handleRefreshFailed(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+            co_await _client->_handleRefreshFailed(
+                TokenExpiredEvent(QStringLiteral("refresh_failed")));
             co_return ResponseStep::reject(ApiClient::expiredSignInError());
         }
         if (!co_await _client->_refreshTokenWithLock())
@@ -164,7 +175,8 @@ bool ApiClient::isOptionalSignInPath(const QString& path) {
 }
 
 TransportError ApiClient::expiredSignInError() {
-    return TransportError(TransportErrorKind::BadResponse, QStringLiteral("认证已过期，请重新登录"), 401);
+    return TransportError(TransportErrorKind::BadResponse, QStringLiteral("认证已过期，请重新登录"),
+                          401);
 }
 
 QCoro::Task<bool> ApiClient::_ensureValidToken() {
@@ -222,15 +234,17 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
         const QJsonValue body = response.data();
         const QJsonObject object = body.toObject();
         const QJsonValue code = object.value(QStringLiteral("code"));
-        if (response.status == 200 && body.isObject() && code.isDouble() && code.toInteger(-1) == 0 &&
-            code.toDouble() == 0.0) {
+        if (response.status == 200 && body.isObject() && code.isDouble() &&
+            code.toInteger(-1) == 0 && code.toDouble() == 0.0) {
             const QJsonValue dataValue = object.value(QStringLiteral("data"));
-            if (!dataValue.isObject()) throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
+            if (!dataValue.isObject())
+                throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
             const QJsonObject data = dataValue.toObject();
-            const QString access = record::Traits<QString>::read(
-                data.contains(QStringLiteral("access_token")) ? data.value(QStringLiteral("access_token"))
-                                                              : QJsonValue(QJsonValue::Undefined),
-                QStringLiteral("access_token"));
+            const QString access =
+                record::Traits<QString>::read(data.contains(QStringLiteral("access_token"))
+                                                  ? data.value(QStringLiteral("access_token"))
+                                                  : QJsonValue(QJsonValue::Undefined),
+                                              QStringLiteral("access_token"));
             const auto expiresAt = record::Traits<std::optional<QString>>::read(
                 data.value(QStringLiteral("expires_at")), QStringLiteral("expires_at"));
             const auto newRefresh = record::Traits<std::optional<QString>>::read(
@@ -246,19 +260,25 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
         }
     } catch (const TransportError& e) {
         detail = e.message();
-        outcome = e.kind() == TransportErrorKind::ConnectionError ? Outcome::NetworkDown : Outcome::Broken;
+        outcome = e.kind() == TransportErrorKind::ConnectionError ? Outcome::NetworkDown
+                                                                  : Outcome::Broken;
     } catch (...) {
         detail = describeException(std::current_exception());
         outcome = Outcome::Broken;
     }
 
     switch (outcome) {
-        case Outcome::Renewed: co_return true;
+        case Outcome::Renewed:
+            co_return true;
         case Outcome::NetworkDown:
             AppLogger::error(QStringLiteral("[Token] 刷新网络错误，不清除 Token: ") + detail);
             co_return false;
-        case Outcome::Refused: AppLogger::error(QStringLiteral("[Token] 刷新失败: ") + detail); break;
-        case Outcome::Broken: AppLogger::error(QStringLiteral("[Token] 刷新异常: ") + detail); break;
+        case Outcome::Refused:
+            AppLogger::error(QStringLiteral("[Token] 刷新失败: ") + detail);
+            break;
+        case Outcome::Broken:
+            AppLogger::error(QStringLiteral("[Token] 刷新异常: ") + detail);
+            break;
     }
     co_await _handleRefreshFailed(TokenExpiredEvent(QStringLiteral("refresh_failed")));
     co_return false;
@@ -284,12 +304,15 @@ void ApiClient::startTokenRefreshTimer() {
     stopTokenRefreshTimer();
     _refreshTimer = std::make_unique<QTimer>();
     _refreshTimer->setInterval(std::chrono::seconds(kRefreshPeriodSeconds));
-    connect(_refreshTimer.get(), &QTimer::timeout, this,
-            [this] { startDetached(_checkAndRefreshToken(), QStringLiteral("[Token] 定时检查异常: ")); });
+    connect(_refreshTimer.get(), &QTimer::timeout, this, [this] {
+        startDetached(_checkAndRefreshToken(), QStringLiteral("[Token] 定时检查异常: "));
+    });
     _refreshTimer->start();
     startDetached(_checkAndRefreshToken(), QStringLiteral("[Token] 定时检查异常: "));
 }
 
-void ApiClient::stopTokenRefreshTimer() { _refreshTimer.reset(); }
+void ApiClient::stopTokenRefreshTimer() {
+    _refreshTimer.reset();
+}
 
 }  // namespace tarnwick

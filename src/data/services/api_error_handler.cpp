@@ -15,7 +15,8 @@ Failure ApiErrorHandler::handleTransportError(const TransportError& error) {
             if (!error.message().isEmpty()) return ServerFailure(error.message());
             return ServerFailure(QStringLiteral("请求失败 (%1)").arg(status));
         }
-        case TransportErrorKind::Cancelled: return NetworkFailure(QStringLiteral("请求已取消"));
+        case TransportErrorKind::Cancelled:
+            return NetworkFailure(QStringLiteral("请求已取消"));
         case TransportErrorKind::ConnectionError:
             return NetworkFailure(QStringLiteral("网络连接失败"));
         case TransportErrorKind::BadCertificate:

@@ -11,22 +11,25 @@ QCoro::Task<Result<AssistantListResponse>> AssistantApiService::getAssistantList
                              qMakePair(QStringLiteral("sort_by"), QStringLiteral("sort_order")),
                              qMakePair(QStringLiteral("sort_order"), QStringLiteral("desc"))});
     const QString prefix = QStringLiteral("获取辅助列表失败: ");
-    co_return co_await call<AssistantListResponse>(std::move(r), prefix, &convertCommonErrorCode, [](const ApiResponse& a) {
-        return AssistantListResponse::fromJson(requireData(a));
-    });
+    co_return co_await call<AssistantListResponse>(
+        std::move(r), prefix, &convertCommonErrorCode,
+        [](const ApiResponse& a) { return AssistantListResponse::fromJson(requireData(a)); });
 }
 
 QCoro::Task<Result<AssistantDetailResponse>> AssistantApiService::getAssistantDetail(QString id) {
     const QString prefix = QStringLiteral("获取辅助详情失败: ");
     co_return co_await call<AssistantDetailResponse>(
         request("GET", ApiConstants::assistantDetail(id)), prefix, &convertCommonErrorCode,
-        [](const ApiResponse& a) { return record::fromJson<AssistantDetailResponse>(requireData(a)); });
+        [](const ApiResponse& a) {
+            return record::fromJson<AssistantDetailResponse>(requireData(a));
+        });
 }
 
 QCoro::Task<Result<QList<TagModel>>> AssistantApiService::getTags() {
     const QString prefix = QStringLiteral("获取标签列表失败: ");
     co_return co_await call<QList<TagModel>>(
-        request("GET", ApiConstants::assistantTags), prefix, &convertCommonErrorCode, [](const ApiResponse& a) {
+        request("GET", ApiConstants::assistantTags), prefix, &convertCommonErrorCode,
+        [](const ApiResponse& a) {
             if (a.data.isNull() || a.data.isUndefined()) return QList<TagModel>{};
             const QJsonObject data = requireData(a);
             const QJsonValue tags = data.value(QStringLiteral("tags"));
@@ -41,12 +44,16 @@ QCoro::Task<Result<AssistantDownloadResponse>> AssistantApiService::getDownloadU
         if (body.isNull()) return NetworkFailure(QStringLiteral("服务器返回空数据"));
         if (body.isString()) return ServerFailure(body.toString());
         if (!body.isObject())
-            return NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: ") + record::kindName(body));
+            return NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: ") +
+                                  record::kindName(body));
         return std::nullopt;
     };
     co_return co_await call<AssistantDownloadResponse>(
         request("GET", ApiConstants::assistantDownload(id)), prefix, &convertCommonErrorCode,
-        [](const ApiResponse& a) { return record::fromJson<AssistantDownloadResponse>(requireData(a)); }, check);
+        [](const ApiResponse& a) {
+            return record::fromJson<AssistantDownloadResponse>(requireData(a));
+        },
+        check);
 }
 
 }  // namespace tarnwick

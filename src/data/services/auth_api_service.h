@@ -15,13 +15,16 @@ class AuthApiService : public BaseApiService {
 public:
     using BaseApiService::BaseApiService;
 
-    QCoro::Task<Result<LoginResponseData>> login(QString deviceId, QString deviceName, QString deviceType,
-                                                 QString password, QString username);
+    QCoro::Task<Result<LoginResponseData>> login(QString deviceId, QString deviceName,
+                                                 QString deviceType, QString password,
+                                                 QString username);
     QCoro::Task<Result<RegisterResponseData>> registerUser(QString password, QString username);
     QCoro::Task<Result<void>> logout();
     QCoro::Task<Result<LoginUser>> getCurrentUser();
-    QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email, QString phone);
-    QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword, QString phone);
+    QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email,
+                                            QString phone);
+    QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword,
+                                            QString phone);
 
     // The envelope's message when it has one, else the fixed text; the kind by code.
     static Failure convertToFailure(qint64 code, const QString& message);

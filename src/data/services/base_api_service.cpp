@@ -4,7 +4,9 @@
 
 namespace tarnwick {
 
-HttpClient& BaseApiService::http() { return _client->http(); }
+HttpClient& BaseApiService::http() {
+    return _client->http();
+}
 
 HttpRequest BaseApiService::request(QByteArray method, QString path, std::optional<QJsonValue> json,
                                     QList<QPair<QString, QString>> query) {
@@ -19,7 +21,8 @@ HttpRequest BaseApiService::request(QByteArray method, QString path, std::option
 QJsonObject BaseApiService::requireData(const ApiResponse& response) {
     if (response.data.isUndefined() || response.data.isNull())
         throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
-    if (!response.data.isObject()) record::wrongKind(QStringLiteral("data"), "object", response.data);
+    if (!response.data.isObject())
+        record::wrongKind(QStringLiteral("data"), "object", response.data);
     return response.data.toObject();
 }
 

@@ -61,9 +61,11 @@ protected:
             if (check)
                 if (auto failure = check(body)) co_return Result<T>::failure(*failure);
             if (!body.isObject())
-                throw JsonFormatError(QStringLiteral("响应不是 JSON 对象: ") + record::kindName(body));
+                throw JsonFormatError(QStringLiteral("响应不是 JSON 对象: ") +
+                                      record::kindName(body));
             const ApiResponse envelope = ApiResponse::fromJson(body.toObject());
-            if (envelope.code != 0) co_return Result<T>::failure(mapCode(envelope.code, envelope.message));
+            if (envelope.code != 0)
+                co_return Result<T>::failure(mapCode(envelope.code, envelope.message));
             if constexpr (std::is_void_v<T>) {
                 co_return Result<void>::success();
             } else {
@@ -76,7 +78,8 @@ protected:
     }
 
     // A request with a JSON body or query, built in one line.
-    static HttpRequest request(QByteArray method, QString path, std::optional<QJsonValue> json = std::nullopt,
+    static HttpRequest request(QByteArray method, QString path,
+                               std::optional<QJsonValue> json = std::nullopt,
                                QList<QPair<QString, QString>> query = {});
     // `data` as an object; absent or null fails with the key named.
     static QJsonObject requireData(const ApiResponse& response);

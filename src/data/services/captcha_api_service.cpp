@@ -21,9 +21,11 @@ QString CaptchaApiService::cleanImage(const QString& image) {
 QCoro::Task<Result<CaptchaData>> CaptchaApiService::getCaptcha() {
     const auto check = [](const QJsonValue& body) -> std::optional<Failure> {
         if (body.isNull()) return ServerFailure(QStringLiteral("验证码接口返回数据为空"));
-        if (body.isString()) return ServerFailure(QStringLiteral("验证码接口暂未实现，请联系管理员"));
+        if (body.isString())
+            return ServerFailure(QStringLiteral("验证码接口暂未实现，请联系管理员"));
         if (!body.isObject())
-            return ServerFailure(QStringLiteral("验证码接口返回格式错误: ") + record::kindName(body));
+            return ServerFailure(QStringLiteral("验证码接口返回格式错误: ") +
+                                 record::kindName(body));
         return std::nullopt;
     };
     const auto convert = [](const ApiResponse& r) {
@@ -31,21 +33,23 @@ QCoro::Task<Result<CaptchaData>> CaptchaApiService::getCaptcha() {
         const QJsonValue id = data.value(QStringLiteral("captcha_id"));
         const QJsonValue image = data.value(QStringLiteral("image"));
         if (id.isUndefined() || id.isNull() || image.isUndefined() || image.isNull())
-            throw CallFailure(ServerFailure(QStringLiteral("验证码数据不完整，接口可能未正确实现")));
+            throw CallFailure(
+                ServerFailure(QStringLiteral("验证码数据不完整，接口可能未正确实现")));
         CaptchaData captcha;
         captcha.captchaId = record::Traits<QString>::read(id, QStringLiteral("captcha_id"));
         captcha.image = cleanImage(record::Traits<QString>::read(image, QStringLiteral("image")));
         captcha.expireSeconds = record::Traits<std::optional<qint64>>::read(
             data.value(QStringLiteral("expire_seconds")), QStringLiteral("expire_seconds"));
-        captcha.expireAt = record::Traits<std::optional<QString>>::read(data.value(QStringLiteral("expire_at")),
-                                                                        QStringLiteral("expire_at"));
+        captcha.expireAt = record::Traits<std::optional<QString>>::read(
+            data.value(QStringLiteral("expire_at")), QStringLiteral("expire_at"));
         // The camel-case key wins when both are sent.
-        if (auto camel = record::Traits<std::optional<QString>>::read(data.value(QStringLiteral("expireAt")),
-                                                                      QStringLiteral("expireAt")))
+        if (auto camel = record::Traits<std::optional<QString>>::read(
+                data.value(QStringLiteral("expireAt")), QStringLiteral("expireAt")))
             captcha.expireAt = camel;
         return captcha;
     };
-    co_return co_await call<CaptchaData>(request("GET", ApiConstants::captcha), QStringLiteral("获取验证码失败: "),
+    co_return co_await call<CaptchaData>(request("GET", ApiConstants::captcha),
+                                         QStringLiteral("获取验证码失败: "),
                                          &convertCommonErrorCode, convert, check);
 }
 

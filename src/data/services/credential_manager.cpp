@@ -17,7 +17,9 @@ const QString kAutoLogin = QStringLiteral("cred_auto_login");
 
 CredentialManager::CredentialManager(std::shared_ptr<SecureDataService> store,
                                      Preferences& preferences, const Clock* clock)
-    : _store(std::move(store)), _preferences(preferences), _clock(clock ? clock : &Clock::system()) {}
+    : _store(std::move(store)),
+      _preferences(preferences),
+      _clock(clock ? clock : &Clock::system()) {}
 
 QCoro::Task<> CredentialManager::saveCredentials(QString username, QString password,
                                                  bool rememberMe, bool autoLogin) {

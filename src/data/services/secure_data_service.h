@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <memory>
-#include <QHash>
 #include <optional>
 
 namespace tarnwick {

@@ -20,7 +20,11 @@ QDateTime TokenManager::parseIsoDateTime(const QString& text) {
 }
 
 QString TokenManager::defaultExpiry() const {
-    return _clock->now().toLocalTime().addSecs(kDefaultLifetimeSeconds).toString(Qt::ISODate).left(19);
+    return _clock->now()
+        .toLocalTime()
+        .addSecs(kDefaultLifetimeSeconds)
+        .toString(Qt::ISODate)
+        .left(19);
 }
 
 QCoro::Task<> TokenManager::saveTokens(QString accessToken, std::optional<QString> expiresAt,

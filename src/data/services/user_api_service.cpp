@@ -14,21 +14,36 @@ Failure UserApiService::convertToFailure(qint64 code, const QString& message) {
     switch (code) {
         case 2001:
         case 2002:
-        case 2003: return AuthFailure(fixed);
-        case 3001: return NotFoundFailure(fixed);
-        case 3003: return ValidationFailure(fixed);
-        case 4101: return ValidationFailure(QStringLiteral("验证码错误或已过期"));
-        case 4102: return ValidationFailure(QStringLiteral("该手机号已被其他账号绑定"));
-        case 4103: return ValidationFailure(QStringLiteral("该邮箱已被其他账号绑定"));
-        case 4201: return ValidationFailure(QStringLiteral("发送频率过高，请稍后再试"));
-        case 4301: return ValidationFailure(QStringLiteral("图形验证码错误或已失效"));
-        case 4302: return ValidationFailure(QStringLiteral("请求过于频繁，请稍后再试"));
-        case 4303: return ValidationFailure(QStringLiteral("该手机号发送过于频繁，请稍后再试"));
-        case 4304: return ValidationFailure(QStringLiteral("该手机号今日发送次数已达上限"));
-        case 9001: return ServerFailure(orDefault(u"服务端内部错误，请稍后再试"));
-        case 9002: return ServerFailure(orDefault(u"数据库错误，请联系管理员"));
-        case 9003: return ServerFailure(orDefault(u"服务暂时不可用，请稍后再试"));
-        default: break;
+        case 2003:
+            return AuthFailure(fixed);
+        case 3001:
+            return NotFoundFailure(fixed);
+        case 3003:
+            return ValidationFailure(fixed);
+        case 4101:
+            return ValidationFailure(QStringLiteral("验证码错误或已过期"));
+        case 4102:
+            return ValidationFailure(QStringLiteral("该手机号已被其他账号绑定"));
+        case 4103:
+            return ValidationFailure(QStringLiteral("该邮箱已被其他账号绑定"));
+        case 4201:
+            return ValidationFailure(QStringLiteral("发送频率过高，请稍后再试"));
+        case 4301:
+            return ValidationFailure(QStringLiteral("图形验证码错误或已失效"));
+        case 4302:
+            return ValidationFailure(QStringLiteral("请求过于频繁，请稍后再试"));
+        case 4303:
+            return ValidationFailure(QStringLiteral("该手机号发送过于频繁，请稍后再试"));
+        case 4304:
+            return ValidationFailure(QStringLiteral("该手机号今日发送次数已达上限"));
+        case 9001:
+            return ServerFailure(orDefault(u"服务端内部错误，请稍后再试"));
+        case 9002:
+            return ServerFailure(orDefault(u"数据库错误，请联系管理员"));
+        case 9003:
+            return ServerFailure(orDefault(u"服务暂时不可用，请稍后再试"));
+        default:
+            break;
     }
     if (code >= 42900 && code <= 42999)
         return ValidationFailure(orDefault(u"请求过于频繁，请稍后再试"));
@@ -36,23 +51,27 @@ Failure UserApiService::convertToFailure(qint64 code, const QString& message) {
 }
 
 QCoro::Task<Result<void>> UserApiService::post(QString path, QJsonObject body, QString prefix) {
-    co_return co_await call<void>(request("POST", std::move(path), std::move(body)), std::move(prefix),
-                                  &UserApiService::convertToFailure, {});
+    co_return co_await call<void>(request("POST", std::move(path), std::move(body)),
+                                  std::move(prefix), &UserApiService::convertToFailure, {});
 }
 
-QCoro::Task<Result<void>> UserApiService::sendPhoneCode(QString captchaCode, QString captchaId, QString phone) {
+QCoro::Task<Result<void>> UserApiService::sendPhoneCode(QString captchaCode, QString captchaId,
+                                                        QString phone) {
     const QJsonObject body{{QStringLiteral("phone"), phone},
-                             {QStringLiteral("captcha_id"), captchaId},
-                             {QStringLiteral("captcha_code"), captchaCode},
-                             {QStringLiteral("scene"), QStringLiteral("bind")}};
-    co_return co_await post(ApiConstants::sendPhoneCode, body, QStringLiteral("发送手机验证码失败: "));
+                           {QStringLiteral("captcha_id"), captchaId},
+                           {QStringLiteral("captcha_code"), captchaCode},
+                           {QStringLiteral("scene"), QStringLiteral("bind")}};
+    co_return co_await post(ApiConstants::sendPhoneCode, body,
+                            QStringLiteral("发送手机验证码失败: "));
 }
 
-QCoro::Task<Result<void>> UserApiService::sendEmailCode(QString captchaCode, QString captchaId, QString email) {
+QCoro::Task<Result<void>> UserApiService::sendEmailCode(QString captchaCode, QString captchaId,
+                                                        QString email) {
     const QJsonObject body{{QStringLiteral("email"), email},
-                             {QStringLiteral("captcha_id"), captchaId},
-                             {QStringLiteral("captcha_code"), captchaCode}};
-    co_return co_await post(ApiConstants::sendEmailCode, body, QStringLiteral("发送邮箱验证码失败: "));
+                           {QStringLiteral("captcha_id"), captchaId},
+                           {QStringLiteral("captcha_code"), captchaCode}};
+    co_return co_await post(ApiConstants::sendEmailCode, body,
+                            QStringLiteral("发送邮箱验证码失败: "));
 }
 
 QCoro::Task<Result<void>> UserApiService::bindPhone(QString phone, QString code) {
@@ -71,8 +90,10 @@ QCoro::Task<Result<void>> UserApiService::unbindEmail(QString password) {
 }
 
 QCoro::Task<Result<void>> UserApiService::addToMyAssistants(QString assistantId, QString userId) {
-    const QJsonObject body{{QStringLiteral("user_id"), userId}, {QStringLiteral("assistant_id"), assistantId}};
-    co_return co_await post(ApiConstants::userAssistants, body, QStringLiteral("添加到我的辅助失败: "));
+    const QJsonObject body{{QStringLiteral("user_id"), userId},
+                           {QStringLiteral("assistant_id"), assistantId}};
+    co_return co_await post(ApiConstants::userAssistants, body,
+                            QStringLiteral("添加到我的辅助失败: "));
 }
 
 QCoro::Task<Result<UserAssistantListResponse>> UserApiService::getMyAssistants(int page) {
@@ -80,16 +101,15 @@ QCoro::Task<Result<UserAssistantListResponse>> UserApiService::getMyAssistants(i
                             {qMakePair(QStringLiteral("page"), QString::number(page)),
                              qMakePair(QStringLiteral("page_size"), QStringLiteral("20"))});
     const QString prefix = QStringLiteral("获取我的辅助失败: ");
-    co_return co_await call<UserAssistantListResponse>(std::move(r), prefix, &UserApiService::convertToFailure,
-                                                       [](const ApiResponse& a) {
-                                                           return UserAssistantListResponse::fromJson(requireData(a));
-                                                       });
+    co_return co_await call<UserAssistantListResponse>(
+        std::move(r), prefix, &UserApiService::convertToFailure,
+        [](const ApiResponse& a) { return UserAssistantListResponse::fromJson(requireData(a)); });
 }
 
 QCoro::Task<Result<void>> UserApiService::removeFromMyAssistants(QString assistantId) {
     const QString prefix = QStringLiteral("从我的辅助移除失败: ");
-    co_return co_await call<void>(request("DELETE", ApiConstants::userAssistantDelete(assistantId)), prefix,
-                                  &UserApiService::convertToFailure, {});
+    co_return co_await call<void>(request("DELETE", ApiConstants::userAssistantDelete(assistantId)),
+                                  prefix, &UserApiService::convertToFailure, {});
 }
 
 }  // namespace tarnwick

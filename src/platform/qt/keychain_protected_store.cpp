@@ -1,8 +1,8 @@
 #include "keychain_protected_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoroSignal>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace tarnwick {
 

@@ -5,7 +5,11 @@
 
 namespace tarnwick {
 
-QString QtAppPaths::executableDir() const { return QCoreApplication::applicationDirPath(); }
-QString QtAppPaths::tempDir() const { return QDir::toNativeSeparators(QDir::tempPath()); }
+QString QtAppPaths::executableDir() const {
+    return QCoreApplication::applicationDirPath();
+}
+QString QtAppPaths::tempDir() const {
+    return QDir::toNativeSeparators(QDir::tempPath());
+}
 
 }  // namespace tarnwick

@@ -12,7 +12,9 @@ QCoro::Task<int> QtProcessRunner::run(QString program, QStringList arguments) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     const bool started = co_await qCoro(process).start();
-    if (!started) throw ProcessError(QStringLiteral("无法启动 ") + program + QStringLiteral(": ") + process.errorString());
+    if (!started)
+        throw ProcessError(QStringLiteral("无法启动 ") + program + QStringLiteral(": ") +
+                           process.errorString());
     co_await qCoro(process).waitForFinished(-1);
     co_return process.exitCode();
 }

@@ -30,8 +30,9 @@ void SettingsPreferences::open() {
     // QSettings refuses to write over a file it cannot parse, so every later change would be
     // lost. Keep the damaged file beside the new one and start afresh.
     _settings.reset();
-    const QString aside = _filePath + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString aside =
+        _filePath + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::rename(_filePath, aside)) {
         _quarantined = aside;
         AppLogger::error(QStringLiteral("偏好设置文件已损坏，已另存为 ") + aside);
@@ -41,7 +42,9 @@ void SettingsPreferences::open() {
     _settings = std::make_unique<QSettings>(_filePath, QSettings::IniFormat);
 }
 
-QVariant SettingsPreferences::value(const QString& key) const { return _settings->value(key); }
+QVariant SettingsPreferences::value(const QString& key) const {
+    return _settings->value(key);
+}
 
 std::optional<bool> SettingsPreferences::getBool(const QString& key) const {
     const QVariant v = value(key);
@@ -86,9 +89,15 @@ std::optional<QStringList> SettingsPreferences::getStringList(const QString& key
     return std::nullopt;
 }
 
-void SettingsPreferences::setBool(const QString& key, bool value) { write(key, value); }
-void SettingsPreferences::setInt(const QString& key, qint64 value) { write(key, value); }
-void SettingsPreferences::setDouble(const QString& key, double value) { write(key, value); }
+void SettingsPreferences::setBool(const QString& key, bool value) {
+    write(key, value);
+}
+void SettingsPreferences::setInt(const QString& key, qint64 value) {
+    write(key, value);
+}
+void SettingsPreferences::setDouble(const QString& key, double value) {
+    write(key, value);
+}
 void SettingsPreferences::setString(const QString& key, const QString& value) {
     write(key, value);
 }
@@ -96,7 +105,9 @@ void SettingsPreferences::setStringList(const QString& key, const QStringList& v
     write(key, value);
 }
 
-bool SettingsPreferences::contains(const QString& key) const { return _settings->contains(key); }
+bool SettingsPreferences::contains(const QString& key) const {
+    return _settings->contains(key);
+}
 
 void SettingsPreferences::remove(const QString& key) {
     _settings->remove(key);

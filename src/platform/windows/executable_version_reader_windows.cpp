@@ -1,7 +1,7 @@
 #include "executable_version_reader.h"
 
-#include <QVarLengthArray>
 #include <windows.h>
+#include <QVarLengthArray>
 
 namespace tarnwick {
 

@@ -18,12 +18,15 @@ Auth::Auth(ProviderContainer& container)
       _login(_repository),
       _register(_repository),
       _logout(_repository) {
-    _tokenExpiredListener = makeListener<TokenExpiredEvent>([this](const TokenExpiredEvent& e) { onTokenExpired(e); });
+    _tokenExpiredListener =
+        makeListener<TokenExpiredEvent>([this](const TokenExpiredEvent& e) { onTokenExpired(e); });
     _bus->on(_tokenExpiredListener);
     startDetached(_loadStoredUser(), QStringLiteral("恢复登录状态失败"));
 }
 
-Auth::~Auth() { _bus->off(_tokenExpiredListener); }
+Auth::~Auth() {
+    _bus->off(_tokenExpiredListener);
+}
 
 void Auth::setState(AuthState state) {
     if (state == _state) return;
@@ -64,8 +67,8 @@ QCoro::Task<bool> Auth::autoLogin(QString deviceId, QString deviceName, QString 
     const auto repository = _repository;
     const auto saved = co_await repository->getSavedCredentials();
     if (!saved || !self) co_return false;
-    co_return co_await login(saved->username, saved->password, saved->autoLogin, deviceId, deviceName, deviceType,
-                             saved->rememberMe);
+    co_return co_await login(saved->username, saved->password, saved->autoLogin, deviceId,
+                             deviceName, deviceType, saved->rememberMe);
 }
 
 QCoro::Task<bool> Auth::registerUser(QString username, QString password) {
@@ -142,7 +145,9 @@ QCoro::Task<> Auth::_handleTokenExpired() {
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
 }
 
-void Auth::clearError() { setState({_state.status, _state.user, std::nullopt}); }
+void Auth::clearError() {
+    setState({_state.status, _state.user, std::nullopt});
+}
 
 void Auth::_stopTokenTimer() {
     try {

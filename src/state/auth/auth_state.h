@@ -14,9 +14,12 @@ template <>
 struct Traits<AuthStatus> {
     static QString text(AuthStatus s) {
         switch (s) {
-            case AuthStatus::guest: return QStringLiteral("AuthStatus.guest");
-            case AuthStatus::loading: return QStringLiteral("AuthStatus.loading");
-            case AuthStatus::authenticated: return QStringLiteral("AuthStatus.authenticated");
+            case AuthStatus::guest:
+                return QStringLiteral("AuthStatus.guest");
+            case AuthStatus::loading:
+                return QStringLiteral("AuthStatus.loading");
+            case AuthStatus::authenticated:
+                return QStringLiteral("AuthStatus.authenticated");
         }
         return {};
     }

@@ -26,7 +26,8 @@ QCoro::Task<> SystemConfig::fetch() {
             co_return;
         }
         QMap<QString, QString> map;
-        for (const SystemConfigItem& item : result.value().configs) map.insert(item.configKey, item.configValue);
+        for (const SystemConfigItem& item : result.value().configs)
+            map.insert(item.configKey, item.configValue);
         _state = map;
         Q_EMIT stateChanged();
         co_return;
@@ -38,6 +39,7 @@ QCoro::Task<> SystemConfig::fetch() {
 
 const Provider<SystemConfig> systemConfigProvider(
     QStringLiteral("systemConfigProvider"),
-    [](ProviderContainer& c) { return makeQObjectShared<SystemConfig>(c); }, ProviderLifetime::KeepAlive);
+    [](ProviderContainer& c) { return makeQObjectShared<SystemConfig>(c); },
+    ProviderLifetime::KeepAlive);
 
 }  // namespace tarnwick

@@ -5,7 +5,8 @@
 
 namespace tarnwick {
 
-MyApp::MyApp(ProviderContainer& container, QWidget* parent) : QWidget(parent), _container(container) {
+MyApp::MyApp(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), _container(container) {
     setWindowTitle(QStringLiteral("塔恩维克"));
     resize(kDefaultWidth, kDefaultHeight);
     auto* layout = new QVBoxLayout(this);
