@@ -800,6 +800,19 @@ struct DevService::Impl {
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k.toStdString(), v.toStdString());
         if (!a.hasBody) return;
+        if (a.chunked) {
+            const auto body = std::make_shared<std::string>(a.body.toStdString());
+            res.set_chunked_content_provider(
+                a.contentType.constData(), [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    const size_t n = std::min<size_t>(4096, body->size() - offset);
+                    return sink.write(body->data() + offset, n);
+                });
+            return;
+        }
         if (a.dropAfterBytes >= 0) {
             const auto body = std::make_shared<std::string>(a.body.toStdString());
             const size_t cut =

@@ -40,6 +40,7 @@ struct ScriptedAnswer {
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;             // wait before the headers go out
     qint64 dropAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, cut
+    bool chunked = false;        // send the body chunked, without a Content-Length
 };
 
 struct RecordedRequest {

@@ -6,6 +6,7 @@
 
 #include "app_constants.h"
 #include "app_logger.h"
+#include "datasources/app_updater.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
@@ -100,6 +101,10 @@ ServiceGraph _createApiProviders(ProviderContainer& container,
     container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, g.scriptRepository);
     container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
     container.overrideWithValue(eventBusProvider, g.eventBus);
+    container.overrideWithValue<Preferences>(preferencesProvider, preferences);
+    container.overrideWithValue(
+        appUpdaterProvider,
+        std::make_shared<AppUpdater>(paths, std::make_shared<QtProcessRunner>()));
     return g;
 }
 

@@ -27,6 +27,13 @@ const Provider<UserRepository> userRepositoryProvider(
     QStringLiteral("userRepositoryProvider"),
     mustBeInjected<UserRepository>(u"UserRepository 需要在 main 中注入"));
 
+const Provider<Preferences> preferencesProvider(
+    QStringLiteral("preferencesProvider"),
+    mustBeInjected<Preferences>(u"Preferences 需要在 main 中注入"), ProviderLifetime::KeepAlive);
+const Provider<AppUpdater> appUpdaterProvider(
+    QStringLiteral("appUpdaterProvider"),
+    mustBeInjected<AppUpdater>(u"AppUpdater 需要在 main 中注入"), ProviderLifetime::KeepAlive);
+
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {
         return std::make_shared<CaptchaApiService>(c.read(apiClientProvider));

@@ -6,6 +6,8 @@
 namespace tarnwick {
 
 class ApiClient;
+class AppUpdater;
+class Preferences;
 class AuthRepository;
 class ScriptRepository;
 class UserRepository;
@@ -18,6 +20,10 @@ extern const Provider<ApiClient> apiClientProvider;
 extern const Provider<AuthRepository> authRepositoryProvider;
 extern const Provider<ScriptRepository> scriptRepositoryProvider;
 extern const Provider<UserRepository> userRepositoryProvider;
+
+// The process-wide preferences store and the client's updater, made at start-up.
+extern const Provider<Preferences> preferencesProvider;
+extern const Provider<AppUpdater> appUpdaterProvider;
 
 // Made from the ApiClient in the container.
 extern const Provider<CaptchaApiService> captchaApiServiceProvider;

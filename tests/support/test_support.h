@@ -13,6 +13,7 @@
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "platform/process_runner.h"
 #include "platform/protected_store.h"
 
 namespace tarnwick {
@@ -116,6 +117,24 @@ public:
 
 private:
     QString _exe, _temp;
+};
+
+// Records what would be started, and the exit code the client would end with.
+class RecordingProcessRunner final : public ProcessRunner {
+public:
+    QCoro::Task<int> run(QString program, QStringList arguments) override {
+        started.append({program, arguments});
+        co_return 0;
+    }
+    void startDetached(QString program, QStringList arguments) override {
+        if (failWith) throw ProcessError(*failWith);
+        started.append({program, arguments});
+    }
+    void exitApplication(int code) override { exitCode = code; }
+
+    QList<QPair<QString, QStringList>> started;
+    std::optional<int> exitCode;
+    std::optional<QString> failWith;
 };
 
 // Captures what the process writes to standard error while it exists.

@@ -20,6 +20,8 @@ public:
     virtual QCoro::Task<int> run(QString program, QStringList arguments) = 0;
     // Starts the program on its own; throws ProcessError when it cannot start.
     virtual void startDetached(QString program, QStringList arguments) = 0;
+    // Ends the client's own process with this exit code.
+    virtual void exitApplication(int code) = 0;
 };
 
 }  // namespace tarnwick

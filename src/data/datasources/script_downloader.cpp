@@ -126,15 +126,16 @@ QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId,
 
     HttpRequest request;
     request.path = address;
-    const HttpResponse answer = co_await _http->download(
-        std::move(request), &file,
-        [&onProgress](qint64 got, qint64 total) {
-            if (onProgress) onProgress(got, total);
-        },
-        [&md5, &received](const char* data, qint64 size) {
-            md5.addData(QByteArrayView(data, size));
-            received += size;
-        });
+    // Named callbacks, not temporary arguments: GCC 12 destroys such temporaries twice.
+    const ProgressCallback progress = [&onProgress](qint64 got, qint64 total) {
+        if (onProgress) onProgress(got, total);
+    };
+    const ChunkCallback digest = [&md5, &received](const char* data, qint64 size) {
+        md5.addData(QByteArrayView(data, size));
+        received += size;
+    };
+    const HttpResponse answer =
+        co_await _http->download(std::move(request), &file, progress, digest);
     if (answer.status < 200 || answer.status >= 300) {
         file.cancelWriting();
         throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(answer.status));

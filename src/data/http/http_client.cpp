@@ -173,7 +173,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request,
     std::optional<HttpResponse> response;
     std::optional<TransportError> error;
     try {
-        response = co_await transport(request, cancel, {});
+        response = co_await transport(request, cancel, nullptr);
     } catch (const TransportError& e) {
         error = e;
     }
@@ -230,13 +230,15 @@ QCoro::Task<HttpResponse> HttpClient::head(QString path) {
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* sink,
                                                ProgressCallback onProgress, ChunkCallback onChunk,
                                                std::shared_ptr<CancelToken> cancel) {
-    co_return co_await transport(std::move(request), std::move(cancel),
-                                 Streaming{sink, std::move(onProgress), std::move(onChunk)});
+    // A local, not a temporary argument: GCC 12 destroys braced temporaries passed to a
+    // coroutine twice.
+    const Streaming streaming{sink, std::move(onProgress), std::move(onChunk)};
+    co_return co_await transport(std::move(request), std::move(cancel), &streaming);
 }
 
 QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
                                                 std::shared_ptr<CancelToken> cancel,
-                                                Streaming streaming) {
+                                                const Streaming* streaming) {
     const QUrl url = request.url(_options.baseUrl);
     if (cancel && cancel->isCancelled())
         throw TransportError(TransportErrorKind::Cancelled,
@@ -285,19 +287,19 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         while (!sinkError && r->bytesAvailable() > 0) {
             const qint64 n = r->read(buffer.data(), buffer.size());
             if (n <= 0) break;
-            if (streaming.onChunk) streaming.onChunk(buffer.constData(), n);
-            if (streaming.sink->write(buffer.constData(), n) != n) {
-                sinkError = streaming.sink->errorString();
+            if (streaming->onChunk) streaming->onChunk(buffer.constData(), n);
+            if (streaming->sink->write(buffer.constData(), n) != n) {
+                sinkError = streaming->sink->errorString();
                 r->abort();
             }
         }
     };
-    if (streaming.sink) {
+    if (streaming) {
         r->setReadBufferSize(8 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
-        if (streaming.onProgress)
+        if (streaming->onProgress)
             connect(r, &QNetworkReply::downloadProgress, &watchdog,
-                    [&](qint64 received, qint64 total) { streaming.onProgress(received, total); });
+                    [&](qint64 received, qint64 total) { streaming->onProgress(received, total); });
     }
 
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
@@ -318,7 +320,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     response.status = statusAttribute.toInt();
     response.headers = reply->rawHeaderPairs();
     response.request = std::move(request);
-    if (streaming.sink) {
+    if (streaming) {
         drain();
         if (sinkError)
             throw TransportError(TransportErrorKind::Unknown,

@@ -59,8 +59,9 @@ private:
         ProgressCallback onProgress;
         ChunkCallback onChunk;
     };
+    // `streaming` (may be null) lives in the caller's frame for the whole transfer.
     QCoro::Task<HttpResponse> transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,
-                                        Streaming streaming);
+                                        const Streaming* streaming);
 
     HttpClientOptions _options;
     QNetworkAccessManager _network;

@@ -15,4 +15,18 @@ QCoro::Task<Result<SystemConfigResponse>> ClientApiService::getSystemConfig() {
         });
 }
 
+QCoro::Task<Result<ClientVersionCheckResponse>> ClientApiService::checkVersion(QString version,
+                                                                               qint64 versionCode) {
+    HttpRequest r =
+        request("GET", ApiConstants::checkUpdate, std::nullopt,
+                {qMakePair(QStringLiteral("platform"), QStringLiteral("windows")),
+                 qMakePair(QStringLiteral("version"), version),
+                 qMakePair(QStringLiteral("version_code"), QString::number(versionCode))});
+    const QString prefix = QStringLiteral("检查版本失败: ");
+    co_return co_await call<ClientVersionCheckResponse>(
+        std::move(r), prefix, &convertCommonErrorCode, [](const ApiResponse& a) {
+            return record::fromJson<ClientVersionCheckResponse>(requireData(a));
+        });
+}
+
 }  // namespace tarnwick

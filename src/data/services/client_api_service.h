@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/client_version.h"
 #include "models/system_config.h"
 #include "services/base_api_service.h"
 
@@ -11,6 +12,8 @@ public:
     using BaseApiService::BaseApiService;
 
     QCoro::Task<Result<SystemConfigResponse>> getSystemConfig();
+    QCoro::Task<Result<ClientVersionCheckResponse>> checkVersion(QString version,
+                                                                 qint64 versionCode);
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "qt_process_runner.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QProcess>
 
@@ -22,6 +23,10 @@ QCoro::Task<int> QtProcessRunner::run(QString program, QStringList arguments) {
 void QtProcessRunner::startDetached(QString program, QStringList arguments) {
     if (!QProcess::startDetached(program, arguments))
         throw ProcessError(QStringLiteral("无法启动 ") + program);
+}
+
+void QtProcessRunner::exitApplication(int code) {
+    QCoreApplication::exit(code);
 }
 
 }  // namespace tarnwick

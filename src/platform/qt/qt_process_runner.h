@@ -9,6 +9,7 @@ class QtProcessRunner final : public ProcessRunner {
 public:
     QCoro::Task<int> run(QString program, QStringList arguments) override;
     void startDetached(QString program, QStringList arguments) override;
+    void exitApplication(int code) override;
 };
 
 }  // namespace tarnwick

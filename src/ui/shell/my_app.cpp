@@ -1,7 +1,13 @@
 #include "shell/my_app.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "app_logger.h"
+#include "detached_task.h"
+#include "update/update_notifier.h"
 
 namespace tarnwick {
 
@@ -17,6 +23,26 @@ MyApp::MyApp(ProviderContainer& container, QWidget* parent)
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
+}
+
+void MyApp::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (_firstFrameSeen) return;
+    _firstFrameSeen = true;
+    // After the first frame: the first route is always on screen before any update prompt.
+    QTimer::singleShot(
+        0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });
+}
+
+QCoro::Task<> MyApp::_checkForUpdate() {
+    QPointer<MyApp> self(this);
+    const auto notifier = _container.read(updateNotifierProvider);
+    const auto response = co_await notifier->checkForUpdate();
+    if (!self) co_return;
+    if (response && response->hasUpdate)
+        AppLogger::error(QStringLiteral("发现新版本: ") +
+                         response->latestVersion.value_or(QString()));
+    Q_EMIT updateCheckFinished();
 }
 
 }  // namespace tarnwick

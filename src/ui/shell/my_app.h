@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 
 namespace tarnwick {
@@ -16,8 +17,18 @@ public:
 
     explicit MyApp(ProviderContainer& container, QWidget* parent = nullptr);
 
+Q_SIGNALS:
+    // The update check that follows the first frame has finished.
+    void updateCheckFinished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QCoro::Task<> _checkForUpdate();
+
     ProviderContainer& _container;
+    bool _firstFrameSeen = false;
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "result.h"
+
+namespace tarnwick {
+
+class AppPaths;
+class CancelToken;
+class HttpClient;
+class ProcessRunner;
+
+// Downloads the client's installer into "tarnwick_update" in the temporary folder, checks it
+// against the announced size and digests (computed while the bytes arrive) and starts it.
+class AppUpdater {
+public:
+    struct Options {
+        std::chrono::milliseconds connectTimeout{30000};
+        std::chrono::milliseconds receiveTimeout{900000};
+        std::chrono::milliseconds exitDelay{500};
+    };
+
+    AppUpdater(std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes,
+               Options options);
+    AppUpdater(std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes)
+        : AppUpdater(std::move(paths), std::move(processes), Options{}) {}
+    ~AppUpdater();
+
+    // `onProgress` gets received / total, only while the total is known.
+    QCoro::Task<Result<QString>> download(QString url, std::optional<QString> md5,
+                                          std::optional<QString> sha256,
+                                          std::optional<qint64> fileSize,
+                                          std::function<void(double)> onProgress);
+    void cancelDownload();
+    // Starts the installer with its four silent-install switches and ends the client.
+    QCoro::Task<Result<void>> install(QString path);
+
+    QString downloadFolder() const;
+    // The URL's last path segment when it ends with ".exe", else "Tarnwick_Update.exe".
+    static QString installerFileName(const QString& url);
+    static QStringList installerArguments();
+
+private:
+    std::shared_ptr<AppPaths> _paths;
+    std::shared_ptr<ProcessRunner> _processes;
+    Options _options;
+    std::unique_ptr<HttpClient> _http;
+    std::shared_ptr<CancelToken> _cancel;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,160 @@
+#include "update/update_notifier.h"
+
+#include <QPointer>
+
+#include "app_constants.h"
+#include "app_logger.h"
+#include "datasources/app_updater.h"
+#include "infrastructure_providers.h"
+#include "platform/preferences.h"
+#include "qobject_pointer.h"
+#include "services/client_api_service.h"
+
+namespace tarnwick {
+
+UpdateNotifier::UpdateNotifier(ProviderContainer& container)
+    : _api(std::make_shared<ClientApiService>(container.read(apiClientProvider))),
+      _updater(container.read(appUpdaterProvider)),
+      _preferences(container.read(preferencesProvider)) {}
+
+UpdateNotifier::~UpdateNotifier() = default;
+
+void UpdateNotifier::setState(UpdateState state) {
+    if (state == _state) return;
+    _state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+qint64 UpdateNotifier::versionCodeOf(const QString& buildNumber) {
+    bool ok = false;
+    const qint64 code = buildNumber.toLongLong(&ok, 10);
+    return ok ? code : 1;
+}
+
+QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForUpdate() {
+    if (_state.isChecking) co_return std::nullopt;
+    QPointer<UpdateNotifier> self(this);
+    const auto api = _api;
+    UpdateState checking = _state;
+    checking.isChecking = true;
+    checking.errorMessage.reset();
+    setState(checking);
+
+    std::optional<Result<ClientVersionCheckResponse>> answer;
+    QString error;
+    try {
+        answer = co_await api->checkVersion(AppConstants::version(),
+                                            versionCodeOf(AppConstants::buildNumber()));
+    } catch (...) {
+        error = describeException(std::current_exception());
+    }
+    if (!self) co_return std::nullopt;
+    UpdateState done = _state;
+    done.isChecking = false;
+    if (!answer) {
+        AppLogger::error(QStringLiteral("检查更新异常"), error);
+        setState(done);
+        co_return std::nullopt;
+    }
+    if (answer->isFailure()) {
+        AppLogger::error(QStringLiteral("检查更新失败: ") + answer->failure().message());
+        setState(done);
+        co_return std::nullopt;
+    }
+    done.updateInfo = answer->value();
+    setState(done);
+    co_return answer->value();
+}
+
+QCoro::Task<> UpdateNotifier::startDownload() {
+    if (!_state.updateInfo || !_state.updateInfo->downloadUrl) co_return;
+    QPointer<UpdateNotifier> self(this);
+    const auto updater = _updater;
+    const ClientVersionCheckResponse info = *_state.updateInfo;
+    UpdateState starting = _state;
+    starting.isDownloading = true;
+    starting.isDownloaded = false;
+    starting.downloadProgress = 0.0;
+    starting.errorMessage.reset();
+    starting.downloadedFilePath.reset();
+    setState(starting);
+
+    // A named callback, not a temporary argument: GCC 12 destroys lambda temporaries passed to a
+    // coroutine twice.
+    const std::function<void(double)> onProgress = [self](double fraction) {
+        if (!self) return;
+        UpdateState progress = self->_state;
+        progress.downloadProgress = fraction;
+        self->setState(progress);
+    };
+    const auto result = co_await updater->download(*info.downloadUrl, info.md5, info.sha256,
+                                                   info.fileSize, onProgress);
+    if (!self) co_return;
+    UpdateState done = _state;
+    done.isDownloading = false;
+    if (result.isSuccess()) {
+        done.isDownloaded = true;
+        done.downloadProgress = 1.0;
+        done.downloadedFilePath = result.value();
+    } else {
+        done.errorMessage = result.failure().message();
+    }
+    setState(done);
+}
+
+void UpdateNotifier::cancelDownload() {
+    _updater->cancelDownload();
+    UpdateState cancelled = _state;
+    cancelled.isDownloading = false;
+    cancelled.downloadProgress = 0.0;
+    setState(cancelled);
+}
+
+void UpdateNotifier::resetDownload() {
+    UpdateState reset = _state;
+    reset.isDownloading = false;
+    reset.isDownloaded = false;
+    reset.downloadProgress = 0.0;
+    reset.errorMessage.reset();
+    reset.downloadedFilePath.reset();
+    setState(reset);
+}
+
+QCoro::Task<> UpdateNotifier::installUpdate() {
+    if (!_state.downloadedFilePath) co_return;
+    QPointer<UpdateNotifier> self(this);
+    const auto updater = _updater;
+    const QString path = *_state.downloadedFilePath;
+    UpdateState installing = _state;
+    installing.isInstalling = true;
+    installing.errorMessage.reset();
+    setState(installing);
+    const auto result = co_await updater->install(path);
+    if (!self || result.isSuccess()) co_return;
+    UpdateState failed = _state;
+    failed.isInstalling = false;
+    failed.errorMessage = result.failure().message();
+    setState(failed);
+}
+
+void UpdateNotifier::dismissUpdate() {
+    if (!_state.updateInfo || _state.updateInfo->forceUpdate) return;
+    if (_state.updateInfo->latestVersion) {
+        try {
+            _preferences->setString(QString::fromLatin1(kSkippedVersionKey),
+                                    *_state.updateInfo->latestVersion);
+        } catch (const PreferencesError& e) {
+            AppLogger::error(QStringLiteral("保存跳过的版本失败"), QString::fromUtf8(e.what()));
+        }
+    }
+    UpdateState dismissed = _state;
+    dismissed.updateInfo.reset();
+    setState(dismissed);
+}
+
+const Provider<UpdateNotifier> updateNotifierProvider(
+    QStringLiteral("updateNotifierProvider"),
+    [](ProviderContainer& c) { return makeQObjectShared<UpdateNotifier>(c); },
+    ProviderLifetime::KeepAlive);
+
+}  // namespace tarnwick

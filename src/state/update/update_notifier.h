@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+
+#include "provider_container.h"
+#include "update/update_state.h"
+
+namespace tarnwick {
+
+class AppUpdater;
+class ClientApiService;
+class Preferences;
+
+// The client's own updates: check, download with progress, install, skip.
+class UpdateNotifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kSkippedVersionKey = "skipped_version";
+
+    explicit UpdateNotifier(ProviderContainer& container);
+    ~UpdateNotifier() override;
+
+    const UpdateState& state() const { return _state; }
+
+    QCoro::Task<std::optional<ClientVersionCheckResponse>> checkForUpdate();
+    QCoro::Task<> startDownload();
+    void cancelDownload();
+    void resetDownload();
+    QCoro::Task<> installUpdate();
+    void dismissUpdate();
+
+    // The build number as the check sends it: its decimal value, or 1.
+    static qint64 versionCodeOf(const QString& buildNumber);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(UpdateState state);
+
+    std::shared_ptr<ClientApiService> _api;
+    std::shared_ptr<AppUpdater> _updater;
+    std::shared_ptr<Preferences> _preferences;
+    UpdateState _state;
+};
+
+// Lives from first read to the end of the process.
+extern const Provider<UpdateNotifier> updateNotifierProvider;
+
+}  // namespace tarnwick

@@ -1,0 +1,282 @@
+// The client's own updates against the local service: the check, the installer download with
+// its checks, cancel, install and skip.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_constants.h"
+#include "datasources/app_updater.h"
+#include "infrastructure_providers.h"
+#include "service_fixture.h"
+#include "test_support.h"
+#include "update/update_notifier.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+struct Updates {
+    explicit Updates(devservice::Options options = test::ServiceFixture::quietOptions())
+        : f(std::move(options)) {
+        paths = std::make_shared<test::TestAppPaths>(dir.path(), dir.path());
+        processes = std::make_shared<test::RecordingProcessRunner>();
+        updater = std::make_shared<AppUpdater>(
+            paths, processes,
+            AppUpdater::Options{std::chrono::seconds(30), std::chrono::seconds(30),
+                                std::chrono::milliseconds(0)});
+        prefs = std::make_shared<test::MemoryPreferences>();
+        container.overrideWithValue(apiClientProvider, f.api);
+        container.overrideWithValue(appUpdaterProvider, updater);
+        container.overrideWithValue<Preferences>(preferencesProvider, prefs);
+        notifier = container.read(updateNotifierProvider);
+    }
+    QString installerUrl() {
+        return f.service->baseUrl() + QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe");
+    }
+
+    test::ServiceFixture f;
+    QTemporaryDir dir;
+    std::shared_ptr<test::TestAppPaths> paths;
+    std::shared_ptr<test::RecordingProcessRunner> processes;
+    std::shared_ptr<AppUpdater> updater;
+    std::shared_ptr<test::MemoryPreferences> prefs;
+    ProviderContainer container;
+    std::shared_ptr<UpdateNotifier> notifier;
+};
+
+devservice::ScriptedAnswer answer(int status, QByteArray body) {
+    devservice::ScriptedAnswer a;
+    a.status = status;
+    a.body = std::move(body);
+    return a;
+}
+}  // namespace
+
+class TestUpdates : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("build-x"));
+    }
+
+    void versionCodes() {
+        QCOMPARE(UpdateNotifier::versionCodeOf(QStringLiteral("15")), 15);
+        QCOMPARE(UpdateNotifier::versionCodeOf(QStringLiteral("build-x")), 1);
+        QCOMPARE(UpdateNotifier::versionCodeOf(QString()), 1);
+    }
+
+    void installerNames_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("exe kept") << QStringLiteral("https://h/d/Tarnwick_Setup_2.0.exe?sig=1")
+                                  << QStringLiteral("Tarnwick_Setup_2.0.exe");
+        QTest::newRow("upper case EXE")
+            << QStringLiteral("https://h/d/SETUP.EXE") << QStringLiteral("Tarnwick_Update.exe");
+        QTest::newRow("msi") << QStringLiteral("https://h/d/setup.msi")
+                             << QStringLiteral("Tarnwick_Update.exe");
+        QTest::newRow("no name") << QStringLiteral("https://h/")
+                                 << QStringLiteral("Tarnwick_Update.exe");
+    }
+    void installerNames() {
+        QFETCH(QString, url);
+        QTEST(AppUpdater::installerFileName(url), "name");
+    }
+
+    void checkStoresTheAnswer() {
+        Updates u;
+        const auto response = await(u.notifier->checkForUpdate());
+        QVERIFY(response && response->hasUpdate);
+        QCOMPARE(response->latestVersion, std::optional<QString>(QStringLiteral("1.1.0")));
+        QCOMPARE(u.notifier->state().updateInfo, response);
+        QVERIFY(!u.notifier->state().isChecking);
+        const auto sent = u.f.service->requestsTo(QStringLiteral("GET"),
+                                                  QStringLiteral("/api/v1/client/check-update"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().query.value(QStringLiteral("platform")), QStringLiteral("windows"));
+        QCOMPARE(sent.first().query.value(QStringLiteral("version")), QStringLiteral("1.0.0"));
+        QCOMPARE(sent.first().query.value(QStringLiteral("version_code")),
+                 QStringLiteral("1"));  // "build-x" is no number
+
+        devservice::Options upToDate = test::ServiceFixture::quietOptions();
+        upToDate.latestCode = 1;
+        Updates current(upToDate);
+        const auto none = await(current.notifier->checkForUpdate());
+        QVERIFY(none && !none->hasUpdate);
+        QCOMPARE(current.notifier->state().updateInfo, none);  // stored all the same
+    }
+
+    void failedCheckIsOnlyLogged() {
+        Updates u;
+        u.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
+                            answer(500, R"({"code":9001,"message":"维护中"})"));
+        test::StderrCapture err;
+        QCOMPARE(await(u.notifier->checkForUpdate()), std::nullopt);
+        QCOMPARE(err.text(), QStringLiteral("[ERROR] 检查更新失败: 维护中 (9001)\n"));
+        QCOMPARE(u.notifier->state(), UpdateState{});
+    }
+
+    void downloadAndInstall() {
+        Updates u;
+        await(u.notifier->checkForUpdate());
+        QList<double> progress;
+        connect(u.notifier.get(), &UpdateNotifier::stateChanged, this,
+                [&] { progress << u.notifier->state().downloadProgress; });
+        await(u.notifier->startDownload());
+        const UpdateState& s = u.notifier->state();
+        QVERIFY2(s.isDownloaded, qPrintable(s.errorMessage.value_or(QString())));
+        QCOMPARE(s.downloadProgress, 1.0);
+        QCOMPARE(*s.downloadedFilePath,
+                 QDir(u.dir.path())
+                     .filePath(QStringLiteral("tarnwick_update/Tarnwick_Setup_1.1.0.exe")));
+        QVERIFY(QFile::exists(*s.downloadedFilePath));
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+
+        await(u.notifier->installUpdate());
+        QCOMPARE(u.processes->started.size(), 1);
+        QCOMPARE(u.processes->started.first().first, *s.downloadedFilePath);
+        QCOMPARE(u.processes->started.first().second,
+                 (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART"),
+                              QStringLiteral("/CLOSEAPPLICATIONS"),
+                              QStringLiteral("/RESTARTAPPLICATIONS")}));
+        QCOMPARE(u.processes->exitCode, std::optional<int>(0));
+    }
+
+    void digestChecks_data() {
+        QTest::addColumn<QString>("md5");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray body("installer bytes");
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+        const QString sha =
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        QTest::newRow("upper-case md5")
+            << md5.toUpper() << QString() << qint64(body.size()) << true;
+        QTest::newRow("upper-case sha256") << QString() << sha.toUpper() << qint64(0) << true;
+        QTest::newRow("md5 mismatch") << QStringLiteral("0123456789abcdef0123456789abcdef")
+                                      << QString() << qint64(0) << false;
+        QTest::newRow("sha256 mismatch")
+            << QString() << QString(64, QLatin1Char('0')) << qint64(0) << false;
+        QTest::newRow("size mismatch") << md5 << QString() << qint64(body.size() + 1) << false;
+    }
+    void digestChecks() {
+        QFETCH(QString, md5);
+        QFETCH(QString, sha256);
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        Updates u;
+        devservice::ScriptedAnswer file = answer(200, "installer bytes");
+        file.contentType = "application/octet-stream";
+        u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/setup.exe"), file);
+        test::StderrCapture err;
+        const auto r = await(u.updater->download(
+            u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe"),
+            md5.isEmpty() ? std::nullopt : std::optional<QString>(md5),
+            sha256.isEmpty() ? std::nullopt : std::optional<QString>(sha256), size, {}));
+        QCOMPARE(r.isSuccess(), accepted);
+        const QString path =
+            QDir(u.dir.path()).filePath(QStringLiteral("tarnwick_update/setup.exe"));
+        QCOMPARE(QFile::exists(path), accepted);
+        if (!accepted) {
+            QCOMPARE(r.failure(), ValidationFailure(QStringLiteral("文件校验失败，请重试")));
+            QVERIFY(err.text().startsWith(QStringLiteral("[ERROR] ")));
+        }
+        QCOMPARE(
+            QDir(u.dir.filePath(QStringLiteral("tarnwick_update"))).entryList(QDir::Files).size(),
+            accepted ? 1 : 0);
+    }
+
+    void unknownTotalKeepsProgressAtZero() {
+        Updates u;
+        devservice::ScriptedAnswer chunked = answer(200, QByteArray(200000, 'z'));
+        chunked.chunked = true;
+        chunked.contentType = "application/octet-stream";
+        u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
+        QList<double> reported;
+        const auto r = await(u.updater->download(
+            u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, std::nullopt,
+            std::nullopt, [&](double p) { reported << p; }));
+        QVERIFY(r.isSuccess());
+        // Nothing is reported while the total is unknown; at most the completion itself.
+        QVERIFY(std::all_of(reported.begin(), reported.end(), [](double p) { return p == 1.0; }));
+        QCOMPARE(QFileInfo(r.value()).size(), 200000);
+    }
+
+    void cancelShowsDownloadCancelled() {
+        Updates u;
+        await(u.notifier->checkForUpdate());
+        devservice::ScriptedAnswer slow = answer(200, "x");
+        slow.delayMs = 2000;
+        u.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"), slow);
+        auto download = u.notifier->startDownload();
+        QVERIFY(u.notifier->state().isDownloading);
+        QTRY_COMPARE(u.f.service
+                         ->requestsTo(QStringLiteral("GET"),
+                                      QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"))
+                         .size(),
+                     1);
+        u.notifier->cancelDownload();
+        QVERIFY(!u.notifier->state().isDownloading);
+        await(std::move(download));
+        QCOMPARE(u.notifier->state().errorMessage,
+                 std::optional<QString>(QStringLiteral("下载已取消")));
+        QCOMPARE(u.notifier->state().downloadProgress, 0.0);
+
+        // Retry: a reset, then a new start.
+        u.notifier->resetDownload();
+        QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
+        await(u.notifier->startDownload());
+        QVERIFY2(u.notifier->state().isDownloaded,
+                 qPrintable(u.notifier->state().errorMessage.value_or(QString())));
+    }
+
+    void missingInstaller() {
+        Updates u;
+        const QString gone = u.dir.filePath(QStringLiteral("nothing.exe"));
+        QCOMPARE(await(u.updater->install(gone)).failure(),
+                 ValidationFailure(QStringLiteral("安装包不存在: ") + gone));
+        QVERIFY(u.processes->started.isEmpty());
+        QCOMPARE(u.processes->exitCode, std::nullopt);
+    }
+
+    void installerThatCannotStart() {
+        Updates u;
+        await(u.notifier->checkForUpdate());
+        await(u.notifier->startDownload());
+        u.processes->failWith = QStringLiteral("拒绝访问");
+        test::StderrCapture err;
+        await(u.notifier->installUpdate());
+        QCOMPARE(u.notifier->state().errorMessage,
+                 std::optional<QString>(QStringLiteral("启动安装程序失败: 拒绝访问")));
+        QVERIFY(!u.notifier->state().isInstalling);
+        QVERIFY(u.notifier->state().isDownloaded);
+        QVERIFY(err.text().contains(QStringLiteral("[ERROR] 启动安装程序失败\n  Error: 拒绝访问")));
+        QCOMPARE(u.processes->exitCode, std::nullopt);
+    }
+
+    void skipping() {
+        Updates u;
+        await(u.notifier->checkForUpdate());
+        u.notifier->dismissUpdate();
+        QCOMPARE(u.prefs->getString(QStringLiteral("skipped_version")),
+                 std::optional<QString>(QStringLiteral("1.1.0")));
+        QCOMPARE(u.notifier->state().updateInfo, std::nullopt);
+
+        devservice::Options forced = test::ServiceFixture::quietOptions();
+        forced.forceUpdate = true;
+        Updates f(forced);
+        await(f.notifier->checkForUpdate());
+        QVERIFY(f.notifier->state().updateInfo->forceUpdate);
+        f.notifier->dismissUpdate();
+        QVERIFY(f.notifier->state().updateInfo.has_value());
+        QVERIFY(!f.prefs->contains(QStringLiteral("skipped_version")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdates)
+#include "tst_updates.moc"

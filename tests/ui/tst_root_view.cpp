@@ -1,0 +1,63 @@
+// The root view asks for updates once its first frame is drawn.
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_constants.h"
+#include "datasources/app_updater.h"
+#include "infrastructure_providers.h"
+#include "service_fixture.h"
+#include "shell/my_app.h"
+#include "test_support.h"
+#include "update/update_notifier.h"
+
+using namespace tarnwick;
+
+class TestRootView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1")); }
+
+    void updateCheckAfterTheFirstFrame() {
+        test::ServiceFixture f;
+        QTemporaryDir dir;
+        ProviderContainer container;
+        container.overrideWithValue(apiClientProvider, f.api);
+        container.overrideWithValue(
+            appUpdaterProvider, std::make_shared<AppUpdater>(
+                                    std::make_shared<test::TestAppPaths>(dir.path(), dir.path()),
+                                    std::make_shared<test::RecordingProcessRunner>()));
+        container.overrideWithValue<Preferences>(preferencesProvider,
+                                                 std::make_shared<test::MemoryPreferences>());
+
+        MyApp app(container);
+        QCOMPARE(app.windowTitle(), QStringLiteral("塔恩维克"));
+        QSignalSpy finished(&app, &MyApp::updateCheckFinished);
+        QTest::qWait(50);
+        QVERIFY(
+            f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
+                .isEmpty());
+
+        test::StderrCapture err;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(
+            f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
+                .size(),
+            1);
+        QVERIFY(container.read(updateNotifierProvider)->state().updateInfo->hasUpdate);
+        QVERIFY(err.text().contains(QStringLiteral("发现新版本: 1.1.0")));
+
+        // Later frames do not ask again.
+        app.update();
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestRootView)
+#include "tst_root_view.moc"
