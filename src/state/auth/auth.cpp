@@ -7,6 +7,9 @@
 #include "infrastructure_providers.h"
 #include "provider_container.h"
 #include "repositories/script_repository.h"
+#include "scripts/my_script.h"
+#include "scripts/script_list.h"
+#include "scripts/script_running.h"
 #include "services/api_client.h"
 
 namespace tarnwick {
@@ -166,8 +169,19 @@ QCoro::Task<> Auth::_setScriptUser(std::optional<QString> username) {
     }
     co_await scripts->setCurrentUser(username);
 }
-void Auth::_stopRunningScript() {}
-void Auth::_resetScriptLists() {}
-void Auth::_reloadScriptLists() {}
+void Auth::_stopRunningScript() {
+    if (_container.exists(scriptRunningProvider))
+        _container.read(scriptRunningProvider)->stopScript();
+}
+
+void Auth::_resetScriptLists() {
+    if (_container.exists(scriptListProvider)) _container.read(scriptListProvider)->resetState();
+    if (_container.exists(myScriptProvider)) _container.read(myScriptProvider)->resetState();
+}
+
+void Auth::_reloadScriptLists() {
+    _container.invalidate(scriptListProvider);
+    _container.invalidate(myScriptProvider);
+}
 
 }  // namespace tarnwick

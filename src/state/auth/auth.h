@@ -44,7 +44,6 @@ private:
 
     // The per-user scripts side of a sign-in and sign-out.
     QCoro::Task<> _setScriptUser(std::optional<QString> username);
-    // The catalog, library and running-state notifiers fill these; until then they change nothing.
     void _stopRunningScript();
     void _resetScriptLists();
     void _reloadScriptLists();

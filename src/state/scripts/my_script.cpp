@@ -1,0 +1,220 @@
+#include "scripts/my_script.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "analytics.h"
+#include "app_logger.h"
+#include "auth/auth_provider.h"
+#include "datasources/script_launcher.h"
+#include "detached_task.h"
+#include "infrastructure_providers.h"
+#include "qobject_pointer.h"
+#include "repositories/script_repository.h"
+#include "script_filter_service.h"
+#include "scripts/script_list.h"
+#include "scripts/script_running.h"
+
+namespace tarnwick {
+
+MyScript::MyScript(ProviderContainer& container) : _container(container) {
+    // Bound to the container as well: neither may be gone when the load starts.
+    QTimer::singleShot(0, &container, [self = QPointer<MyScript>(this)] {
+        if (self) startDetached(self->loadData(), QStringLiteral("加载我的辅助失败"));
+    });
+}
+
+void MyScript::setState(MyScriptState state) {
+    if (state == _state) return;
+    _state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+QList<ScriptModel> MyScript::filteredAndSortedScripts() const {
+    return ScriptFilterService::apply(
+        _state.scripts, {_state.searchKeyword, std::nullopt, _state.sortBy, _state.sortOrder});
+}
+
+QCoro::Task<> MyScript::loadData() {
+    if (_state.isLoading) co_return;
+    QPointer<MyScript> self(this);
+    MyScriptState loading = _state;
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    setState(loading);
+    std::optional<Result<QList<ScriptModel>>> result;
+    QString error;
+    try {
+        const auto repository = _container.read(scriptRepositoryProvider);
+        result = co_await repository->getMyScripts();
+    } catch (...) {
+        error = describeException(std::current_exception());
+    }
+    if (!self) co_return;
+    MyScriptState done = _state;
+    done.isLoading = false;
+    if (!result) {
+        done.errorMessage = QStringLiteral("网络连接失败，请检查网络后重试");
+        AppLogger::error(QStringLiteral("loadData: 异常 - ") + error);
+    } else if (result->isFailure()) {
+        done.errorMessage = result->failure().message();
+        AppLogger::error(QStringLiteral("loadData: 加载失败 - ") + result->failure().message());
+    } else {
+        done.scripts = result->value();
+    }
+    setState(done);
+}
+
+void MyScript::updateSearchKeyword(const QString& keyword) {
+    MyScriptState next = _state;
+    next.searchKeyword = keyword;
+    setState(next);
+}
+
+void MyScript::resetState() {
+    setState(MyScriptState{});
+}
+
+std::optional<ScriptModel> MyScript::_findScriptById(const QString& id) const {
+    for (const ScriptModel& s : _state.scripts)
+        if (s.id == id) return s;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> MyScript::startScript(QString scriptId) {
+    if (_isStarting) co_return QStringLiteral("正在启动中，请稍候");
+    _isStarting = true;
+    QPointer<MyScript> self(this);
+    std::optional<QString> message;
+    std::exception_ptr error;
+    try {
+        message = co_await runStart(scriptId);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) _isStarting = false;  // cleared on every way out
+    if (error) std::rethrow_exception(error);
+    co_return message;
+}
+
+QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
+    QPointer<MyScript> self(this);
+    const std::optional<ScriptModel> found = _findScriptById(scriptId);
+    const auto auth = _container.read(authProvider);
+    const std::optional<UserModel> user = auth->state().user;
+    Analytics::track(QStringLiteral("script_start_click"),
+                     {{QStringLiteral("script_id"), scriptId},
+                      {QStringLiteral("script_name"), found ? found->name : QString()}});
+    if (!user) {
+        Analytics::track(QStringLiteral("script_start_fail"),
+                         {{QStringLiteral("script_id"), scriptId},
+                          {QStringLiteral("error_code"), 2001},
+                          {QStringLiteral("reason"), QStringLiteral("not_logged_in")}});
+        co_return QStringLiteral("请先登录");
+    }
+    const auto repository = _container.read(scriptRepositoryProvider);
+    bool present = false;
+    try {
+        if (const auto path = repository->getScriptLocalPath(scriptId))
+            present = co_await ScriptLauncher::exists(*path);
+    } catch (...) {
+        present = false;
+    }
+    if (!self) co_return std::nullopt;
+    if (!present) {
+        if (auto failure = co_await _downloadForRun(scriptId)) co_return failure;
+        if (!self) co_return std::nullopt;
+    }
+    const auto started = co_await repository->startScript(scriptId);
+    if (!self) co_return std::nullopt;
+    if (started.isFailure()) {
+        AppLogger::error(QStringLiteral("启动辅助失败: ") + started.failure().message());
+        co_return started.failure().message();
+    }
+    const std::optional<ScriptModel> script = found ? found : _findScriptById(scriptId);
+    if (!script) {
+        AppLogger::error(QStringLiteral("辅助不存在: ") + scriptId);
+        co_return QStringLiteral("辅助信息未找到");
+    }
+    if (!_container.read(scriptRunningProvider)->markAsRunning(*script))
+        co_return QStringLiteral("已有辅助在运行中");
+    co_return std::nullopt;
+}
+
+void MyScript::setProgress(const QString& id, std::optional<DownloadProgress> progress) {
+    MyScriptState next = _state;
+    if (progress)
+        next.downloadProgress.insert(id, *progress);
+    else
+        next.downloadProgress.remove(id);
+    setState(next);
+}
+
+QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(QString scriptId) {
+    QPointer<MyScript> self(this);
+    setProgress(scriptId, DownloadProgress{scriptId, 0, 1, true, false, std::nullopt});
+    const auto auth = _container.read(authProvider);
+    const std::optional<QString> username =
+        auth->state().user ? std::optional<QString>(auth->state().user->username) : std::nullopt;
+    const ScriptRepository::ProgressCallback onProgress = [self, scriptId](qint64 received,
+                                                                           qint64 total) {
+        if (self)
+            self->setProgress(
+                scriptId, DownloadProgress{scriptId, received, total, true, false, std::nullopt});
+    };
+    const auto repository = _container.read(scriptRepositoryProvider);
+    const auto result = co_await repository->downloadScript(scriptId, onProgress, username);
+    if (!self) co_return std::nullopt;
+    if (result.isFailure()) {
+        AppLogger::error(QStringLiteral("下载辅助失败: ") + result.failure().message());
+        setProgress(scriptId,
+                    DownloadProgress{scriptId, 0, 0, false, false, result.failure().message()});
+        _scheduleProgressRemoval(scriptId);
+        co_return result.failure().message();
+    }
+    const qint64 total = _state.downloadProgress.value(scriptId).totalBytes;
+    MyScriptState next = _state;
+    next.downloadProgress.insert(
+        scriptId, DownloadProgress{scriptId, total, total, false, true, std::nullopt});
+    for (ScriptModel& s : next.scripts)
+        if (s.id == scriptId) s.isDownloaded = true;
+    setState(next);
+    reloadCatalogIds();
+    _scheduleProgressRemoval(scriptId);
+    co_return std::nullopt;
+}
+
+void MyScript::_scheduleProgressRemoval(const QString& id) {
+    QTimer::singleShot(_progressRemovalMs, this, [this, id] { setProgress(id, std::nullopt); });
+}
+
+void MyScript::reloadCatalogIds() {
+    ProviderContainer* container = &_container;
+    QTimer::singleShot(0, container, [container] {
+        startDetached(container->read(scriptListProvider)->loadMyScripts(),
+                      QStringLiteral("加载我的辅助失败"));
+    });
+}
+
+QCoro::Task<std::optional<QString>> MyScript::deleteScript(QString scriptId) {
+    QPointer<MyScript> self(this);
+    const auto repository = _container.read(scriptRepositoryProvider);
+    const auto result = co_await repository->deleteScript(scriptId);
+    if (result.isFailure()) {
+        AppLogger::error(QStringLiteral("删除辅助失败: ") + result.failure().message());
+        co_return result.failure().message();
+    }
+    if (!self) co_return std::nullopt;
+    MyScriptState next = _state;
+    next.scripts.removeIf([&](const ScriptModel& s) { return s.id == scriptId; });
+    setState(next);
+    reloadCatalogIds();
+    co_return std::nullopt;
+}
+
+const Provider<MyScript> myScriptProvider(
+    QStringLiteral("myScriptProvider"),
+    [](ProviderContainer& c) { return makeQObjectShared<MyScript>(c); },
+    ProviderLifetime::KeepAlive);
+
+}  // namespace tarnwick

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <optional>
+
+#include "datasources/script_downloader.h"
+#include "models/script_models.h"
+#include "provider_container.h"
+#include "record.h"
+
+namespace tarnwick {
+
+namespace record {
+template <>
+struct Traits<QMap<QString, DownloadProgress>> {
+    static QString text(const QMap<QString, DownloadProgress>& map) {
+        QStringList parts;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            parts << it.key() + QStringLiteral(": ") + it->toString();
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+};
+}  // namespace record
+
+struct MyScriptState {
+    QList<ScriptModel> scripts;
+    bool isLoading = false;
+    QString searchKeyword;
+    QString sortBy = QStringLiteral("name");
+    QString sortOrder = QStringLiteral("asc");
+    std::optional<QString> errorMessage;
+    QMap<QString, DownloadProgress> downloadProgress;
+
+    static QString typeName() { return QStringLiteral("MyScriptState"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = MyScriptState;
+        return std::tuple{local("scripts", &R::scripts),
+                          local("isLoading", &R::isLoading),
+                          local("searchKeyword", &R::searchKeyword),
+                          local("sortBy", &R::sortBy),
+                          local("sortOrder", &R::sortOrder),
+                          local("errorMessage", &R::errorMessage),
+                          local("downloadProgress", &R::downloadProgress)};
+    }
+    TARNWICK_RECORD(MyScriptState)
+};
+
+// The library page's state, and the start flow: one start at a time, download on demand,
+// launch, then hand over to the running state.
+class MyScript : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kProgressRemovalMs = 1000;
+    // How long a finished download's entry stays (tests shorten it).
+    void setProgressRemovalDelay(int ms) { _progressRemovalMs = ms; }
+
+    explicit MyScript(ProviderContainer& container);
+
+    const MyScriptState& state() const { return _state; }
+    QList<ScriptModel> filteredAndSortedScripts() const;
+    bool isStarting() const { return _isStarting; }
+
+    QCoro::Task<> loadData();
+    void updateSearchKeyword(const QString& keyword);
+    // Nothing on success, else the message to show.
+    QCoro::Task<std::optional<QString>> startScript(QString scriptId);
+    QCoro::Task<std::optional<QString>> deleteScript(QString scriptId);
+    void resetState();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(MyScriptState state);
+    std::optional<ScriptModel> _findScriptById(const QString& id) const;
+    QCoro::Task<std::optional<QString>> runStart(QString scriptId);
+    QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId);
+    void _scheduleProgressRemoval(const QString& id);
+    void setProgress(const QString& id, std::optional<DownloadProgress> progress);
+    void reloadCatalogIds();
+
+    ProviderContainer& _container;
+    MyScriptState _state;
+    bool _isStarting = false;
+    int _progressRemovalMs = kProgressRemovalMs;
+};
+
+extern const Provider<MyScript> myScriptProvider;  // kept alive once read
+
+}  // namespace tarnwick

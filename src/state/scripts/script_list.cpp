@@ -1,0 +1,182 @@
+#include "scripts/script_list.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "app_logger.h"
+#include "auth/auth_provider.h"
+#include "detached_task.h"
+#include "infrastructure_providers.h"
+#include "qobject_pointer.h"
+#include "repositories/script_repository.h"
+#include "script_filter_service.h"
+#include "scripts/my_script.h"
+
+namespace tarnwick {
+
+ScriptList::ScriptList(ProviderContainer& container) : _container(container) {
+    // Bound to the container as well: neither may be gone when the load starts.
+    QTimer::singleShot(0, &container, [self = QPointer<ScriptList>(this)] {
+        if (self) startDetached(self->loadMyScriptsThenData(), QStringLiteral("加载辅助列表失败"));
+    });
+}
+
+QCoro::Task<> ScriptList::loadMyScriptsThenData() {
+    QPointer<ScriptList> self(this);
+    co_await loadMyScripts();
+    if (self) co_await loadData();
+}
+
+void ScriptList::setState(ScriptListState state) {
+    if (state == _state) return;
+    _state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+QList<ScriptModel> ScriptList::filteredScripts() const {
+    return ScriptFilterService::apply(_state.scripts, {_state.keyword, _state.selectedTagId,
+                                                       _state.selectedSort, _state.sortOrder});
+}
+
+QCoro::Task<> ScriptList::loadData() {
+    QPointer<ScriptList> self(this);
+    ScriptListState loading = _state;
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    setState(loading);
+    std::optional<Result<QList<ScriptModel>>> result;
+    QString error;
+    try {
+        const auto repository = _container.read(scriptRepositoryProvider);
+        result = co_await repository->getScriptList();
+    } catch (...) {
+        error = describeException(std::current_exception());
+    }
+    if (!self) co_return;
+    ScriptListState done = _state;
+    done.isLoading = false;
+    if (!result) {
+        done.errorMessage = QStringLiteral("网络连接失败，请检查网络后重试");
+        AppLogger::error(QStringLiteral("loadData: 异常 - ") + error);
+    } else if (result->isFailure()) {
+        done.errorMessage = result->failure().message();
+        AppLogger::error(QStringLiteral("loadData: 加载失败 - ") + result->failure().message());
+    } else {
+        done.scripts = result->value();
+        for (ScriptModel& s : done.scripts) s.isDownloaded = done.myScriptIds.contains(s.id);
+    }
+    setState(done);
+}
+
+QCoro::Task<> ScriptList::loadMyScripts() {
+    QPointer<ScriptList> self(this);
+    std::optional<Result<QList<ScriptModel>>> result;
+    try {
+        const auto repository = _container.read(scriptRepositoryProvider);
+        result = co_await repository->getMyScripts();
+    } catch (...) {
+    }
+    if (!self || !result || result->isFailure()) co_return;  // ignored: the ids stay as they were
+    ScriptListState next = _state;
+    next.myScriptIds.clear();
+    for (const ScriptModel& s : result->value()) next.myScriptIds.insert(s.id);
+    for (ScriptModel& s : next.scripts) s.isDownloaded = next.myScriptIds.contains(s.id);
+    setState(next);
+}
+
+QCoro::Task<bool> ScriptList::addToMyScripts(ScriptModel script) {
+    QPointer<ScriptList> self(this);
+    const auto auth = _container.read(authProvider);
+    const auto& user = auth->state().user;
+    if (!user || user->id.isEmpty()) {
+        ScriptListState failed = _state;
+        failed.errorMessage = QStringLiteral("用户未登录");
+        setState(failed);
+        co_return false;
+    }
+    const auto repository = _container.read(scriptRepositoryProvider);
+    const auto result = co_await repository->addToMyScripts(user->id, script.id);
+    if (!self) co_return result.isSuccess();
+    if (result.isFailure()) {
+        AppLogger::error(QStringLiteral("添加到我的辅助失败: ") + result.failure().message());
+        ScriptListState failed = _state;
+        failed.errorMessage = result.failure().message();
+        setState(failed);
+        co_return false;
+    }
+    ScriptListState added = _state;
+    added.myScriptIds.insert(script.id);
+    for (ScriptModel& s : added.scripts)
+        if (s.id == script.id) s.isDownloaded = true;
+    setState(added);
+    ProviderContainer* container = &_container;
+    QTimer::singleShot(0, container, [container] {
+        startDetached(container->read(myScriptProvider)->loadData(),
+                      QStringLiteral("加载我的辅助失败"));
+    });
+    co_return true;
+}
+
+void ScriptList::updateKeyword(const QString& keyword) {
+    ScriptListState next = _state;
+    next.keyword = keyword;
+    setState(next);
+}
+
+void ScriptList::updateTagId(std::optional<QString> tagId) {
+    ScriptListState next = _state;
+    next.selectedTagId = std::move(tagId);
+    setState(next);
+}
+
+void ScriptList::updateSort(std::optional<QString> sortKey) {
+    ScriptListState next = _state;
+    next.selectedSort = std::move(sortKey);
+    setState(next);
+}
+
+void ScriptList::toggleSortOrder() {
+    ScriptListState next = _state;
+    next.sortOrder =
+        next.sortOrder == QLatin1String("asc") ? QStringLiteral("desc") : QStringLiteral("asc");
+    setState(next);
+}
+
+void ScriptList::clearError() {
+    ScriptListState next = _state;
+    next.errorMessage.reset();
+    setState(next);
+}
+
+void ScriptList::resetState() {
+    setState(ScriptListState{});
+}
+
+TagList::TagList(ProviderContainer& container) {
+    startDetached(fetch(container), QStringLiteral("获取标签列表失败"));
+}
+
+QCoro::Task<> TagList::fetch(ProviderContainer& container) {
+    QPointer<TagList> self(this);
+    QList<TagModel> tags;
+    try {
+        const auto repository = container.read(scriptRepositoryProvider);
+        const auto result = co_await repository->getTags();
+        if (result.isSuccess()) tags = result.value();
+    } catch (...) {
+    }
+    if (!self) co_return;
+    _value = tags;
+    Q_EMIT valueChanged();
+}
+
+const Provider<ScriptList> scriptListProvider(
+    QStringLiteral("scriptListProvider"),
+    [](ProviderContainer& c) { return makeQObjectShared<ScriptList>(c); },
+    ProviderLifetime::KeepAlive);
+const Provider<TagList> tagsProvider(
+    QStringLiteral("tagsProvider"),
+    [](ProviderContainer& c) { return makeQObjectShared<TagList>(c); },
+    ProviderLifetime::KeepAlive);
+
+}  // namespace tarnwick

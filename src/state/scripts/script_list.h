@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <optional>
+
+#include "models/script_models.h"
+#include "provider_container.h"
+#include "record.h"
+
+namespace tarnwick {
+
+namespace record {
+template <>
+struct Traits<QSet<QString>> {
+    static QString text(const QSet<QString>& set) {
+        QStringList sorted(set.begin(), set.end());
+        sorted.sort();
+        return QLatin1Char('{') + sorted.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+};
+}  // namespace record
+
+struct ScriptListState {
+    QList<ScriptModel> scripts;
+    QSet<QString> myScriptIds;
+    bool isLoading = false;
+    QString keyword;
+    std::optional<QString> selectedTagId;
+    std::optional<QString> selectedSort;
+    QString sortOrder = QStringLiteral("desc");
+    std::optional<QString> errorMessage;
+
+    static QString typeName() { return QStringLiteral("ScriptListState"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = ScriptListState;
+        return std::tuple{local("scripts", &R::scripts),
+                          local("myScriptIds", &R::myScriptIds),
+                          local("isLoading", &R::isLoading),
+                          local("keyword", &R::keyword),
+                          local("selectedTagId", &R::selectedTagId),
+                          local("selectedSort", &R::selectedSort),
+                          local("sortOrder", &R::sortOrder),
+                          local("errorMessage", &R::errorMessage)};
+    }
+    TARNWICK_RECORD(ScriptListState)
+};
+
+// The catalog page's state: the whole catalog, the library's ids, search, tag and sort.
+class ScriptList : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptList(ProviderContainer& container);
+
+    const ScriptListState& state() const { return _state; }
+    QList<ScriptModel> filteredScripts() const;
+
+    QCoro::Task<> loadData();
+    QCoro::Task<> loadMyScripts();
+    QCoro::Task<bool> addToMyScripts(ScriptModel script);
+    void updateKeyword(const QString& keyword);
+    void updateTagId(std::optional<QString> tagId);
+    void updateSort(std::optional<QString> sortKey);
+    void toggleSortOrder();
+    void clearError();
+    void resetState();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(ScriptListState state);
+    QCoro::Task<> loadMyScriptsThenData();
+
+    ProviderContainer& _container;
+    ScriptListState _state;
+};
+
+// The catalog's tags, fetched once; empty when the fetch failed.
+class TagList : public QObject {
+    Q_OBJECT
+public:
+    explicit TagList(ProviderContainer& container);
+    const std::optional<QList<TagModel>>& value() const { return _value; }
+
+Q_SIGNALS:
+    void valueChanged();
+
+private:
+    QCoro::Task<> fetch(ProviderContainer& container);
+    std::optional<QList<TagModel>> _value;
+};
+
+extern const Provider<ScriptList> scriptListProvider;  // kept alive once read
+extern const Provider<TagList> tagsProvider;           // kept alive once read
+
+}  // namespace tarnwick

@@ -1,0 +1,332 @@
+// The catalog, library and running-state notifiers against the local service.
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "auth/auth_provider.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
+#include "infrastructure_providers.h"
+#include "repositories/auth_repository_impl.h"
+#include "repositories/script_repository_impl.h"
+#include "scripts/my_script.h"
+#include "scripts/script_list.h"
+#include "scripts/script_running.h"
+#include "service_fixture.h"
+#include "services/assistant_api_service.h"
+#include "services/auth_api_service.h"
+#include "services/user_api_service.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("secret1");
+
+// The whole client below the pages, around one local service; launches are recorded, not run.
+struct Client {
+    Client() {
+        prefs = std::make_shared<test::MemoryPreferences>();
+        paths = std::make_shared<test::TestAppPaths>(dir.path(), dir.path());
+        processes = std::make_shared<test::RecordingProcessRunner>();
+        auto remote =
+            std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(f.api));
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(f.service->baseUrl());
+        scripts = std::make_shared<ScriptRepositoryImpl>(
+            remote, std::make_shared<ScriptLocalDatasource>(prefs),
+            std::make_shared<ScriptDownloader>(options, paths),
+            std::make_shared<ScriptLauncher>(paths, processes),
+            std::make_shared<UserApiService>(f.api));
+        container.overrideWithValue(apiClientProvider, f.api);
+        container.overrideWithValue(eventBusProvider, f.bus);
+        container.overrideWithValue<AuthRepository>(
+            authRepositoryProvider,
+            std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api), prefs,
+                                                 f.secure, f.tokens));
+        container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, scripts);
+        auto [a, sub] = container.watch(authProvider);
+        auth = a;
+        authSubscription = std::move(sub);
+        auto [r, rsub] = container.watch(scriptRunningProvider);
+        running = r;
+        runningSubscription = std::move(rsub);
+    }
+    void signIn() {
+        f.registerAccount(kUser, kPassword);
+        QVERIFY(await(auth->login(kUser, kPassword, false, QStringLiteral("d"), QStringLiteral("n"),
+                                  QStringLiteral("pc"), false)));
+    }
+    void addToLibrary(const QString& id) {
+        QVERIFY(await(scripts->addToMyScripts(auth->state().user->id, id)).isSuccess());
+    }
+
+    test::ServiceFixture f;
+    QTemporaryDir dir;
+    std::shared_ptr<test::MemoryPreferences> prefs;
+    std::shared_ptr<test::TestAppPaths> paths;
+    std::shared_ptr<test::RecordingProcessRunner> processes;
+    std::shared_ptr<ScriptRepositoryImpl> scripts;
+    ProviderContainer container;
+    std::shared_ptr<Auth> auth;
+    ProviderSubscription authSubscription;
+    std::shared_ptr<ScriptRunning> running;
+    ProviderSubscription runningSubscription;
+};
+
+ScriptModel model(const char* id, const char* name) {
+    ScriptModel s;
+    s.id = QString::fromLatin1(id);
+    s.name = QString::fromUtf8(name);
+    return s;
+}
+}  // namespace
+
+class TestScriptNotifiers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void durationFormat_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("00:00:00");
+        QTest::newRow("3725") << qint64(3725) << QStringLiteral("01:02:05");
+        QTest::newRow("59:59") << qint64(3599) << QStringLiteral("00:59:59");
+        QTest::newRow("100 hours") << qint64(360000) << QStringLiteral("100:00:00");
+    }
+    void durationFormat() {
+        QFETCH(qint64, seconds);
+        QTEST(_formatDuration(std::chrono::seconds(seconds)), "text");
+    }
+
+    void runningStateJson() {
+        RunningAssistState s;
+        s.scriptId = QStringLiteral("7");
+        s.scriptName = QStringLiteral("钓鱼");
+        s.iconPath = QStringLiteral("assets/images/logo.png");
+        s.duration = std::chrono::seconds(3);
+        s.overlayPosition = QPointF(12.5, -4);
+        const QJsonObject json = s.toJson();
+        QCOMPARE(json.value(QStringLiteral("duration")).toInteger(), 3000000);
+        QCOMPARE(json.value(QStringLiteral("overlayPosition"))
+                     .toObject()
+                     .value(QStringLiteral("dx"))
+                     .toDouble(),
+                 12.5);
+        QCOMPARE(RunningAssistState::fromJson(json), s);
+        s.overlayPosition.reset();
+        QVERIFY(s.toJson().value(QStringLiteral("overlayPosition")).isNull());
+        QVERIFY(s.toString().startsWith(
+            QStringLiteral("RunningAssistState(scriptId: 7, scriptName: 钓鱼")));
+    }
+
+    void runningBookkeeping() {
+        ProviderContainer c;
+        QList<std::optional<RunningAssistState>> tray;
+        c.overrideWithValue(runningStateListenerProvider,
+                            std::make_shared<RunningStateListener>(
+                                [&](const std::optional<RunningAssistState>& s) { tray << s; }));
+        auto running = c.read(scriptRunningProvider);
+        QVERIFY(running->markAsRunning(model("1", "甲")));
+        QVERIFY(running->isTimerActive());
+        QCOMPARE(tray.size(), 1);
+        running->_onTick();
+        running->_onTick();
+        await(running->pauseScript());
+        for (int i = 0; i < 10; ++i) running->_onTick();  // paused ticks are lost
+        await(running->resumeScript());
+        running->_onTick();
+        QCOMPARE(running->state()->duration, std::chrono::seconds(3));
+        QCOMPARE(tray.last()->duration, std::chrono::seconds(3));
+
+        const int trayUpdates = tray.size();
+        QVERIFY(!running->markAsRunning(model("2", "乙")));  // refused; nothing touched
+        QCOMPARE(running->state()->scriptId, QStringLiteral("1"));
+        QCOMPARE(tray.size(), trayUpdates);
+
+        running->updateOverlayPosition(QPointF(300, 40));
+        QCOMPARE(running->state()->overlayPosition, std::optional<QPointF>(QPointF(300, 40)));
+        QCOMPARE(tray.size(), trayUpdates);  // the tray does not hear of the overlay
+
+        running->stopScript();
+        QVERIFY(!running->state());
+        QVERIFY(!running->isTimerActive());
+        QCOMPARE(tray.last(), std::nullopt);
+        QVERIFY(running->markAsRunning(model("2", "乙")));
+        QCOMPARE(running->state()->duration, std::chrono::seconds(0));
+    }
+
+    void catalogState() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1003"));
+        auto list = c.container.read(scriptListProvider);
+        QTRY_COMPARE(list->state().scripts.size(), 42);
+        QVERIFY(list->state().myScriptIds.contains(QStringLiteral("1003")));
+        for (const ScriptModel& s : list->state().scripts)
+            QCOMPARE(s.isDownloaded, s.id == QStringLiteral("1003"));
+
+        // Without a sort the server order stays; "newest" sorts by date, the arrows reverse it.
+        const QList<ScriptModel> serverOrder = list->filteredScripts();
+        list->toggleSortOrder();
+        QCOMPARE(list->filteredScripts(), serverOrder);
+        list->updateSort(QStringLiteral("newest"));
+        const auto ascending = list->filteredScripts();
+        QVERIFY(ascending.first().updatedAt <= ascending.last().updatedAt);
+        list->toggleSortOrder();
+        QVERIFY(list->filteredScripts().first().updatedAt >=
+                list->filteredScripts().last().updatedAt);
+        list->updateTagId(QString());
+        QCOMPARE(list->filteredScripts().size(), 42);
+        list->updateTagId(QStringLiteral("t1"));
+        QVERIFY(list->filteredScripts().size() < 42);
+
+        // Adding: the card turns at once, before the library reloads.
+        const ScriptModel target = list->state().scripts.first();
+        QVERIFY(await(list->addToMyScripts(target)));
+        QVERIFY(list->state().myScriptIds.contains(target.id));
+
+        auto tags = c.container.read(tagsProvider);
+        QTRY_VERIFY(tags->value().has_value());
+        QCOMPARE(tags->value()->size(), 8);
+    }
+
+    void catalogFailureThenSuccess() {
+        Client c;
+        c.signIn();
+        devservice::ScriptedAnswer broken;
+        broken.status = 500;
+        broken.body = R"({"code":9001,"message":"x"})";
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), broken);
+        auto list = c.container.read(scriptListProvider);
+        QTRY_COMPARE(list->state().errorMessage,
+                     std::optional<QString>(QStringLiteral("获取辅助列表失败")));
+        QVERIFY(!list->state().isLoading);
+        await(list->loadData());
+        QCOMPARE(list->state().errorMessage, std::nullopt);
+        QCOMPARE(list->state().scripts.size(), 42);
+    }
+
+    void addWithoutUser() {
+        Client c;
+        auto list = c.container.read(scriptListProvider);
+        QVERIFY(!await(list->addToMyScripts(model("1001", "x"))));
+        QCOMPARE(list->state().errorMessage, std::optional<QString>(QStringLiteral("用户未登录")));
+    }
+
+    void startFlow() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        c.addToLibrary(QStringLiteral("1002"));
+        auto mine = c.container.read(myScriptProvider);
+        mine->setProgressRemovalDelay(50);
+        QTRY_COMPARE(mine->state().scripts.size(), 2);
+
+        // Two starts in a row: the second is refused at once.
+        auto first = mine->startScript(QStringLiteral("1001"));
+        QCOMPARE(await(mine->startScript(QStringLiteral("1002"))),
+                 std::optional<QString>(QStringLiteral("正在启动中，请稍候")));
+        QVERIFY(mine->state().downloadProgress.contains(QStringLiteral("1001")));
+        QCOMPARE(await(std::move(first)), std::nullopt);
+        QVERIFY(!mine->isStarting());
+        QCOMPARE(c.processes->started.size(), 1);
+        QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
+        QCOMPARE(mine->state().downloadProgress.value(QStringLiteral("1001")).isSuccess, true);
+        QTRY_VERIFY(mine->state().downloadProgress.isEmpty());  // removed after the delay
+
+        // Another start while one runs: launched all the same, the first stays on show.
+        QCOMPARE(await(mine->startScript(QStringLiteral("1002"))),
+                 std::optional<QString>(QStringLiteral("已有辅助在运行中")));
+        QCOMPARE(c.processes->started.size(), 2);
+        QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
+
+        // A file deleted by hand is downloaded again, then launched.
+        c.running->stopScript();
+        QFile::remove(*c.scripts->getScriptLocalPath(QStringLiteral("1001")));
+        c.f.service->clearRequests();
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::nullopt);
+        QCOMPARE(c.f.service
+                     ->requestsTo(QStringLiteral("GET"),
+                                  QStringLiteral("/api/v1/assistants/1001/download"))
+                     .size(),
+                 1);
+        QCOMPARE(c.processes->started.size(), 3);
+    }
+
+    void failedDownload() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1003"));
+        auto mine = c.container.read(myScriptProvider);
+        mine->setProgressRemovalDelay(50);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        devservice::ScriptedAnswer gone;
+        gone.status = 404;
+        gone.body = R"({"code":4001,"message":"辅助不存在"})";
+        c.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1003/download"), gone);
+        const auto message = await(mine->startScript(QStringLiteral("1003")));
+        QVERIFY(message && message->startsWith(QStringLiteral("下载失败：")));
+        QVERIFY(
+            mine->state().downloadProgress.value(QStringLiteral("1003")).errorMessage.has_value());
+        QTRY_VERIFY(mine->state().downloadProgress.isEmpty());
+        QVERIFY(!mine->isStarting());
+        QVERIFY(c.processes->started.isEmpty());
+    }
+
+    void startSignedOut() {
+        Client c;
+        auto mine = c.container.read(myScriptProvider);
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))),
+                 std::optional<QString>(QStringLiteral("请先登录")));
+        QVERIFY(c.f.service
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/assistants/1001/download"))
+                    .isEmpty());
+        QVERIFY(!mine->isStarting());
+    }
+
+    void signOutResetsAndStops() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        QVERIFY(c.running->markAsRunning(model("1001", "x")));
+        await(c.auth->logout());
+        QTRY_COMPARE(c.auth->state().status, AuthStatus::guest);
+        QVERIFY(!c.running->state());
+        QVERIFY(c.container.read(myScriptProvider)->state().scripts.isEmpty());
+        // A new sign-in discards the notifiers so they load again for that user.
+        const auto before = c.container.read(myScriptProvider).get();
+        QVERIFY(
+            await(c.auth->login(kUser, kPassword, false, QString(), QString(), QString(), false)));
+        QVERIFY(c.container.read(myScriptProvider).get() != before);
+    }
+
+    void libraryOrderAndDelete() {
+        Client c;
+        c.signIn();
+        for (const char* id : {"1010", "1001", "1020"}) c.addToLibrary(QString::fromLatin1(id));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 3);
+        const auto sorted = mine->filteredAndSortedScripts();
+        QVERIFY(sorted[0].name <= sorted[1].name && sorted[1].name <= sorted[2].name);
+        mine->updateSearchKeyword(QStringLiteral("不存在的关键字"));
+        QVERIFY(mine->filteredAndSortedScripts().isEmpty());
+        QCOMPARE(await(mine->deleteScript(QStringLiteral("1001"))), std::nullopt);
+        QCOMPARE(mine->state().scripts.size(), 2);
+        QCOMPARE(await(mine->deleteScript(QStringLiteral("1001"))),
+                 std::optional<QString>(QStringLiteral("辅助不存在 (4001)")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScriptNotifiers)
+#include "tst_script_notifiers.moc"
