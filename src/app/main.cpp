@@ -21,8 +21,10 @@
 #include "provider_container.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
+#include "qt_tray_icon.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
+#include "scripts/script_running.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "services/auth_api_service.h"
@@ -31,6 +33,7 @@
 #include "services/user_api_service.h"
 #include "settings_preferences.h"
 #include "shell/my_app.h"
+#include "shell/tray_service.h"
 
 namespace tarnwick {
 namespace {
@@ -133,7 +136,19 @@ QCoro::Task<> startUp(Application& app) {
 
     NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
 
+    // The tray hears of every change of the running assistant.
+    app.container->overrideWithValue(
+        runningStateListenerProvider,
+        std::make_shared<RunningStateListener>([](const std::optional<RunningAssistState>& s) {
+            TrayService::instance().updateRunningState(s);
+        }));
+    // The tray is configured before the root view, which starts it.
+    const auto windowControl = std::make_shared<QtWindowControl>();
+    TrayService::instance().configure(std::make_shared<QtTrayIcon>(), windowControl,
+                                      std::make_shared<QtAppPaths>(),
+                                      std::make_shared<QtProcessRunner>());
     app.root = std::make_unique<MyApp>(*app.container);
+    windowControl->setWindow(app.root.get());
     NavigatorService::navigatorKey()->attach(app.root.get());
     app.root->show();
 }

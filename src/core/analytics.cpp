@@ -13,9 +13,21 @@ QString Analytics::compose(const QString& event, const AnalyticsProperties& prop
     return line + QStringLiteral(" {") + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
+namespace {
+std::function<void(const QString&)>& sink() {
+    static std::function<void(const QString&)> s;
+    return s;
+}
+}  // namespace
+
+void Analytics::setSinkForTests(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}
+
 void Analytics::track(const QString& event, const AnalyticsProperties& properties) {
-    // Composed for parity with a future sender; deliberately not sent anywhere.
-    [[maybe_unused]] const QString line = compose(event, properties);
+    // Composed and not sent anywhere: there is no analytics backend.
+    const QString line = compose(event, properties);
+    if (sink()) sink()(line);
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace tarnwick {
 
@@ -16,6 +17,9 @@ public:
 
     // "[Analytics] " + event, then " " + the properties when there are any.
     static QString compose(const QString& event, const AnalyticsProperties& properties);
+
+    // Hands every composed line to `sink` (tests only; production has none).
+    static void setSinkForTests(std::function<void(const QString&)> sink);
 };
 
 }  // namespace tarnwick

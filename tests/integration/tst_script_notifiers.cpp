@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "analytics.h"
 #include "auth/auth_provider.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_launcher.h"

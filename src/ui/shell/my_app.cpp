@@ -7,6 +7,7 @@
 
 #include "app_logger.h"
 #include "detached_task.h"
+#include "shell/tray_service.h"
 #include "update/update_notifier.h"
 
 namespace tarnwick {
@@ -23,6 +24,7 @@ MyApp::MyApp(ProviderContainer& container, QWidget* parent)
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
+    startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
 }
 
 void MyApp::paintEvent(QPaintEvent* event) {

@@ -1,0 +1,98 @@
+#include "qt_tray_icon.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace tarnwick {
+
+QtTrayIcon::QtTrayIcon() = default;
+QtTrayIcon::~QtTrayIcon() = default;
+
+QCoro::Task<> QtTrayIcon::setIcon(QString path) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        throw std::runtime_error("no system tray on this desktop");
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error("tray icon file missing: " + path.toStdString());
+    if (!_tray) {
+        _tray = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(_tray.get(), &QSystemTrayIcon::activated, _tray.get(),
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger && onLeftMouseDown)
+                                 onLeftMouseDown();
+                             if (reason == QSystemTrayIcon::Context && onRightMouseDown)
+                                 onRightMouseDown();
+                         });
+    }
+    _tray->setIcon(QIcon(path));
+    _tray->show();
+    co_return;
+}
+
+QCoro::Task<> QtTrayIcon::setToolTip(QString text) {
+    if (_tray) _tray->setToolTip(text);
+    co_return;
+}
+
+QCoro::Task<> QtTrayIcon::setContextMenu(QList<TrayMenuItem> items) {
+    if (!_menu) _menu = std::make_unique<QMenu>();
+    _menu->clear();
+    for (const TrayMenuItem& item : items) {
+        if (item.isSeparator()) {
+            _menu->addSeparator();
+            continue;
+        }
+        QAction* action = _menu->addAction(item.label);
+        const QString key = item.key;
+        QObject::connect(action, &QAction::triggered, _menu.get(), [this, key] {
+            if (onMenuItemClick) onMenuItemClick(key);
+        });
+    }
+    // The menu is popped up by hand on a right click, as the tray listener asks.
+    co_return;
+}
+
+void QtTrayIcon::popUpContextMenu() {
+    if (_menu) _menu->popup(QCursor::pos());
+}
+
+QCoro::Task<> QtTrayIcon::destroy() {
+    if (_tray) _tray->hide();
+    _tray.reset();
+    co_return;
+}
+
+bool QtWindowControl::isVisible() const {
+    return _window && _window->isVisible() && !_window->isMinimized();
+}
+bool QtWindowControl::isFocused() const {
+    return _window && _window->isActiveWindow();
+}
+
+QCoro::Task<> QtWindowControl::show() {
+    if (_window) {
+        if (_window->isMinimized()) _window->showNormal();
+        _window->show();
+    }
+    co_return;
+}
+
+QCoro::Task<> QtWindowControl::hide() {
+    if (_window) _window->hide();
+    co_return;
+}
+
+QCoro::Task<> QtWindowControl::focus() {
+    if (_window) {
+        _window->raise();
+        _window->activateWindow();
+    }
+    co_return;
+}
+
+QCoro::Task<> QtWindowControl::destroy() {
+    if (_window) _window->close();
+    co_return;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+#include "platform/tray_icon.h"
+#include "scripts/running_assist_state.h"
+
+namespace tarnwick {
+
+class AppPaths;
+class ProcessRunner;
+
+// The notification-area icon for the client's whole life: tooltip with the running assistant,
+// a two-item menu, and clicks that bring the window back.
+class TrayService {
+public:
+    static TrayService& instance();
+
+    // The platform pieces; set once at start-up (tests set fakes).
+    void configure(std::shared_ptr<TrayIcon> icon, std::shared_ptr<WindowControl> window,
+                   std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes);
+
+    QCoro::Task<> initialize();
+    void updateRunningState(const std::optional<RunningAssistState>& state);
+    QCoro::Task<> destroy();
+    // Destroys the icon and the window and ends the process with exit code 0.
+    QCoro::Task<> quit();
+
+    bool isInitialized() const { return _initialized; }
+    static QList<TrayMenuItem> menuItems();
+    // The tooltip for a running state (nothing running: the idle text).
+    static QString toolTipFor(const std::optional<RunningAssistState>& state);
+    QString iconPath() const;
+
+    // Forgets everything (tests only).
+    void resetForTests();
+
+private:
+    TrayService() = default;
+    QCoro::Task<> onLeftMouseDown();
+    QCoro::Task<> onMenuItem(QString key);
+    QCoro::Task<> applyRunningState(std::optional<RunningAssistState> state);
+
+    std::shared_ptr<TrayIcon> _icon;
+    std::shared_ptr<WindowControl> _window;
+    std::shared_ptr<AppPaths> _paths;
+    std::shared_ptr<ProcessRunner> _processes;
+    bool _initialized = false;
+    std::optional<RunningAssistState> _runningState;
+};
+
+}  // namespace tarnwick
