@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,37 @@ private Q_SLOTS:
         auto tags = c.container.read(tagsProvider);
         QTRY_VERIFY(tags->value().has_value());
         QCOMPARE(tags->value()->size(), 8);
+    }
+
+    void libraryLoadGuard() {
+        Client c;
+        c.signIn();
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_VERIFY(!mine->state().isLoading);
+        QTest::qWait(20);
+        c.f.service->clearRequests();
+        auto first = mine->loadData();
+        QVERIFY(mine->state().isLoading);
+        await(mine->loadData());  // dropped while the first runs
+        await(std::move(first));
+        QCOMPARE(
+            c.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"))
+                .size(),
+            1);
+    }
+
+    void runningStateIsReleasedWhenUnobserved() {
+        ProviderContainer c;
+        QPointer<ScriptRunning> watched;
+        {
+            auto [running, sub] = c.watch(scriptRunningProvider);
+            watched = running.get();
+            QVERIFY(running->markAsRunning(model("1", "甲")));
+        }
+        QTRY_VERIFY(!c.exists(scriptRunningProvider));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watched.isNull());  // its timer went with it
     }
 
     void catalogFailureThenSuccess() {
