@@ -7,16 +7,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <cstdio>
 #include <vector>
 
 #include "bench_support.h"
-#include "event_bus.h"
 #include "services/api_client.h"
-#include "services/auth_api_service.h"
-#include "services/secure_data_service.h"
-#include "services/token_manager.h"
 
 using namespace tarnwick;
 
@@ -56,40 +51,13 @@ int main(int argc, char* argv[]) {
     const int requests = argc > 1 ? atoi(argv[1]) : 3000;
     const int rounds = argc > 2 ? atoi(argv[2]) : 5;
 
-    // The service runs as its own process, so it does not share the client's threads.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const int port = probe.serverPort();
-    probe.close();
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    QProcess service;
-    service.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
-    service.setArguments(
-        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")});
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start();
-    if (!service.waitForReadyRead(60000)) {
-        std::fprintf(stderr, "the local service did not start\n");
-        return 1;
-    }
-
-    auto secure = std::make_shared<SecureDataService>(std::make_shared<bench::MemoryStore>());
-    auto tokens = std::make_shared<TokenManager>(secure);
-    HttpClientOptions http;
-    http.baseUrl = QUrl(base);
-    auto client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), tokens, http);
-    AuthApiService auth(client);
-    bench::wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
-    auto login =
-        bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc"),
-                               QStringLiteral("bench001"), QStringLiteral("bench001")));
-    if (login.isFailure()) {
-        std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(login.failure().message()));
-        return 1;
-    }
-    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt,
-                                      login.value().refreshToken));
-    const QByteArray token = login.value().accessToken.toUtf8();
+    bench::ServiceProcess service;
+    if (!service.start({})) return 1;
+    const QString base = service.base;
+    auto signedIn = bench::signIn(base);
+    if (!signedIn) return 1;
+    auto client = signedIn->client;
+    const QByteArray token = signedIn->accessToken.toUtf8();
     const QUrl url(base + QStringLiteral("/api/v1/auth/me"));
 
     QNetworkAccessManager nam;
@@ -110,7 +78,6 @@ int main(int argc, char* argv[]) {
     std::printf("median: bare %.0f req/s, ApiClient %.0f req/s, chain cost %.1f %%\n", bareMedian,
                 chainMedian, (1.0 - chainMedian / bareMedian) * 100.0);
     client.reset();
-    service.terminate();
-    service.waitForFinished();
+    signedIn.reset();
     return 0;
 }

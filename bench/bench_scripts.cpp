@@ -11,19 +11,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "bench_support.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_remote_datasource.h"
-#include "event_bus.h"
 #include "platform/app_paths.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
-#include "services/auth_api_service.h"
-#include "services/secure_data_service.h"
 #include "services/token_manager.h"
 
 using namespace tarnwick;
@@ -38,12 +34,6 @@ public:
 private:
     QString _dir;
 };
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
@@ -81,38 +71,16 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int catalogSize = argc > 1 ? atoi(argv[1]) : 10000;
     const int largeMb = argc > 2 ? atoi(argv[2]) : 1024;
-    const int port = freePort();
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-
-    QProcess service;
-    service.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
-    QStringList serviceArguments{QStringLiteral("--port"), QString::number(port),
-                                 QStringLiteral("--quiet"), QStringLiteral("--catalog-size"),
-                                 QString::number(catalogSize)};
+    QStringList serviceArguments{QStringLiteral("--catalog-size"), QString::number(catalogSize)};
     if (largeMb > 0)
         serviceArguments << QStringLiteral("--large-file-mb") << QString::number(largeMb);
-    service.setArguments(serviceArguments);
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start();
-    if (!service.waitForReadyRead(120000)) {
-        std::fprintf(stderr, "the local service did not start\n");
-        return 1;
-    }
-
-    auto secure = std::make_shared<SecureDataService>(std::make_shared<bench::MemoryStore>());
-    auto tokens = std::make_shared<TokenManager>(secure);
-    HttpClientOptions http;
-    http.baseUrl = QUrl(base);
-    auto client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), tokens, http);
-    AuthApiService auth(client);
-    bench::wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
-    const auto login =
-        bench::wait(auth.login(QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("pc"),
-                               QStringLiteral("bench001"), QStringLiteral("bench001")));
-    if (login.isFailure()) return 1;
-    QCoro::waitFor(tokens->saveTokens(login.value().accessToken, login.value().expiresAt,
-                                      login.value().refreshToken));
-    const QString token = login.value().accessToken;
+    bench::ServiceProcess service;
+    if (!service.start(serviceArguments)) return 1;
+    const QString base = service.base;
+    auto signedIn = bench::signIn(base);
+    if (!signedIn) return 1;
+    auto client = signedIn->client;
+    const QString token = signedIn->accessToken;
 
     // --- whole catalog -------------------------------------------------------------------
     ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(client));
@@ -219,7 +187,6 @@ int main(int argc, char* argv[]) {
         std::printf("MD5 of %d MiB in memory: %.2f s\n", largeMb, seconds(t));
     }
     client.reset();
-    service.terminate();
-    service.waitForFinished();
+    signedIn.reset();
     return 0;
 }

@@ -1,6 +1,14 @@
 #include "bench_support.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <cstdio>
+
+#include "event_bus.h"
+#include "services/api_client.h"
+#include "services/auth_api_service.h"
+#include "services/secure_data_service.h"
+#include "services/token_manager.h"
 
 namespace tarnwick::bench {
 
@@ -14,6 +22,50 @@ qint64 statusField(const char* name) {
     return -1;
 }
 }  // namespace
+
+ServiceProcess::~ServiceProcess() {
+    _process.terminate();
+    _process.waitForFinished();
+}
+
+bool ServiceProcess::start(const QStringList& extraArguments) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    _process.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
+    _process.setArguments(
+        QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")} +
+        extraArguments);
+    _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process.start();
+    if (_process.waitForReadyRead(120000)) return true;
+    std::fprintf(stderr, "the local service did not start\n");
+    return false;
+}
+
+std::optional<SignedInClient> signIn(const QString& base) {
+    SignedInClient s;
+    s.tokens = std::make_shared<TokenManager>(
+        std::make_shared<SecureDataService>(std::make_shared<MemoryStore>()));
+    HttpClientOptions http;
+    http.baseUrl = QUrl(base);
+    s.client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), s.tokens, http);
+    AuthApiService auth(s.client);
+    wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
+    const auto login =
+        wait(auth.login(QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc"),
+                        QStringLiteral("bench001"), QStringLiteral("bench001")));
+    if (login.isFailure()) {
+        std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(login.failure().message()));
+        return std::nullopt;
+    }
+    QCoro::waitFor(s.tokens->saveTokens(login.value().accessToken, login.value().expiresAt,
+                                        login.value().refreshToken));
+    s.accessToken = login.value().accessToken;
+    return s;
+}
 
 qint64 residentKiB() {
     return statusField("VmRSS:");

@@ -3,10 +3,17 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QProcess>
+#include <memory>
 #include <QString>
 #include <optional>
 
 #include "platform/protected_store.h"
+
+namespace tarnwick {
+class ApiClient;
+class TokenManager;
+}  // namespace tarnwick
 
 namespace tarnwick::bench {
 
@@ -44,6 +51,25 @@ T wait(QCoro::Task<T> task) {
     QCoro::waitFor(detail::store(std::move(task), out));
     return std::move(*out);
 }
+
+// The local service as its own process on a free port, so it shares no threads with the client.
+class ServiceProcess {
+public:
+    ~ServiceProcess();
+    bool start(const QStringList& extraArguments);
+    QString base;  // "http://127.0.0.1:<port>"
+
+private:
+    QProcess _process;
+};
+
+// An ApiClient signed in as a new account of the service at `base`; nothing when that fails.
+struct SignedInClient {
+    std::shared_ptr<ApiClient> client;
+    std::shared_ptr<TokenManager> tokens;
+    QString accessToken;
+};
+std::optional<SignedInClient> signIn(const QString& base);
 
 // Resident set size and its peak, in KiB, from /proc/self/status.
 qint64 residentKiB();

@@ -13,6 +13,7 @@
 #include "repositories/script_repository.h"
 #include "script_filter_service.h"
 #include "scripts/script_list.h"
+#include "scripts/script_load.h"
 #include "scripts/script_running.h"
 
 namespace tarnwick {
@@ -42,26 +43,13 @@ QCoro::Task<> MyScript::loadData() {
     loading.isLoading = true;
     loading.errorMessage.reset();
     setState(loading);
-    std::optional<Result<QList<ScriptModel>>> result;
-    QString error;
-    try {
-        const auto repository = _container.read(scriptRepositoryProvider);
-        result = co_await repository->getMyScripts();
-    } catch (...) {
-        error = describeException(std::current_exception());
-    }
+    const ScriptLoadOutcome outcome =
+        co_await loadScripts(_container, &ScriptRepository::getMyScripts);
     if (!self) co_return;
     MyScriptState done = _state;
     done.isLoading = false;
-    if (!result) {
-        done.errorMessage = QStringLiteral("网络连接失败，请检查网络后重试");
-        AppLogger::error(QStringLiteral("loadData: 异常 - ") + error);
-    } else if (result->isFailure()) {
-        done.errorMessage = result->failure().message();
-        AppLogger::error(QStringLiteral("loadData: 加载失败 - ") + result->failure().message());
-    } else {
-        done.scripts = result->value();
-    }
+    done.errorMessage = outcome.errorMessage;
+    if (outcome.scripts) done.scripts = *outcome.scripts;
     setState(done);
 }
 

@@ -11,6 +11,7 @@
 #include "repositories/script_repository.h"
 #include "script_filter_service.h"
 #include "scripts/my_script.h"
+#include "scripts/script_load.h"
 
 namespace tarnwick {
 
@@ -44,25 +45,14 @@ QCoro::Task<> ScriptList::loadData() {
     loading.isLoading = true;
     loading.errorMessage.reset();
     setState(loading);
-    std::optional<Result<QList<ScriptModel>>> result;
-    QString error;
-    try {
-        const auto repository = _container.read(scriptRepositoryProvider);
-        result = co_await repository->getScriptList();
-    } catch (...) {
-        error = describeException(std::current_exception());
-    }
+    const ScriptLoadOutcome outcome =
+        co_await loadScripts(_container, &ScriptRepository::getScriptList);
     if (!self) co_return;
     ScriptListState done = _state;
     done.isLoading = false;
-    if (!result) {
-        done.errorMessage = QStringLiteral("网络连接失败，请检查网络后重试");
-        AppLogger::error(QStringLiteral("loadData: 异常 - ") + error);
-    } else if (result->isFailure()) {
-        done.errorMessage = result->failure().message();
-        AppLogger::error(QStringLiteral("loadData: 加载失败 - ") + result->failure().message());
-    } else {
-        done.scripts = result->value();
+    done.errorMessage = outcome.errorMessage;
+    if (outcome.scripts) {
+        done.scripts = *outcome.scripts;
         for (ScriptModel& s : done.scripts) s.isDownloaded = done.myScriptIds.contains(s.id);
     }
     setState(done);

@@ -137,6 +137,11 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     setState(failed);
 }
 
+// GCC 12 at -O2 wrongly reports the copied optional record as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void UpdateNotifier::dismissUpdate() {
     if (!_state.updateInfo || _state.updateInfo->forceUpdate) return;
     if (_state.updateInfo->latestVersion) {
@@ -151,6 +156,9 @@ void UpdateNotifier::dismissUpdate() {
     dismissed.updateInfo.reset();
     setState(dismissed);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 const Provider<UpdateNotifier> updateNotifierProvider(
     QStringLiteral("updateNotifierProvider"),
