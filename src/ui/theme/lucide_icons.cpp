@@ -1,0 +1,133 @@
+#include "theme/lucide_icons.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QSvgRenderer>
+#include <stdexcept>
+
+#include "theme/app_colors.h"
+
+namespace tarnwick {
+
+namespace {
+const QHash<QString, LucideIcons::Spec>& catalog() {
+    using S = LucideIcons::Spec;
+    static const QHash<QString, S> icons = [] {
+        QHash<QString, S> c;
+        c.insert(QStringLiteral("package"), S{QStringLiteral("package"), 28, true, false, {}});
+        c.insert(QStringLiteral("layers"), S{QStringLiteral("layers"), 20, true, false, {}});
+        c.insert(QStringLiteral("zap"), S{QStringLiteral("zap"), 20, true, false, {}});
+        c.insert(QStringLiteral("target"), S{QStringLiteral("target"), 96, true, false, {}});
+        for (const auto& [name, file] : {std::pair{"clock", "clock"},
+                                         {"settings", "settings"},
+                                         {"creditCard", "credit-card"},
+                                         {"crown", "crown"}})
+            c.insert(QString::fromLatin1(name), S{QString::fromLatin1(file), {}, true, false, {}});
+        c.insert(QStringLiteral("gamepad2"),
+                 S{QStringLiteral("gamepad-2"), {}, true, false, AppColors::primary});
+        for (const auto& [name, file] : {std::pair{"search", "search"},
+                                         {"filter", "filter"},
+                                         {"arrowUpDown", "arrow-up-down"},
+                                         {"user", "user"},
+                                         {"upload", "upload"},
+                                         {"download", "download"},
+                                         {"star", "star"},
+                                         {"share2", "share-2"},
+                                         {"chevronRight", "chevron-right"},
+                                         {"plus", "plus"},
+                                         {"info", "info"},
+                                         {"trash2", "trash-2"},
+                                         {"dollarSign", "dollar-sign"},
+                                         {"alertTriangle", "triangle-alert"}})
+            c.insert(QString::fromLatin1(name), S{QString::fromLatin1(file), {}, false, false, {}});
+        c.insert(QStringLiteral("play"), S{QStringLiteral("play"), {}, false, true, {}});
+        c.insert(QStringLiteral("starFilled"), S{QStringLiteral("star"), {}, false, true, {}});
+        return c;
+    }();
+    return icons;
+}
+
+// Draws the SVG afresh for every size and device pixel ratio, so icons stay sharp when scaled.
+class SvgIconEngine final : public QIconEngine {
+public:
+    explicit SvgIconEngine(QByteArray svg) : _svg(std::move(svg)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        QSvgRenderer renderer(_svg);
+        if (mode == QIcon::Disabled) painter->setOpacity(painter->opacity() * 0.5);
+        renderer.render(painter, QRectF(rect));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // `size` is in device pixels here (QIcon::pixmap multiplies by the ratio first).
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        pm.setDevicePixelRatio(scale);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), QSizeF(size / scale).toSize()), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(_svg); }
+
+private:
+    QByteArray _svg;
+};
+}  // namespace
+
+QString LucideIcons::colourText(const QColor& colour) {
+    return QStringLiteral("#%1%2%3")
+        .arg(colour.red(), 2, 16, QLatin1Char('0'))
+        .arg(colour.green(), 2, 16, QLatin1Char('0'))
+        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+LucideIcons::Spec LucideIcons::spec(const QString& name) {
+    const auto it = catalog().constFind(name);
+    if (it == catalog().constEnd())
+        throw std::invalid_argument((QStringLiteral("Unknown icon: ") + name).toStdString());
+    return *it;
+}
+
+QStringList LucideIcons::names() {
+    QStringList n = catalog().keys();
+    n.sort();
+    return n;
+}
+
+int LucideIcons::size(const QString& name, int requested) {
+    return spec(name).fixedSize.value_or(requested);
+}
+
+QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& colour) {
+    const Spec s = spec(name);
+    QFile file(QStringLiteral(":/icons/lucide/") + s.file + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error((QStringLiteral("icon data missing: ") + s.file).toStdString());
+    QByteArray text = file.readAll();
+    const QColor c = colour            ? *colour
+                     : s.defaultColour ? *s.defaultColour
+                     : qGuiApp         ? qGuiApp->palette().color(QPalette::WindowText)
+                                       : AppColors::text;
+    const QByteArray hex = colourText(c).toLatin1();
+    if (s.filled) {
+        text.replace("fill=\"none\"", "fill=\"" + hex + "\"");
+        text.replace("stroke=\"currentColor\"", "stroke=\"none\"");
+    } else {
+        text.replace("stroke=\"currentColor\"", "stroke=\"" + hex + "\"");
+    }
+    return text;
+}
+
+QIcon LucideIcons::icon(const QString& name, const std::optional<QColor>& colour, int size) {
+    Q_UNUSED(size);  // the engine draws at whatever size the view asks for
+    return QIcon(new SvgIconEngine(svg(name, colour)));
+}
+
+}  // namespace tarnwick

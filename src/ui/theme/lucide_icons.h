@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <optional>
+
+namespace tarnwick {
+
+// The client's line icons, drawn from the SVG text of the Lucide set at any device pixel
+// ratio. Icons whose colour the catalog leaves to the place they are drawn take the colour of
+// the pen the caller gives, else the application's text colour.
+class LucideIcons {
+public:
+    struct Spec {
+        QString file;  // SVG file name without extension
+        std::optional<int> fixedSize;
+        bool colourGiven = false;  // the caller's colour, else the current foreground
+        bool filled = false;       // drawn filled, without stroke
+        std::optional<QColor> defaultColour;
+    };
+
+    // Throws std::invalid_argument "Unknown icon: <name>" for a name not in the catalog.
+    static Spec spec(const QString& name);
+    static QStringList names();
+
+    // The SVG text of an icon in one colour ("#RRGGBB").
+    static QByteArray svg(const QString& name, const std::optional<QColor>& colour);
+    // The size the icon is drawn at: its fixed size, or the requested one.
+    static int size(const QString& name, int requested = 20);
+    static QIcon icon(const QString& name, const std::optional<QColor>& colour = std::nullopt,
+                      int size = 20);
+    // "#RRGGBB" in upper case; alpha is not written.
+    static QString colourText(const QColor& colour);
+};
+
+}  // namespace tarnwick
