@@ -105,12 +105,24 @@ int LucideIcons::size(const QString& name, int requested) {
     return spec(name).fixedSize.value_or(requested);
 }
 
+namespace {
+QByteArray readIcon(const QString& file) {
+    QFile f(QStringLiteral(":/icons/lucide/") + file + QStringLiteral(".svg"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error((QStringLiteral("icon data missing: ") + file).toStdString());
+    return f.readAll();
+}
+}  // namespace
+
+QIcon LucideIcons::controlIcon(const QString& file, const QColor& colour) {
+    QByteArray text = readIcon(file);
+    text.replace("stroke=\"currentColor\"", "stroke=\"" + colourText(colour).toLatin1() + "\"");
+    return QIcon(new SvgIconEngine(text));
+}
+
 QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& colour) {
     const Spec s = spec(name);
-    QFile file(QStringLiteral(":/icons/lucide/") + s.file + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error((QStringLiteral("icon data missing: ") + s.file).toStdString());
-    QByteArray text = file.readAll();
+    QByteArray text = readIcon(s.file);
     const QColor c = colour            ? *colour
                      : s.defaultColour ? *s.defaultColour
                      : qGuiApp         ? qGuiApp->palette().color(QPalette::WindowText)

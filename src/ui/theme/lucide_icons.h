@@ -30,6 +30,10 @@ public:
     static int size(const QString& name, int requested = 20);
     static QIcon icon(const QString& name, const std::optional<QColor>& colour = std::nullopt,
                       int size = 20);
+    // An icon the shared controls draw that is not in the catalog ("x", "eye", "eye-off",
+    // "chevron-down", "check"), by its file name.
+    static QIcon controlIcon(const QString& file, const QColor& colour);
+
     // "#RRGGBB" in upper case; alpha is not written.
     static QString colourText(const QColor& colour);
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace tarnwick {
+
+struct DropdownItem {
+    QString label;
+    QVariant value;
+};
+
+// A field that opens a list of items below itself; the selected item is highlighted with a
+// check mark. A tap outside closes it without a change.
+class AppDropDown : public QFrame {
+    Q_OBJECT
+public:
+    AppDropDown(QList<DropdownItem> items, std::optional<QVariant> selected, QString hint,
+                std::function<void(const QVariant&)> onChanged, int width = -1, int height = 44,
+                QWidget* leading = nullptr, QWidget* parent = nullptr);
+    ~AppDropDown() override;
+
+    void setSelected(std::optional<QVariant> value);
+    void setItems(QList<DropdownItem> items);
+    QString shownText() const;
+    bool isOpen() const { return !_menu.isNull(); }
+    // Rotation of the arrow in degrees: 0 closed, 180 open.
+    int arrowRotation() const { return isOpen() ? 180 : 0; }
+    QWidget* menu() const { return _menu.data(); }
+
+    void toggle();
+    void close();
+    // Chooses the item in row `index` of the open menu, as a tap on it does.
+    void choose(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void open();
+    void refresh();
+    std::optional<int> selectedIndex() const;
+
+    QList<DropdownItem> _items;
+    std::optional<QVariant> _selected;
+    QString _hint;
+    std::function<void(const QVariant&)> _onChanged;
+    QLabel* _text;
+    QLabel* _arrow;
+    QPointer<QFrame> _menu;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,123 @@
+#include "controls/app_text_field.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+AppTextField::AppTextField(Options options, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!options.label.isEmpty()) {
+        _label = new QLabel(options.label, this);
+        _label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
+                                  .arg(AppColors::text.name()));
+        column->addWidget(_label);
+        column->addSpacing(8);
+    }
+    _box = new QFrame(this);
+    _box->setObjectName(QStringLiteral("fieldBox"));
+    auto* row = new QHBoxLayout(_box);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(8);
+    if (!options.prefixIcon.isEmpty()) {
+        auto* prefix = new QLabel(_box);
+        prefix->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        prefix->setPixmap(
+            LucideIcons::icon(options.prefixIcon, AppColors::muted, 18).pixmap(18, 18));
+        row->addWidget(prefix);
+    }
+    _edit = new QLineEdit(_box);
+    _edit->setPlaceholderText(options.hint);
+    _edit->setFrame(false);
+    _edit->setMinimumHeight(44);
+    _edit->setAccessibleName(options.label.isEmpty() ? options.hint : options.label);
+    _edit->setStyleSheet(
+        QStringLiteral(
+            "QLineEdit { background: transparent; border: none; font-size: 14px; color: %1; }")
+            .arg(AppColors::text.name()));
+    _edit->installEventFilter(this);
+    row->addWidget(_edit, 1);
+    if (options.showVisibilityToggle) {
+        _eye = new QToolButton(_box);
+        _eye->setAutoRaise(true);
+        _eye->setStyleSheet(
+            QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        _eye->setCursor(Qt::PointingHandCursor);
+        connect(_eye, &QToolButton::clicked, this, [this] {
+            _edit->setEchoMode(isObscured() ? QLineEdit::Normal : QLineEdit::Password);
+            refreshBox();
+        });
+        row->addWidget(_eye);
+    }
+    column->addWidget(_box);
+    _error = new QLabel(this);
+    _error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; margin-top: 4px;")
+                              .arg(AppColors::error.name()));
+    _error->hide();
+    column->addWidget(_error);
+    setFocusProxy(_edit);
+    setObscured(options.obscured);
+}
+
+void AppTextField::setObscured(bool obscured) {
+    _edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    refreshBox();
+}
+
+void AppTextField::setErrorText(const std::optional<QString>& error) {
+    _errorText = error;
+    _error->setText(error.value_or(QString()));
+    _error->setVisible(error.has_value());
+    refreshBox();
+}
+
+QString AppTextField::borderState() const {
+    if (_errorText) return QStringLiteral("error");
+    if (_edit->hasFocus()) return QStringLiteral("focused");
+    return QStringLiteral("idle");
+}
+
+bool AppTextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshBox();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppTextField::refreshBox() {
+    const QString state = borderState();
+    const QColor border = state == QLatin1String("error")     ? AppColors::error
+                          : state == QLatin1String("focused") ? AppColors::primary
+                                                              : AppColors::border;
+    _box->setStyleSheet(
+        QStringLiteral(
+            "QFrame#fieldBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppColors::fieldFill.name(), border.name()));
+    if (state == QLatin1String("focused")) {
+        auto* glow = new QGraphicsDropShadowEffect(_box);
+        QColor c = AppColors::primary;
+        c.setAlphaF(0.2);
+        glow->setColor(c);
+        glow->setBlurRadius(8);
+        glow->setOffset(0, 0);
+        _box->setGraphicsEffect(glow);
+    } else {
+        _box->setGraphicsEffect(nullptr);
+    }
+    if (_eye) {
+        _eye->setIcon(LucideIcons::controlIcon(
+            isObscured() ? QStringLiteral("eye-off") : QStringLiteral("eye"), AppColors::muted));
+        _eye->setToolTip(isObscured() ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+        _eye->setAccessibleName(_eye->toolTip());
+    }
+}
+
+}  // namespace tarnwick

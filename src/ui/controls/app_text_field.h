@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace tarnwick {
+
+// A labelled single-line input: label row, a box whose border shows error, focus or idle,
+// an optional eye button for passwords, and an error line below.
+class AppTextField : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString label;
+        QString hint;
+        bool obscured = false;
+        bool showVisibilityToggle = false;
+        QString prefixIcon;  // a catalog icon name, or empty
+    };
+    explicit AppTextField(Options options, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return _edit; }
+    QString text() const { return _edit->text(); }
+    void setText(const QString& text) { _edit->setText(text); }
+
+    void setErrorText(const std::optional<QString>& error);
+    // The owner's obscured flag; the eye button's state goes back to it.
+    void setObscured(bool obscured);
+    bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
+    // "error", "focused" or "idle": what the box's border shows now.
+    QString borderState() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshBox();
+
+    QLabel* _label = nullptr;
+    QFrame* _box;
+    QLineEdit* _edit;
+    QToolButton* _eye = nullptr;
+    QLabel* _error;
+    std::optional<QString> _errorText;
+};
+
+}  // namespace tarnwick

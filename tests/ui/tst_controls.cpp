@@ -1,0 +1,182 @@
+// The shared controls, driven with QTest on real widgets.
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls/action_button.h"
+#include "controls/app_drop_down.h"
+#include "controls/app_text_field.h"
+#include "controls/search_field.h"
+#include "controls/toast_helper.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+using namespace tarnwick;
+
+class TestControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void toastsReplaceEachOther() {
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        ToastHelper::show(&window, QStringLiteral("第一条"), 200);
+        QPointer<QLabel> first = ToastHelper::current();
+        QVERIFY(first);
+        ToastHelper::showError(&window, QStringLiteral("第二条"));
+        QVERIFY(first.isNull());  // gone at once
+        QPointer<QLabel> second = ToastHelper::current();
+        QCOMPARE(second->text(), QStringLiteral("第二条"));
+        QCOMPARE(second->geometry().bottom(), 700 - 16 - 1);
+        QCOMPARE(second->x(), 16);
+        QTest::qWait(400);
+        QVERIFY(second);  // the first toast's timer does not end the second
+        QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 4000);
+        QCOMPARE(ToastHelper::current(), nullptr);
+    }
+
+    void dropDown() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QVariant chosen;
+        auto* drop = new AppDropDown(
+            {{QStringLiteral("所有标签"), QString()},
+             {QStringLiteral("自动化"), QStringLiteral("t1")}},
+            QVariant(QStringLiteral("nope")), QStringLiteral("标签"),
+            [&](const QVariant& v) { chosen = v; }, 160, 44);
+        layout->addWidget(drop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(drop->shownText(), QStringLiteral("标签"));  // no item matches: the hint
+
+        QTest::mouseClick(drop, Qt::LeftButton);
+        QVERIFY(drop->isOpen());
+        QCOMPARE(drop->arrowRotation(), 180);
+        QCOMPARE(drop->menu()->width(), 160);
+        drop->close();
+        QVERIFY(!drop->isOpen());
+        QCOMPARE(drop->arrowRotation(), 0);
+
+        drop->toggle();
+        drop->choose(1);
+        QCOMPARE(chosen, QVariant(QStringLiteral("t1")));
+        QVERIFY(!drop->isOpen());
+        drop->setSelected(chosen);
+        QCOMPARE(drop->shownText(), QStringLiteral("自动化"));
+
+        // Keyboard: focus and Space open it.
+        drop->setFocus();
+        QTest::keyClick(drop, Qt::Key_Space);
+        QVERIFY(drop->isOpen());
+        drop->close();
+    }
+
+    void textField() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new AppTextField(
+            {QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true, QString()});
+        auto* other = new QLineEdit;
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(field->isObscured());
+        field->lineEdit()->clearFocus();
+        QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+        field->lineEdit()->setFocus();
+        QTRY_COMPARE(field->borderState(), QStringLiteral("focused"));
+        field->setErrorText(QStringLiteral("两次输入的密码不一致"));
+        QCOMPARE(field->borderState(), QStringLiteral("error"));  // error wins over focus
+        field->setErrorText(std::nullopt);
+        auto* eye = field->findChild<QToolButton*>();
+        QVERIFY(eye);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("显示密码"));
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QVERIFY(!field->isObscured());
+        field->setObscured(true);  // the owner's flag resets the toggle
+        QVERIFY(field->isObscured());
+        field->lineEdit()->clearFocus();
+        QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+    }
+
+    void searchField() {
+        QStringList seen;
+        SearchField field(QString(), [&](const QString& t) { seen << t; });
+        field.show();
+        QVERIFY(!field.isClearButtonShown());
+        QTest::keyClicks(&field, QStringLiteral("fish"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("f"), QStringLiteral("fi"),
+                                    QStringLiteral("fis"), QStringLiteral("fish")}));
+        QVERIFY(field.isClearButtonShown());
+        field.clearText();
+        QCOMPARE(seen.last(), QString());
+        QVERIFY(!field.isClearButtonShown());
+        field.setInitialText(QStringLiteral("新的"));
+        QCOMPARE(field.text(), QStringLiteral("新的"));
+        QVERIFY(field.isClearButtonShown());
+    }
+
+    void actionButton() {
+        int pressed = 0;
+        ActionButton run(QStringLiteral("运行"),
+                         LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
+                         AppColors::primary, std::nullopt, std::nullopt, [&] { ++pressed; });
+        QCOMPARE(run.height(), 36);
+        QCOMPARE(run.foregroundColour(), QColor(Qt::white));
+        QTest::mouseClick(&run, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        ActionButton ghost(QStringLiteral("删除"), QIcon(), QColor(Qt::transparent));
+        QCOMPARE(ghost.foregroundColour(), AppColors::primary);
+        QVERIFY(!ghost.isEnabled());  // no action
+    }
+
+    void screenshot() {
+        QWidget window;
+        window.resize(1000, 700);
+        window.setStyleSheet(
+            QStringLiteral("background: %1;").arg(AppColors::pageBackground.name()));
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(16);
+        auto* search = new SearchField(QStringLiteral("钓鱼"));
+        layout->addWidget(search);
+        auto* drop =
+            new AppDropDown({{QStringLiteral("所有标签"), QString()},
+                             {QStringLiteral("自动化"), QStringLiteral("t1")}},
+                            QVariant(QStringLiteral("t1")), QStringLiteral("标签"), {}, 160, 44);
+        layout->addWidget(drop);
+        auto* name = new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"),
+                                       false, false, QStringLiteral("user")});
+        layout->addWidget(name);
+        auto* password = new AppTextField(
+            {QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true, QString()});
+        password->setText(QStringLiteral("secret"));
+        password->setErrorText(QStringLiteral("密码至少需要6个字符"));
+        layout->addWidget(password);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(
+            new ActionButton(QStringLiteral("运行"),
+                             LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
+                             AppColors::primary, std::nullopt, std::nullopt, [] {}),
+            2);
+        buttons->addWidget(
+            new ActionButton(QStringLiteral("删除"),
+                             LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 16),
+                             QColor(Qt::white), AppColors::text, AppColors::border, [] {}),
+            1);
+        layout->addLayout(buttons);
+        layout->addStretch();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastHelper::showSuccess(&window, QStringLiteral("已添加到我的辅助"));
+        QTest::qWait(50);
+        QVERIFY(window.grab().save(QStringLiteral(TARNWICK_SCREENSHOT_DIR "/controls.png")));
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
