@@ -14,8 +14,8 @@
 namespace tarnwick {
 
 namespace {
-const QHash<QString, LucideIcons::Spec>& catalog() {
-    using S = LucideIcons::Spec;
+const QHash<QString, LucideIcons::Entry>& catalog() {
+    using S = LucideIcons::Entry;
     static const QHash<QString, S> icons = [] {
         QHash<QString, S> c;
         c.insert(QStringLiteral("package"), S{QStringLiteral("package"), 28, true, false, {}});
@@ -88,7 +88,7 @@ QString LucideIcons::colourText(const QColor& colour) {
         .toUpper();
 }
 
-LucideIcons::Spec LucideIcons::spec(const QString& name) {
+LucideIcons::Entry LucideIcons::entry(const QString& name) {
     const auto it = catalog().constFind(name);
     if (it == catalog().constEnd())
         throw std::invalid_argument((QStringLiteral("Unknown icon: ") + name).toStdString());
@@ -102,7 +102,7 @@ QStringList LucideIcons::names() {
 }
 
 int LucideIcons::size(const QString& name, int requested) {
-    return spec(name).fixedSize.value_or(requested);
+    return entry(name).fixedSize.value_or(requested);
 }
 
 namespace {
@@ -121,7 +121,7 @@ QIcon LucideIcons::controlIcon(const QString& file, const QColor& colour) {
 }
 
 QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& colour) {
-    const Spec s = spec(name);
+    const Entry s = entry(name);
     QByteArray text = readIcon(s.file);
     const QColor c = colour            ? *colour
                      : s.defaultColour ? *s.defaultColour

@@ -12,7 +12,7 @@ namespace tarnwick {
 // the pen the caller gives, else the application's text colour.
 class LucideIcons {
 public:
-    struct Spec {
+    struct Entry {
         QString file;  // SVG file name without extension
         std::optional<int> fixedSize;
         bool colourGiven = false;  // the caller's colour, else the current foreground
@@ -21,7 +21,7 @@ public:
     };
 
     // Throws std::invalid_argument "Unknown icon: <name>" for a name not in the catalog.
-    static Spec spec(const QString& name);
+    static Entry entry(const QString& name);
     static QStringList names();
 
     // The SVG text of an icon in one colour ("#RRGGBB").
