@@ -22,6 +22,7 @@
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
+#include "qt_window_manager.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
 #include "scripts/script_running.h"
@@ -34,6 +35,7 @@
 #include "settings_preferences.h"
 #include "shell/my_app.h"
 #include "shell/tray_service.h"
+#include "shell/window_state_listener.h"
 
 namespace tarnwick {
 namespace {
@@ -149,8 +151,9 @@ QCoro::Task<> startUp(Application& app) {
                                       std::make_shared<QtProcessRunner>());
     app.root = std::make_unique<MyApp>(*app.container);
     windowControl->setWindow(app.root.get());
+    // The window takes the login geometry and shows itself; its events keep the geometry.
+    initWindowManager(std::make_shared<QtWindowManager>(app.root.get()), app.preferences);
     NavigatorService::navigatorKey()->attach(app.root.get());
-    app.root->show();
 }
 
 // Runs start-up; a failure there stops the client with exit code 1.

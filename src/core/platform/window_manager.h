@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+
+namespace tarnwick {
+
+enum class WindowEvent { Move, Moved, Resize, Resized, Maximize, Unmaximize, Close, Other };
+
+// The client's frameless top-level window as the shell drives it. Positions and sizes are in
+// logical pixels on the desktop.
+class WindowManager {
+public:
+    virtual ~WindowManager() = default;
+
+    virtual void hideTitleBar() = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual void leaveFullScreen() = 0;
+    virtual bool isMaximized() const = 0;
+    virtual bool isMinimized() const = 0;
+    virtual void maximize() = 0;
+    virtual void unmaximize() = 0;
+    virtual void restore() = 0;
+    virtual void setSize(QSizeF size) = 0;
+    virtual QSizeF size() const = 0;
+    virtual void setMinimumSize(QSizeF size) = 0;
+    virtual void setPosition(QPointF topLeft) = 0;
+    virtual QPointF position() const = 0;
+    virtual void center() = 0;
+    virtual void setBackgroundTransparent() = 0;
+    virtual void setSkipTaskbar(bool skip) = 0;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual void focus() = 0;
+    virtual void minimize() = 0;
+    virtual void startDragging() = 0;
+    // The available area of every screen, the primary one first.
+    virtual QList<QRectF> screens() const = 0;
+
+    // Set by the owner; receives the window's events.
+    std::function<void(WindowEvent)> onEvent;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,126 @@
+#include "qt_window_manager.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+namespace tarnwick {
+
+QtWindowManager::QtWindowManager(QWidget* window) : _window(window) {
+    window->installEventFilter(this);
+}
+
+void QtWindowManager::hideTitleBar() {
+    _window->setWindowFlag(Qt::FramelessWindowHint, true);
+    _window->setWindowFlag(Qt::Window, true);
+}
+bool QtWindowManager::isFullScreen() const {
+    return _window->isFullScreen();
+}
+void QtWindowManager::leaveFullScreen() {
+    _window->showNormal();
+}
+bool QtWindowManager::isMaximized() const {
+    return _window->isMaximized();
+}
+bool QtWindowManager::isMinimized() const {
+    return _window->isMinimized();
+}
+void QtWindowManager::maximize() {
+    _window->showMaximized();
+}
+void QtWindowManager::unmaximize() {
+    if (_window->isMaximized()) _window->showNormal();
+}
+void QtWindowManager::restore() {
+    _window->showNormal();
+}
+void QtWindowManager::setSize(QSizeF size) {
+    _window->resize(size.toSize());
+}
+QSizeF QtWindowManager::size() const {
+    return _window->size();
+}
+void QtWindowManager::setMinimumSize(QSizeF size) {
+    _window->setMinimumSize(size.toSize());
+}
+void QtWindowManager::setPosition(QPointF topLeft) {
+    _window->move(topLeft.toPoint());
+}
+QPointF QtWindowManager::position() const {
+    return _window->pos();
+}
+
+void QtWindowManager::center() {
+    const QScreen* screen =
+        _window->screen() ? _window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    _window->move(area.center() - QPoint(_window->width() / 2, _window->height() / 2));
+}
+
+void QtWindowManager::setBackgroundTransparent() {
+    _window->setAttribute(Qt::WA_TranslucentBackground, true);
+}
+void QtWindowManager::setSkipTaskbar(bool skip) {
+    _window->setWindowFlag(Qt::Tool, skip);
+}
+void QtWindowManager::setTitle(const QString& title) {
+    _window->setWindowTitle(title);
+}
+void QtWindowManager::show() {
+    _window->show();
+}
+void QtWindowManager::hide() {
+    _window->hide();
+}
+
+void QtWindowManager::focus() {
+    _window->raise();
+    _window->activateWindow();
+}
+
+void QtWindowManager::minimize() {
+    _window->showMinimized();
+}
+
+void QtWindowManager::startDragging() {
+    // A native move where the platform offers one; the shell falls back to moving by hand.
+    if (QWindow* handle = _window->windowHandle()) handle->startSystemMove();
+}
+
+QList<QRectF> QtWindowManager::screens() const {
+    QList<QRectF> out;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        out << QRectF(primary->availableGeometry());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) out << QRectF(s->availableGeometry());
+    return out;
+}
+
+bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _window) return false;
+    switch (event->type()) {
+        case QEvent::Move:
+            emitEvent(WindowEvent::Moved);
+            break;
+        case QEvent::Resize:
+            emitEvent(WindowEvent::Resized);
+            break;
+        case QEvent::WindowStateChange: {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            const bool was = change->oldState() & Qt::WindowMaximized;
+            const bool is = _window->isMaximized();
+            if (is && !was) emitEvent(WindowEvent::Maximize);
+            if (!is && was) emitEvent(WindowEvent::Unmaximize);
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace tarnwick

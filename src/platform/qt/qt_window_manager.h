@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/window_manager.h"
+
+namespace tarnwick {
+
+// The window manager over a top-level QWidget: frameless, native moves where the platform
+// offers them, and the window's move, resize, state and close events passed on.
+class QtWindowManager final : public QObject, public WindowManager {
+public:
+    explicit QtWindowManager(QWidget* window);
+
+    void hideTitleBar() override;
+    bool isFullScreen() const override;
+    void leaveFullScreen() override;
+    bool isMaximized() const override;
+    bool isMinimized() const override;
+    void maximize() override;
+    void unmaximize() override;
+    void restore() override;
+    void setSize(QSizeF size) override;
+    QSizeF size() const override;
+    void setMinimumSize(QSizeF size) override;
+    void setPosition(QPointF topLeft) override;
+    QPointF position() const override;
+    void center() override;
+    void setBackgroundTransparent() override;
+    void setSkipTaskbar(bool skip) override;
+    void setTitle(const QString& title) override;
+    void show() override;
+    void hide() override;
+    void focus() override;
+    void minimize() override;
+    void startDragging() override;
+    QList<QRectF> screens() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void emitEvent(WindowEvent e) {
+        if (onEvent) onEvent(e);
+    }
+    QPointer<QWidget> _window;
+};
+
+}  // namespace tarnwick

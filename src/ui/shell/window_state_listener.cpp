@@ -1,0 +1,143 @@
+#include "shell/window_state_listener.h"
+
+#include "app_logger.h"
+#include "platform/preferences.h"
+#include "platform/window_manager.h"
+
+namespace tarnwick {
+
+namespace {
+constexpr double kDefaultWidth = 1000;
+constexpr double kDefaultHeight = 700;
+const QSizeF kMinimumSize(800, 750);
+
+struct Geometry {
+    double width = kDefaultWidth;
+    double height = kDefaultHeight;
+    std::optional<double> x, y;
+    bool maximized = false;
+};
+
+Geometry readGeometry(const Preferences& prefs, const QString& scope) {
+    const auto key = [&scope](const char* field) {
+        return scope + QStringLiteral("_window_") + QLatin1String(field);
+    };
+    Geometry g;
+    g.width = prefs.getDouble(key("width")).value_or(kDefaultWidth);
+    g.height = prefs.getDouble(key("height")).value_or(kDefaultHeight);
+    g.x = prefs.getDouble(key("x"));
+    g.y = prefs.getDouble(key("y"));
+    g.maximized = prefs.getBool(key("maximized")).value_or(false);
+    return g;
+}
+}  // namespace
+
+bool isOnSomeScreen(QPointF topLeft, QSizeF size, const QList<QRectF>& screens) {
+    // At least a grip of the window (its top 40 pixels, 100 wide) must be reachable.
+    const QRectF grip(topLeft, QSizeF(qMin<qreal>(size.width(), 100), 40));
+    for (const QRectF& screen : screens)
+        if (screen.intersects(grip)) return true;
+    return false;
+}
+
+WindowStateListener& WindowStateListener::instance() {
+    static WindowStateListener listener;
+    return listener;
+}
+
+void WindowStateListener::resetForTests() {
+    *this = WindowStateListener();
+}
+
+QString WindowStateListener::key(const char* field) const {
+    return _scope + QStringLiteral("_window_") + QLatin1String(field);
+}
+
+void WindowStateListener::init(std::shared_ptr<Preferences> preferences,
+                               std::shared_ptr<WindowManager> window) {
+    if (!_preferences) _preferences = std::move(preferences);
+    _window = std::move(window);
+    _window->onEvent = [this](WindowEvent e) { onWindowEvent(static_cast<int>(e)); };
+}
+
+void WindowStateListener::onWindowEvent(int raw) {
+    if (_applying || !_preferences || !_window) return;
+    const auto event = static_cast<WindowEvent>(raw);
+    try {
+        switch (event) {
+            case WindowEvent::Move:
+            case WindowEvent::Moved: {
+                const QPointF p = _window->position();
+                _preferences->setDouble(key("x"), p.x());
+                _preferences->setDouble(key("y"), p.y());
+                break;
+            }
+            case WindowEvent::Resize:
+            case WindowEvent::Resized: {
+                if (_window->isMaximized()) break;
+                const QSizeF s = _window->size();
+                _preferences->setDouble(key("width"), s.width());
+                _preferences->setDouble(key("height"), s.height());
+                break;
+            }
+            case WindowEvent::Maximize:
+                _preferences->setBool(key("maximized"), true);
+                break;
+            case WindowEvent::Unmaximize:
+                _preferences->setBool(key("maximized"), false);
+                break;
+            case WindowEvent::Close:
+                _window->hide();
+                break;
+            case WindowEvent::Other:
+                break;
+        }
+    } catch (const PreferencesError& e) {
+        AppLogger::error(QStringLiteral("保存窗口位置失败"), QString::fromUtf8(e.what()));
+    }
+}
+
+void WindowStateListener::setScope(const QString& scope) {
+    _applying = true;
+    _scope = scope;
+    struct ClearFlag {
+        bool& flag;
+        ~ClearFlag() { flag = false; }
+    } clear{_applying};
+    if (!_preferences || !_window) return;
+    const Geometry g = readGeometry(*_preferences, scope);
+    if (g.maximized) {
+        _window->maximize();
+    } else {
+        _window->unmaximize();
+        _window->setSize(QSizeF(g.width, g.height));
+    }
+    if (g.x && g.y &&
+        isOnSomeScreen(QPointF(*g.x, *g.y), QSizeF(g.width, g.height), _window->screens()))
+        _window->setPosition(QPointF(*g.x, *g.y));
+}
+
+void initWindowManager(const std::shared_ptr<WindowManager>& window,
+                       const std::shared_ptr<Preferences>& preferences) {
+    const Geometry g = readGeometry(*preferences, QStringLiteral("login"));
+    const bool positionUsable =
+        g.x && g.y &&
+        isOnSomeScreen(QPointF(*g.x, *g.y), QSizeF(g.width, g.height), window->screens());
+    window->hideTitleBar();
+    if (window->isFullScreen()) window->leaveFullScreen();
+    if (window->isMaximized()) window->unmaximize();
+    if (window->isMinimized()) window->restore();
+    window->setSize(QSizeF(g.width, g.height));
+    if (!positionUsable) window->center();
+    window->setMinimumSize(kMinimumSize);
+    window->setBackgroundTransparent();
+    window->setSkipTaskbar(false);
+    window->setTitle(QStringLiteral("塔恩维克"));
+    window->show();
+    window->focus();
+    if (positionUsable) window->setPosition(QPointF(*g.x, *g.y));
+    if (g.maximized) window->maximize();
+    WindowStateListener::instance().init(preferences, window);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+
+namespace tarnwick {
+
+class Preferences;
+class WindowManager;
+
+// Keeps the current scope's window geometry in the preferences as the user moves, resizes,
+// maximises and restores the window, and switches the window to a scope's geometry.
+class WindowStateListener {
+public:
+    static WindowStateListener& instance();
+
+    // Registers for the window's events; the preferences come with it.
+    void init(std::shared_ptr<Preferences> preferences, std::shared_ptr<WindowManager> window);
+    // "login" or "main"; events during the switch change nothing stored.
+    void setScope(const QString& scope);
+    const QString& scope() const { return _scope; }
+    bool isApplying() const { return _applying; }
+
+    void onWindowEvent(int event);
+
+    // Forgets everything (tests only).
+    void resetForTests();
+
+private:
+    WindowStateListener() = default;
+    QString key(const char* field) const;
+
+    std::shared_ptr<Preferences> _preferences;
+    std::shared_ptr<WindowManager> _window;
+    QString _scope = QStringLiteral("login");
+    bool _applying = false;
+};
+
+// Prepares the window with the login scope's geometry, then shows it. A stored position that
+// lies on no current screen (a monitor was removed) is not used: the window is centred instead.
+void initWindowManager(const std::shared_ptr<WindowManager>& window,
+                       const std::shared_ptr<Preferences>& preferences);
+
+// True when a window at `topLeft` of `size` would be seen on one of `screens`.
+bool isOnSomeScreen(QPointF topLeft, QSizeF size, const QList<QRectF>& screens);
+
+}  // namespace tarnwick

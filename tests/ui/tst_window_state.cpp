@@ -1,0 +1,155 @@
+// Window geometry per scope, with a fake window manager.
+
+#include <QTest>
+
+#include "platform/window_manager.h"
+#include "shell/window_state_listener.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+
+namespace {
+// A window that remembers what it was told and can raise events like the real one.
+class FakeWindow final : public WindowManager {
+public:
+    void hideTitleBar() override { log << QStringLiteral("hideTitleBar"); }
+    bool isFullScreen() const override { return false; }
+    void leaveFullScreen() override {}
+    bool isMaximized() const override { return maximized; }
+    bool isMinimized() const override { return false; }
+    void maximize() override {
+        maximized = true;
+        log << QStringLiteral("maximize");
+        if (onEvent) onEvent(WindowEvent::Maximize);  // the window reacts, as a real one does
+    }
+    void unmaximize() override {
+        if (maximized && onEvent) onEvent(WindowEvent::Unmaximize);
+        maximized = false;
+    }
+    void restore() override {}
+    void setSize(QSizeF s) override {
+        sizeValue = s;
+        if (onEvent) onEvent(WindowEvent::Resized);
+    }
+    QSizeF size() const override { return sizeValue; }
+    void setMinimumSize(QSizeF s) override { minimum = s; }
+    void setPosition(QPointF p) override {
+        pos = p;
+        if (onEvent) onEvent(WindowEvent::Moved);
+    }
+    QPointF position() const override { return pos; }
+    void center() override {
+        centred = true;
+        pos = QPointF((1920 - sizeValue.width()) / 2, (1080 - sizeValue.height()) / 2);
+    }
+    void setBackgroundTransparent() override {}
+    void setSkipTaskbar(bool) override {}
+    void setTitle(const QString& t) override { title = t; }
+    void show() override { visible = true; }
+    void hide() override { visible = false; }
+    void focus() override {}
+    void minimize() override {}
+    void startDragging() override {}
+    QList<QRectF> screens() const override { return {QRectF(0, 0, 1920, 1080)}; }
+
+    bool maximized = false, centred = false, visible = false;
+    QSizeF sizeValue{640, 480}, minimum;
+    QPointF pos{10, 10};
+    QString title;
+    QStringList log;
+};
+}  // namespace
+
+class TestWindowState : public QObject {
+    Q_OBJECT
+    std::shared_ptr<test::MemoryPreferences> prefs;
+
+private Q_SLOTS:
+    void init() {
+        WindowStateListener::instance().resetForTests();
+        prefs = std::make_shared<test::MemoryPreferences>();
+    }
+
+    void firstStart() {
+        auto window = std::make_shared<FakeWindow>();
+        initWindowManager(window, prefs);
+        QCOMPARE(window->size(), QSizeF(1000, 700));
+        QVERIFY(window->centred);
+        QVERIFY(!window->maximized);
+        QCOMPARE(window->minimum, QSizeF(800, 750));
+        QCOMPARE(window->title, QStringLiteral("塔恩维克"));
+        QVERIFY(window->visible);
+        QCOMPARE(window->log.first(), QStringLiteral("hideTitleBar"));
+    }
+
+    void eventsWriteTheCurrentScope() {
+        auto window = std::make_shared<FakeWindow>();
+        initWindowManager(window, prefs);
+        window->setPosition(QPointF(120, 80));
+        QCOMPARE(prefs->getDouble(QStringLiteral("login_window_x")), std::optional<double>(120));
+        window->setSize(QSizeF(1100, 800));
+        QCOMPARE(prefs->getDouble(QStringLiteral("login_window_width")),
+                 std::optional<double>(1100));
+        window->maximize();
+        QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")),
+                 std::optional<bool>(true));
+        // While maximised: moves are written, resizes are not.
+        window->setPosition(QPointF(0, 0));
+        QCOMPARE(prefs->getDouble(QStringLiteral("login_window_x")), std::optional<double>(0));
+        window->setSize(QSizeF(1920, 1080));
+        QCOMPARE(prefs->getDouble(QStringLiteral("login_window_width")),
+                 std::optional<double>(1100));
+        window->unmaximize();
+        QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")),
+                 std::optional<bool>(false));
+        window->onEvent(WindowEvent::Close);
+        QVERIFY(!window->visible);
+    }
+
+    void scopeSwitchIgnoresItsOwnEvents() {
+        prefs->setDouble(QStringLiteral("login_window_x"), 300);
+        prefs->setDouble(QStringLiteral("login_window_y"), 200);
+        auto window = std::make_shared<FakeWindow>();
+        initWindowManager(window, prefs);
+        QCOMPARE(window->position(), QPointF(300, 200));
+        // No main geometry yet: default size, position kept, nothing written by the switch.
+        WindowStateListener::instance().setScope(QStringLiteral("main"));
+        QCOMPARE(window->size(), QSizeF(1000, 700));
+        QCOMPARE(window->position(), QPointF(300, 200));
+        QVERIFY(!prefs->contains(QStringLiteral("main_window_width")));
+        QVERIFY(!prefs->contains(QStringLiteral("main_window_x")));
+        QVERIFY(!WindowStateListener::instance().isApplying());
+        // Maximise in the main scope, then "restart" and sign in again.
+        window->maximize();
+        QCOMPARE(prefs->getBool(QStringLiteral("main_window_maximized")),
+                 std::optional<bool>(true));
+        QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")), std::nullopt);
+
+        WindowStateListener::instance().resetForTests();
+        auto restarted = std::make_shared<FakeWindow>();
+        initWindowManager(restarted, prefs);
+        QVERIFY(!restarted->maximized);  // the login geometry
+        WindowStateListener::instance().setScope(QStringLiteral("main"));
+        QVERIFY(restarted->maximized);
+        WindowStateListener::instance().setScope(QStringLiteral("login"));
+        QVERIFY(!restarted->maximized);
+        QCOMPARE(prefs->getBool(QStringLiteral("main_window_maximized")),
+                 std::optional<bool>(true));
+    }
+
+    void positionOnAMissingScreen() {
+        // Saved while a second monitor stood to the right; it is gone now.
+        prefs->setDouble(QStringLiteral("login_window_x"), 2500);
+        prefs->setDouble(QStringLiteral("login_window_y"), 100);
+        auto window = std::make_shared<FakeWindow>();
+        initWindowManager(window, prefs);
+        QVERIFY(window->centred);
+        QVERIFY(window->position().x() < 1920);
+        QVERIFY(isOnSomeScreen(QPointF(1900, 100), QSizeF(1000, 700), {QRectF(0, 0, 1920, 1080)}));
+        QVERIFY(
+            !isOnSomeScreen(QPointF(-1200, 100), QSizeF(1000, 700), {QRectF(0, 0, 1920, 1080)}));
+    }
+};
+
+QTEST_MAIN(TestWindowState)
+#include "tst_window_state.moc"
