@@ -36,6 +36,7 @@
 #include "shell/my_app.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
+#include "theme/app_theme.h"
 
 namespace tarnwick {
 namespace {
@@ -173,6 +174,7 @@ int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
+    tarnwick::AppTheme::apply(qapp);
 
     tarnwick::Application app;
     QTimer::singleShot(0, &qapp, [&app] {
