@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStackedWidget>
+#include <functional>
+
+namespace tarnwick {
+
+// The known routes; every other name leads to the login page.
+class RouteConfig {
+public:
+    static QStringList routeNames();
+    // The route a name stands for: itself when known, else "/".
+    static QString resolve(const QString& name);
+};
+
+// A stack of named pages that switch at once, with no animation. The top page is shown.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    // Makes the page of a (resolved) route name.
+    using PageFactory = std::function<QWidget*(const QString& routeName)>;
+
+    Navigator(PageFactory factory, const QString& initialRoute, QWidget* parent = nullptr);
+
+    void push(const QString& name);
+    void replace(const QString& name);
+    bool pop();
+    // Pops every page above the first one.
+    void popUntilFirst();
+
+    QString currentRouteName() const;
+    QStringList routeNames() const;
+
+    // The route a page sits in (its own or its ancestor's), or empty.
+    static QString routeOf(const QWidget* widget);
+
+Q_SIGNALS:
+    void routeChanged(const QString& name);
+
+private:
+    QWidget* make(const QString& name);
+    PageFactory _factory;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,81 @@
+// Named routes and the navigation notifier.
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "provider_container.h"
+#include "shell/navigation.h"
+#include "shell/navigator.h"
+
+using namespace tarnwick;
+
+namespace {
+// Pages that say which route made them.
+QWidget* page(const QString& route) {
+    return new QLabel(route);
+}
+QString shown(const Navigator& n) {
+    return qobject_cast<QLabel*>(n.currentWidget())->text();
+}
+}  // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void routeTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("page");
+        for (const char* known : {"/", "/register", "/home", "/scripts", "/my-scripts", "/profile"})
+            QTest::newRow(known) << QString::fromLatin1(known) << QString::fromLatin1(known);
+        QTest::newRow("unknown") << QStringLiteral("/nowhere") << QStringLiteral("/");
+        QTest::newRow("empty") << QString() << QStringLiteral("/");
+    }
+    void routeTable() {
+        QFETCH(QString, name);
+        QFETCH(QString, page);
+        QCOMPARE(RouteConfig::resolve(name), page);
+    }
+
+    void stackOperations() {
+        Navigator nav(&page, QStringLiteral("/"));
+        QSignalSpy changed(&nav, &Navigator::routeChanged);
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/"));
+        nav.push(QStringLiteral("/register"));
+        QCOMPARE(shown(nav), QStringLiteral("/register"));
+        QVERIFY(nav.pop());
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/"));
+        QVERIFY(!nav.pop());  // the first route stays
+
+        nav.replace(QStringLiteral("/scripts"));  // a successful sign-in
+        QCOMPARE(nav.routeNames(), QStringList{QStringLiteral("/scripts")});
+        nav.push(QStringLiteral("/profile"));
+        nav.push(QStringLiteral("/unknown"));
+        QCOMPARE(shown(nav), QStringLiteral("/"));  // unknown names show the login page
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/unknown"));  // and keep their name
+        QCOMPARE(Navigator::routeOf(nav.currentWidget()), QStringLiteral("/unknown"));
+
+        nav.popUntilFirst();  // sign-out: back to the first route, then replace it with "/"
+        nav.replace(QStringLiteral("/"));
+        QCOMPARE(nav.routeNames(), QStringList{QStringLiteral("/")});
+        QCOMPARE(changed.last().first().toString(), QStringLiteral("/"));
+    }
+
+    void navigationNotifier() {
+        ProviderContainer c;
+        auto [nav, sub] = c.watch(navigationProvider);
+        QCOMPARE(nav->state().currentItem, NavItem::library);
+        QSignalSpy changed(nav.get(), &Navigation::stateChanged);
+        nav->navigateToMyAssist();
+        QCOMPARE(nav->state().currentItem, NavItem::myAssist);
+        nav->navigateToMyAssist();  // same item: no change
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(nav->state().toString(),
+                 QStringLiteral("NavigationState(currentItem: NavItem.myAssist)"));
+        nav->navigateToLibrary();
+        QCOMPARE(nav->state(), NavigationState{});
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
