@@ -4,9 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QToolButton>
 #include "provider_container.h"
 #include "shell/navigation.h"
 #include "shell/navigator.h"
+#include "shell/sidebar.h"
 
 using namespace tarnwick;
 
@@ -74,6 +76,45 @@ private Q_SLOTS:
                  QStringLiteral("NavigationState(currentItem: NavItem.myAssist)"));
         nav->navigateToLibrary();
         QCOMPARE(nav->state(), NavigationState{});
+    }
+
+    void sidebarWithIndexAndCallback() {
+        ProviderContainer c;
+        QList<int> pressed;
+        Sidebar sidebar(c, 1, [&](int i) { pressed << i; });
+        sidebar.show();
+        QCOMPARE(sidebar.width(), 96);
+        QCOMPARE(sidebar.selectedIndex(), 1);
+        QVERIFY(sidebar.item(1)->property("selected").toBool());
+        QVERIFY(!sidebar.item(0)->property("selected").toBool());
+        QCOMPARE(sidebar.item(0)->accessibleName(), QStringLiteral("辅助库"));
+        QTest::mouseClick(sidebar.item(0), Qt::LeftButton);
+        QCOMPARE(pressed, QList<int>{0});
+        // Keyboard: the items take focus and Space presses them.
+        sidebar.item(1)->setFocus();
+        QTest::keyClick(sidebar.item(1), Qt::Key_Space);
+        QCOMPARE(pressed, (QList<int>{0, 1}));
+    }
+
+    void sidebarFollowingTheNotifier() {
+        ProviderContainer c;
+        Sidebar sidebar(c);
+        QCOMPARE(sidebar.selectedIndex(), 0);
+        auto navigation = c.read(navigationProvider);
+        QTest::mouseClick(sidebar.item(1), Qt::LeftButton);
+        QCOMPARE(navigation->state().currentItem, NavItem::myAssist);
+        QCOMPARE(sidebar.selectedIndex(), 1);
+        navigation->navigateToLibrary();
+        QCOMPARE(sidebar.selectedIndex(), 0);
+    }
+
+    void breadcrumb() {
+        BreadcrumbNav crumbs(BreadcrumbNav::defaultLibrary());
+        const auto current = crumbs.findChild<QLabel*>(QStringLiteral("currentCrumb"));
+        QVERIFY(current);
+        QCOMPARE(current->text(), QStringLiteral("所有辅助"));
+        QCOMPARE(crumbs.findChild<QLabel*>(QStringLiteral("crumb"))->text(),
+                 QStringLiteral("辅助库"));
     }
 };
 

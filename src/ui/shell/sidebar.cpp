@@ -1,0 +1,140 @@
+#include "shell/sidebar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "shell/navigation.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+struct Destination {
+    const char16_t* label;
+    const char* icon;
+};
+constexpr Destination kDestinations[] = {{u"辅助库", "package"}, {u"我的辅助", "gamepad2"}};
+}  // namespace
+
+Sidebar::Sidebar(ProviderContainer& container, std::optional<int> selectedIndex,
+                 std::function<void(int)> onDestination, QWidget* parent)
+    : QFrame(parent), _onDestination(std::move(onDestination)), _followsNotifier(!selectedIndex) {
+    setObjectName(QStringLiteral("sidebar"));
+    setFixedWidth(96);
+    setStyleSheet(
+        QStringLiteral(
+            "QFrame#sidebar { background: white; border: none; border-right: 1px solid %1; }")
+            .arg(AppColors::border.name()));
+    if (_followsNotifier || !_onDestination) {
+        auto [navigation, subscription] = container.watch(navigationProvider);
+        _navigation = navigation;
+        _subscription = std::move(subscription);
+        if (_followsNotifier)
+            connect(_navigation.get(), &Navigation::stateChanged, this, [this] { refresh(); });
+    }
+    _selected = selectedIndex.value_or(0);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 1, 0);
+    column->setSpacing(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* holder = new QWidget(this);
+        holder->setFixedHeight(80);
+        auto* button = new QToolButton(holder);
+        button->setObjectName(QStringLiteral("navItem"));
+        button->setText(QString::fromUtf16(kDestinations[i].label));
+        button->setAccessibleName(button->text());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(28, 28));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setGeometry(0, 0, 95, 80);
+        connect(button, &QToolButton::clicked, this, [this, i] { press(i); });
+        auto* indicator = new QFrame(holder);
+        indicator->setGeometry(0, 8, 4, 64);
+        indicator->setStyleSheet(QStringLiteral("background: %1; border-top-right-radius: 4px; "
+                                                "border-bottom-right-radius: 4px;")
+                                     .arg(AppColors::primary.name()));
+        _items << button;
+        _indicators << indicator;
+        column->addWidget(holder);
+    }
+    column->addStretch();
+    refresh();
+}
+
+void Sidebar::setSelectedIndex(int index) {
+    _selected = index;
+    refresh();
+}
+
+void Sidebar::press(int index) {
+    if (_onDestination) {
+        _onDestination(index);
+        return;
+    }
+    if (index == 1)
+        _navigation->navigateToMyAssist();
+    else
+        _navigation->navigateToLibrary();
+}
+
+void Sidebar::refresh() {
+    if (_followsNotifier && _navigation)
+        _selected = _navigation->state().currentItem == NavItem::myAssist ? 1 : 0;
+    QColor selectedFill = AppColors::primary;
+    selectedFill.setAlphaF(0.05);
+    for (int i = 0; i < _items.size(); ++i) {
+        const bool on = i == _selected;
+        const QColor ink = on ? AppColors::primary : AppColors::muted;
+        _items[i]->setIcon(LucideIcons::icon(QString::fromLatin1(kDestinations[i].icon), ink, 28));
+        _items[i]->setStyleSheet(
+            QStringLiteral("QToolButton#navItem { background: %1; border: none; color: %2; "
+                           "font-size: 12px; font-weight: 500; padding-top: 8px; }")
+                .arg(on ? selectedFill.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                     ink.name()));
+        _items[i]->setProperty("selected", on);
+        _indicators[i]->setVisible(on);
+    }
+}
+
+BreadcrumbNav::BreadcrumbNav(QList<Item> items, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("breadcrumb"));
+    setStyleSheet(
+        QStringLiteral(
+            "QFrame#breadcrumb { background: white; border: none; border-bottom: 1px solid %1; }")
+            .arg(AppColors::border.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 12, 24, 12);
+    row->setSpacing(4);
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            auto* chevron = new QLabel(this);
+            chevron->setPixmap(
+                LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18)
+                    .pixmap(18, 18));
+            chevron->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+            row->addWidget(chevron);
+        }
+        auto* label = new QLabel(items[i].label, this);
+        label->setObjectName(items[i].isCurrent ? QStringLiteral("currentCrumb")
+                                                : QStringLiteral("crumb"));
+        label->setCursor(Qt::PointingHandCursor);
+        label->setStyleSheet(
+            QStringLiteral("background: transparent; border: none; font-size: 14px; color: %1; "
+                           "font-weight: %2;")
+                .arg((items[i].isCurrent ? AppColors::text : AppColors::textSecondary).name(),
+                     items[i].isCurrent ? QStringLiteral("500") : QStringLiteral("400")));
+        row->addWidget(label);
+    }
+    row->addStretch();
+}
+
+QList<BreadcrumbNav::Item> BreadcrumbNav::defaultLibrary() {
+    return {{QStringLiteral("辅助库"), false}, {QStringLiteral("所有辅助"), true}};
+}
+
+}  // namespace tarnwick
