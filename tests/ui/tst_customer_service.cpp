@@ -1,0 +1,102 @@
+// The customer-service dialog against the local service's configuration.
+
+#include <QLabel>
+#include <QTest>
+
+#include "config/system_config.h"
+#include "controls/toast_helper.h"
+#include "infrastructure_providers.h"
+#include "platform/url_opener.h"
+#include "service_fixture.h"
+#include "shell/customer_service_dialog.h"
+
+using namespace tarnwick;
+
+namespace {
+class FakeOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened << url;
+        return succeed;
+    }
+    QList<QUrl> opened;
+    bool succeed = true;
+};
+
+struct Setup {
+    explicit Setup(devservice::Options options = test::ServiceFixture::quietOptions())
+        : f(std::move(options)) {
+        container.overrideWithValue(apiClientProvider, f.api);
+        window.resize(800, 600);
+        window.show();
+    }
+    test::ServiceFixture f;
+    ProviderContainer container;
+    QWidget window;
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+};
+}  // namespace
+
+class TestCustomerService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void spinnerUntilTheConfigurationArrives() {
+        Setup s;
+        devservice::ScriptedAnswer slow;
+        slow.delayMs = 300;
+        slow.body =
+            R"({"code":0,"data":{"configs":[{"config_key":"system.customer_service.description","config_value":"在线时间 9:00-22:00"},
+                                                 {"config_key":"system.customer_service.url","config_value":"https://support.example/chat"}]}})";
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"),
+                            slow);
+        auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
+        dialog->open();
+        QVERIFY(dialog->isWaiting());
+        QVERIFY(!dialog->buttonLabels().contains(QStringLiteral("关闭")));
+        QTRY_VERIFY(!dialog->isWaiting());  // the same dialog switches over
+        QCOMPARE(dialog->bodyText(), QStringLiteral("在线时间 9:00-22:00"));
+        QTRY_COMPARE(dialog->buttonLabels(),
+                     (QStringList{QStringLiteral("关闭"), QStringLiteral("联系客服")}));
+        dialog->contact();
+        QCOMPARE(s.opener->opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://support.example/chat"))});
+    }
+
+    void links_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("empty url: only 关闭") << QString() << false << false;
+        QTest::newRow("no path: not opened")
+            << QStringLiteral("https://support.example") << true << false;
+        QTest::newRow("with path") << QStringLiteral("https://support.example/") << true << true;
+    }
+    void links() {
+        QFETCH(QString, url);
+        QFETCH(bool, button);
+        QFETCH(bool, opened);
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        o.config[QStringLiteral("system.customer_service.url")] = url;
+        Setup s(o);
+        auto config = s.container.read(systemConfigProvider);
+        QTRY_VERIFY(!config->state().isEmpty());
+        auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
+        QCOMPARE(dialog->buttonLabels().contains(QStringLiteral("联系在线客服")), button);
+        QVERIFY(dialog->buttonLabels().contains(QStringLiteral("关闭")));
+        dialog->contact();
+        QCOMPARE(s.opener->opened.size(), opened ? 1 : 0);
+    }
+
+    void openFailureShowsAToast() {
+        Setup s;
+        s.opener->succeed = false;
+        QTRY_VERIFY(!s.container.read(systemConfigProvider)->state().isEmpty());
+        auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
+        dialog->contact();
+        QVERIFY(ToastHelper::current());
+        QCOMPARE(ToastHelper::current()->text(), QStringLiteral("无法打开客服链接"));
+    }
+};
+
+QTEST_MAIN(TestCustomerService)
+#include "tst_customer_service.moc"
