@@ -385,9 +385,9 @@ struct DevService::Impl {
         if (post && path == QLatin1String("/api/v1/users/me/send-email-code"))
             return doSendEmailCode(req, *account);
         if (post && path == QLatin1String("/api/v1/users/me/bind-phone"))
-            return doBindPhone(req, *account);
+            return bindContact(req, *account, true);
         if (post && path == QLatin1String("/api/v1/users/me/bind-email"))
-            return doBindEmail(req, *account);
+            return bindContact(req, *account, false);
         if (post && path == QLatin1String("/api/v1/users/me/unbind-email"))
             return doUnbindEmail(req, *account);
         if (path == QLatin1String("/api/v1/users/me/assistants")) {
@@ -616,32 +616,22 @@ struct DevService::Impl {
         return ok(QJsonValue(QJsonValue::Null), QStringLiteral("验证码已发送"));
     }
 
-    Reply doBindPhone(const httplib::Request& req, Account& account) {
+    // Binds a phone number or an e-mail address after checking the code sent to it.
+    Reply bindContact(const httplib::Request& req, Account& account, bool phone) {
         const auto body = jsonBody(req);
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
-        const QString phone = text(*body, "phone"), code = text(*body, "verify_code");
-        if (phone.isEmpty() || code.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-        if (const Account* other = store.findByPhone(phone); other && other->id != account.id)
-            return fail(4102, QStringLiteral("该手机号已被其他账号绑定"));
-        if (!takeCode(phone, code, QStringLiteral("bind")))
+        QString target = text(*body, phone ? "phone" : "email");
+        if (!phone) target = target.toLower();
+        const QString code = text(*body, "verify_code");
+        if (target.isEmpty() || code.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
+        const Account* other = phone ? store.findByPhone(target) : store.findByEmail(target);
+        if (other && other->id != account.id)
+            return phone ? fail(4102, QStringLiteral("该手机号已被其他账号绑定"))
+                         : fail(4103, QStringLiteral("该邮箱已被其他账号绑定"));
+        if (!takeCode(target, code, QStringLiteral("bind")))
             return fail(4101, QStringLiteral("验证码错误或已过期"));
-        account.phone = phone;
-        account.phoneVerified = true;
-        saveState();
-        return ok(QJsonValue(QJsonValue::Null), QStringLiteral("绑定成功"));
-    }
-
-    Reply doBindEmail(const httplib::Request& req, Account& account) {
-        const auto body = jsonBody(req);
-        if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
-        const QString email = text(*body, "email").toLower(), code = text(*body, "verify_code");
-        if (email.isEmpty() || code.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-        if (const Account* other = store.findByEmail(email); other && other->id != account.id)
-            return fail(4103, QStringLiteral("该邮箱已被其他账号绑定"));
-        if (!takeCode(email, code, QStringLiteral("bind")))
-            return fail(4101, QStringLiteral("验证码错误或已过期"));
-        account.email = email;
-        account.emailVerified = true;
+        (phone ? account.phone : account.email) = target;
+        (phone ? account.phoneVerified : account.emailVerified) = true;
         saveState();
         return ok(QJsonValue(QJsonValue::Null), QStringLiteral("绑定成功"));
     }

@@ -83,17 +83,25 @@ std::optional<QString> ScriptLocalDatasource::getScriptPath(const QString& id) c
     return std::nullopt;
 }
 
-QCoro::Task<> ScriptLocalDatasource::saveScriptPath(QString id, QString path) {
-    IdPathMap map = getScriptPathsMap();
+void ScriptLocalDatasource::setIn(const char* name, const QString& id, const QString& path) {
+    IdPathMap map = readMap(name);
     setEntry(map, id, path);
-    writeMap(_scriptPathsKey, map);
+    writeMap(name, map);
+}
+
+void ScriptLocalDatasource::removeFrom(const char* name, const QString& id) {
+    IdPathMap map = readMap(name);
+    removeEntry(map, id);
+    writeMap(name, map);
+}
+
+QCoro::Task<> ScriptLocalDatasource::saveScriptPath(QString id, QString path) {
+    setIn(_scriptPathsKey, id, path);
     co_return;
 }
 
 QCoro::Task<> ScriptLocalDatasource::removeScriptPath(QString id) {
-    IdPathMap map = getScriptPathsMap();
-    removeEntry(map, id);
-    writeMap(_scriptPathsKey, map);
+    removeFrom(_scriptPathsKey, id);
     co_return;
 }
 
@@ -102,16 +110,12 @@ IdPathMap ScriptLocalDatasource::getPendingDeleteRecords() const {
 }
 
 QCoro::Task<> ScriptLocalDatasource::addPendingDeleteRecord(QString id, QString path) {
-    IdPathMap map = getPendingDeleteRecords();
-    setEntry(map, id, path);
-    writeMap(_pendingDeleteKey, map);
+    setIn(_pendingDeleteKey, id, path);
     co_return;
 }
 
 QCoro::Task<> ScriptLocalDatasource::removePendingDeleteRecord(QString id) {
-    IdPathMap map = getPendingDeleteRecords();
-    removeEntry(map, id);
-    writeMap(_pendingDeleteKey, map);
+    removeFrom(_pendingDeleteKey, id);
     co_return;
 }
 

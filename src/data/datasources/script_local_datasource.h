@@ -51,6 +51,9 @@ private:
     QString key(const char* name) const { return _userPrefix() + QString::fromLatin1(name); }
     IdPathMap readMap(const char* name) const;
     void writeMap(const char* name, const IdPathMap& map);
+    // Read the list, change one entry, write it back, in one step.
+    void setIn(const char* name, const QString& id, const QString& path);
+    void removeFrom(const char* name, const QString& id);
 
     std::shared_ptr<Preferences> _preferences;
 };
