@@ -1,7 +1,9 @@
 // Start-up of the client: each step in order, each awaited before the next.
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 #include "app_constants.h"
@@ -22,6 +24,7 @@
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
+#include "qt_url_opener.h"
 #include "qt_window_manager.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
@@ -108,6 +111,7 @@ ServiceGraph _createApiProviders(ProviderContainer& container,
     container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
     container.overrideWithValue(eventBusProvider, g.eventBus);
     container.overrideWithValue<Preferences>(preferencesProvider, preferences);
+    container.overrideWithValue<UrlOpener>(urlOpenerProvider, std::make_shared<QtUrlOpener>());
     container.overrideWithValue(
         appUpdaterProvider,
         std::make_shared<AppUpdater>(paths, std::make_shared<QtProcessRunner>()));
@@ -150,11 +154,10 @@ QCoro::Task<> startUp(Application& app) {
     TrayService::instance().configure(std::make_shared<QtTrayIcon>(), windowControl,
                                       std::make_shared<QtAppPaths>(),
                                       std::make_shared<QtProcessRunner>());
-    app.root = std::make_unique<MyApp>(*app.container);
+    app.root = std::make_unique<MyApp>(*app.container, NavigatorService::navigatorKey());
     windowControl->setWindow(app.root.get());
     // The window takes the login geometry and shows itself; its events keep the geometry.
     initWindowManager(std::make_shared<QtWindowManager>(app.root.get()), app.preferences);
-    NavigatorService::navigatorKey()->attach(app.root.get());
 }
 
 // Runs start-up; a failure there stops the client with exit code 1.
@@ -174,6 +177,14 @@ int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
+    // Hiding the window to the tray must not end the client; every quit path exits explicitly.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The toolkit's own texts (context menus of fields, standard buttons) in Chinese.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
     tarnwick::AppTheme::apply(qapp);
 
     tarnwick::Application app;

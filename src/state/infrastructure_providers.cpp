@@ -1,5 +1,6 @@
 #include "infrastructure_providers.h"
 
+#include "platform/url_opener.h"
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 
@@ -33,6 +34,10 @@ const Provider<Preferences> preferencesProvider(
 const Provider<AppUpdater> appUpdaterProvider(
     QStringLiteral("appUpdaterProvider"),
     mustBeInjected<AppUpdater>(u"AppUpdater 需要在 main 中注入"), ProviderLifetime::KeepAlive);
+
+const Provider<UrlOpener> urlOpenerProvider(
+    QStringLiteral("urlOpenerProvider"), mustBeInjected<UrlOpener>(u"UrlOpener 需要在 main 中注入"),
+    ProviderLifetime::KeepAlive);
 
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {

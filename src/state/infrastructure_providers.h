@@ -13,6 +13,7 @@ class ScriptRepository;
 class UserRepository;
 class CaptchaApiService;
 class UserApiService;
+class UrlOpener;
 
 // The shared long-lived objects. The first four have no usable default: start-up overrides
 // them with the instances of its service graph.
@@ -24,6 +25,8 @@ extern const Provider<UserRepository> userRepositoryProvider;
 // The process-wide preferences store and the client's updater, made at start-up.
 extern const Provider<Preferences> preferencesProvider;
 extern const Provider<AppUpdater> appUpdaterProvider;
+// The system's link opener, made at start-up.
+extern const Provider<UrlOpener> urlOpenerProvider;
 
 // Made from the ApiClient in the container.
 extern const Provider<CaptchaApiService> captchaApiServiceProvider;

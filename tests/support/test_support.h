@@ -15,6 +15,8 @@
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
 #include "platform/protected_store.h"
+#include "platform/url_opener.h"
+#include "platform/window_manager.h"
 
 namespace tarnwick {
 // Readable QCOMPARE output for failures and records.
@@ -150,6 +152,77 @@ public:
 private:
     QTemporaryFile _file;
     int _saved = -1;
+};
+
+// A window that remembers what it was told and can raise events like the real one.
+class FakeWindowManager final : public WindowManager {
+public:
+    void hideTitleBar() override { log << QStringLiteral("hideTitleBar"); }
+    bool isFullScreen() const override { return false; }
+    void leaveFullScreen() override {}
+    bool isMaximized() const override { return maximized; }
+    bool isMinimized() const override { return minimized; }
+    void maximize() override {
+        maximized = true;
+        log << QStringLiteral("maximize");
+        if (onEvent) onEvent(WindowEvent::Maximize);  // the window reacts, as a real one does
+    }
+    void unmaximize() override {
+        if (maximized && onEvent) onEvent(WindowEvent::Unmaximize);
+        maximized = false;
+    }
+    void restore() override {}
+    void setSize(QSizeF s) override {
+        sizeValue = s;
+        if (onEvent) onEvent(WindowEvent::Resized);
+    }
+    QSizeF size() const override { return sizeValue; }
+    void setMinimumSize(QSizeF s) override { minimum = s; }
+    void setPosition(QPointF p) override {
+        pos = p;
+        if (onEvent) onEvent(WindowEvent::Moved);
+    }
+    QPointF position() const override { return pos; }
+    void center() override {
+        centred = true;
+        pos = QPointF((1920 - sizeValue.width()) / 2, (1080 - sizeValue.height()) / 2);
+    }
+    void setBackgroundTransparent() override {}
+    void setSkipTaskbar(bool) override {}
+    void setTitle(const QString& t) override { title = t; }
+    void show() override { visible = true; }
+    void hide() override { visible = false; }
+    void focus() override {}
+    void minimize() override { minimized = true; }
+    // Refuses native drags and resizes unless told otherwise, as some platforms do.
+    bool startDragging() override {
+        log << QStringLiteral("startDragging");
+        return nativeMoves;
+    }
+    bool startResizing(Qt::Edges) override {
+        log << QStringLiteral("startResizing");
+        return nativeMoves;
+    }
+    void destroy() override { destroyed = true; }
+    QList<QRectF> screens() const override { return {QRectF(0, 0, 1920, 1080)}; }
+
+    bool maximized = false, minimized = false, centred = false, visible = false;
+    bool nativeMoves = false, destroyed = false;
+    QSizeF sizeValue{640, 480}, minimum;
+    QPointF pos{10, 10};
+    QString title;
+    QStringList log;
+};
+
+// Records the links it was asked to open; `refuse` makes it report failure.
+class RecordingUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened << url;
+        return !refuse;
+    }
+    QList<QUrl> opened;
+    bool refuse = false;
 };
 
 }  // namespace tarnwick::test

@@ -2,63 +2,10 @@
 
 #include <QTest>
 
-#include "platform/window_manager.h"
 #include "shell/window_state_listener.h"
 #include "test_support.h"
 
 using namespace tarnwick;
-
-namespace {
-// A window that remembers what it was told and can raise events like the real one.
-class FakeWindow final : public WindowManager {
-public:
-    void hideTitleBar() override { log << QStringLiteral("hideTitleBar"); }
-    bool isFullScreen() const override { return false; }
-    void leaveFullScreen() override {}
-    bool isMaximized() const override { return maximized; }
-    bool isMinimized() const override { return false; }
-    void maximize() override {
-        maximized = true;
-        log << QStringLiteral("maximize");
-        if (onEvent) onEvent(WindowEvent::Maximize);  // the window reacts, as a real one does
-    }
-    void unmaximize() override {
-        if (maximized && onEvent) onEvent(WindowEvent::Unmaximize);
-        maximized = false;
-    }
-    void restore() override {}
-    void setSize(QSizeF s) override {
-        sizeValue = s;
-        if (onEvent) onEvent(WindowEvent::Resized);
-    }
-    QSizeF size() const override { return sizeValue; }
-    void setMinimumSize(QSizeF s) override { minimum = s; }
-    void setPosition(QPointF p) override {
-        pos = p;
-        if (onEvent) onEvent(WindowEvent::Moved);
-    }
-    QPointF position() const override { return pos; }
-    void center() override {
-        centred = true;
-        pos = QPointF((1920 - sizeValue.width()) / 2, (1080 - sizeValue.height()) / 2);
-    }
-    void setBackgroundTransparent() override {}
-    void setSkipTaskbar(bool) override {}
-    void setTitle(const QString& t) override { title = t; }
-    void show() override { visible = true; }
-    void hide() override { visible = false; }
-    void focus() override {}
-    void minimize() override {}
-    void startDragging() override {}
-    QList<QRectF> screens() const override { return {QRectF(0, 0, 1920, 1080)}; }
-
-    bool maximized = false, centred = false, visible = false;
-    QSizeF sizeValue{640, 480}, minimum;
-    QPointF pos{10, 10};
-    QString title;
-    QStringList log;
-};
-}  // namespace
 
 class TestWindowState : public QObject {
     Q_OBJECT
@@ -71,7 +18,7 @@ private Q_SLOTS:
     }
 
     void firstStart() {
-        auto window = std::make_shared<FakeWindow>();
+        auto window = std::make_shared<test::FakeWindowManager>();
         initWindowManager(window, prefs);
         QCOMPARE(window->size(), QSizeF(1000, 700));
         QVERIFY(window->centred);
@@ -83,7 +30,7 @@ private Q_SLOTS:
     }
 
     void eventsWriteTheCurrentScope() {
-        auto window = std::make_shared<FakeWindow>();
+        auto window = std::make_shared<test::FakeWindowManager>();
         initWindowManager(window, prefs);
         window->setPosition(QPointF(120, 80));
         QCOMPARE(prefs->getDouble(QStringLiteral("login_window_x")), std::optional<double>(120));
@@ -109,7 +56,7 @@ private Q_SLOTS:
     void scopeSwitchIgnoresItsOwnEvents() {
         prefs->setDouble(QStringLiteral("login_window_x"), 300);
         prefs->setDouble(QStringLiteral("login_window_y"), 200);
-        auto window = std::make_shared<FakeWindow>();
+        auto window = std::make_shared<test::FakeWindowManager>();
         initWindowManager(window, prefs);
         QCOMPARE(window->position(), QPointF(300, 200));
         // No main geometry yet: default size, position kept, nothing written by the switch.
@@ -126,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")), std::nullopt);
 
         WindowStateListener::instance().resetForTests();
-        auto restarted = std::make_shared<FakeWindow>();
+        auto restarted = std::make_shared<test::FakeWindowManager>();
         initWindowManager(restarted, prefs);
         QVERIFY(!restarted->maximized);  // the login geometry
         WindowStateListener::instance().setScope(QStringLiteral("main"));
@@ -141,7 +88,7 @@ private Q_SLOTS:
         // Saved while a second monitor stood to the right; it is gone now.
         prefs->setDouble(QStringLiteral("login_window_x"), 2500);
         prefs->setDouble(QStringLiteral("login_window_y"), 100);
-        auto window = std::make_shared<FakeWindow>();
+        auto window = std::make_shared<test::FakeWindowManager>();
         initWindowManager(window, prefs);
         QVERIFY(window->centred);
         QVERIFY(window->position().x() < 1920);

@@ -38,7 +38,13 @@ public:
     virtual void hide() = 0;
     virtual void focus() = 0;
     virtual void minimize() = 0;
-    virtual void startDragging() = 0;
+    // Starts a native move that follows the pointer; false when the platform refuses, and
+    // the caller moves the window by hand.
+    virtual bool startDragging() = 0;
+    // Starts a native resize from the given edges; false when the platform refuses.
+    virtual bool startResizing(Qt::Edges edges) = 0;
+    // Closes the window for good (quitting), bypassing the close event's hide.
+    virtual void destroy() = 0;
     // The available area of every screen, the primary one first.
     virtual QList<QRectF> screens() const = 0;
 

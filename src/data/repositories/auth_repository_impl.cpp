@@ -78,8 +78,9 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(QString username
     const auto created = co_await _api->registerUser(password, username);
     if (created.isFailure()) co_return Result<UserModel>::failure(created.failure());
     const QString deviceId = co_await DeviceUtils::getDeviceId();
-    co_return co_await signInWith(username, password, deviceId, QStringLiteral("Windows电脑"),
-                                  QStringLiteral("pc"));
+    const QString deviceName = QStringLiteral("Windows电脑");
+    const QString deviceType = QStringLiteral("pc");
+    co_return co_await signInWith(username, password, deviceId, deviceName, deviceType);
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {

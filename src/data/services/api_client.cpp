@@ -218,7 +218,8 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
     const auto refreshToken = co_await _tokenManager->getRefreshToken();
     if (!refreshToken || refreshToken->isEmpty()) {
         AppLogger::error(QStringLiteral("[Token] 刷新失败: 没有可用的 refresh token"));
-        co_await _handleRefreshFailed(TokenExpiredEvent(QStringLiteral("no_refresh_token")));
+        const TokenExpiredEvent event(QStringLiteral("no_refresh_token"));
+        co_await _handleRefreshFailed(event);
         co_return false;
     }
 
@@ -280,7 +281,8 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
             AppLogger::error(QStringLiteral("[Token] 刷新异常: ") + detail);
             break;
     }
-    co_await _handleRefreshFailed(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+    const TokenExpiredEvent event(QStringLiteral("refresh_failed"));
+    co_await _handleRefreshFailed(event);
     co_return false;
 }
 

@@ -31,13 +31,15 @@ QCoro::Task<> TokenManager::saveTokens(QString accessToken, std::optional<QStrin
                                        QString refreshToken) {
     co_await _store->write(kAccessToken, accessToken);
     co_await _store->write(kRefreshToken, refreshToken);
-    co_await _store->write(kExpiresAt, expiresAt.value_or(defaultExpiry()));
+    const QString expiry = expiresAt.value_or(defaultExpiry());
+    co_await _store->write(kExpiresAt, expiry);
 }
 
 QCoro::Task<> TokenManager::updateAccessToken(QString accessToken,
                                               std::optional<QString> expiresAt) {
     co_await _store->write(kAccessToken, accessToken);
-    co_await _store->write(kExpiresAt, expiresAt.value_or(defaultExpiry()));
+    const QString expiry = expiresAt.value_or(defaultExpiry());
+    co_await _store->write(kExpiresAt, expiry);
 }
 
 QCoro::Task<> TokenManager::saveRefreshToken(QString refreshToken) {

@@ -76,17 +76,20 @@ QCoro::Task<Result<void>> UserApiService::sendEmailCode(QString captchaCode, QSt
 
 QCoro::Task<Result<void>> UserApiService::bindPhone(QString phone, QString code) {
     const QJsonObject body{{QStringLiteral("phone"), phone}, {QStringLiteral("verify_code"), code}};
-    co_return co_await post(ApiConstants::bindPhone, body, QStringLiteral("绑定手机号失败: "));
+    const QString prefix = QStringLiteral("绑定手机号失败: ");
+    co_return co_await post(ApiConstants::bindPhone, body, prefix);
 }
 
 QCoro::Task<Result<void>> UserApiService::bindEmail(QString email, QString code) {
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("verify_code"), code}};
-    co_return co_await post(ApiConstants::bindEmail, body, QStringLiteral("绑定邮箱失败: "));
+    const QString prefix = QStringLiteral("绑定邮箱失败: ");
+    co_return co_await post(ApiConstants::bindEmail, body, prefix);
 }
 
 QCoro::Task<Result<void>> UserApiService::unbindEmail(QString password) {
     const QJsonObject body{{QStringLiteral("password"), crypto_utils::md5Hash(password)}};
-    co_return co_await post(ApiConstants::unbindEmail, body, QStringLiteral("解绑邮箱失败: "));
+    const QString prefix = QStringLiteral("解绑邮箱失败: ");
+    co_return co_await post(ApiConstants::unbindEmail, body, prefix);
 }
 
 QCoro::Task<Result<void>> UserApiService::addToMyAssistants(QString assistantId, QString userId) {

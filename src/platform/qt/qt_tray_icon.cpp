@@ -1,5 +1,7 @@
 #include "qt_tray_icon.h"
 
+#include "qt_window_manager.h"
+
 #include <QCursor>
 #include <QFileInfo>
 #include <stdexcept>
@@ -91,7 +93,9 @@ QCoro::Task<> QtWindowControl::focus() {
 }
 
 QCoro::Task<> QtWindowControl::destroy() {
-    if (_window) _window->close();
+    if (!_window) co_return;
+    _window->setProperty(QtWindowManager::kDestroyingProperty, true);
+    _window->close();
     co_return;
 }
 

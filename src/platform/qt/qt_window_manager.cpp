@@ -86,9 +86,20 @@ void QtWindowManager::minimize() {
     _window->showMinimized();
 }
 
-void QtWindowManager::startDragging() {
-    // A native move where the platform offers one; the shell falls back to moving by hand.
-    if (QWindow* handle = _window->windowHandle()) handle->startSystemMove();
+bool QtWindowManager::startDragging() {
+    QWindow* handle = _window->windowHandle();
+    return handle && handle->startSystemMove();
+}
+
+bool QtWindowManager::startResizing(Qt::Edges edges) {
+    QWindow* handle = _window->windowHandle();
+    return handle && handle->startSystemResize(edges);
+}
+
+void QtWindowManager::destroy() {
+    if (!_window) return;
+    _window->setProperty(kDestroyingProperty, true);
+    _window->close();
 }
 
 QList<QRectF> QtWindowManager::screens() const {
@@ -117,6 +128,13 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
             if (!is && was) emitEvent(WindowEvent::Unmaximize);
             break;
         }
+        case QEvent::Close:
+            // A close request from the system (Alt+F4, the taskbar) goes to the listener,
+            // which hides the window; quitting closes it for good.
+            if (_window->property(kDestroyingProperty).toBool() || !onEvent) break;
+            event->ignore();
+            emitEvent(WindowEvent::Close);
+            return true;
         default:
             break;
     }

@@ -35,7 +35,12 @@ public:
     void hide() override;
     void focus() override;
     void minimize() override;
-    void startDragging() override;
+    bool startDragging() override;
+    bool startResizing(Qt::Edges edges) override;
+    void destroy() override;
+
+    // Set on the window while it closes for good; its close event then passes.
+    static constexpr const char* kDestroyingProperty = "tarnwickDestroying";
     QList<QRectF> screens() const override;
 
 protected:

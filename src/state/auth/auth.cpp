@@ -58,7 +58,8 @@ QCoro::Task<bool> Auth::login(QString username, QString password, bool autoLogin
         setState({AuthStatus::guest, _state.user, result.failure().message()});
         co_return false;
     }
-    co_await repository->saveCredentials(Credentials{username, password, rememberMe, autoLogin});
+    const Credentials remembered{username, password, rememberMe, autoLogin};
+    co_await repository->saveCredentials(remembered);
     if (!self) co_return true;
     setState({AuthStatus::authenticated, result.value(), std::nullopt});
     co_await _postLoginInit(username);
@@ -85,7 +86,8 @@ QCoro::Task<bool> Auth::registerUser(QString username, QString password) {
         co_return false;
     }
     setState({AuthStatus::authenticated, result.value(), std::nullopt});
-    co_await _postLoginInit(result.value().username);
+    const QString signedIn = result.value().username;
+    co_await _postLoginInit(signedIn);
     co_return true;
 }
 

@@ -43,8 +43,9 @@ QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForU
     std::optional<Result<ClientVersionCheckResponse>> answer;
     QString error;
     try {
-        answer = co_await api->checkVersion(AppConstants::version(),
-                                            versionCodeOf(AppConstants::buildNumber()));
+        const QString version = AppConstants::version();
+        const qint64 versionCode = versionCodeOf(AppConstants::buildNumber());
+        answer = co_await api->checkVersion(version, versionCode);
     } catch (...) {
         error = describeException(std::current_exception());
     }

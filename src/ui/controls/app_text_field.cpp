@@ -12,7 +12,8 @@
 
 namespace tarnwick {
 
-AppTextField::AppTextField(Options options, QWidget* parent) : QWidget(parent) {
+AppTextField::AppTextField(Options options, QWidget* parent)
+    : QWidget(parent), _eyeShowsAction(options.eyeShowsAction) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -31,8 +32,11 @@ AppTextField::AppTextField(Options options, QWidget* parent) : QWidget(parent) {
     if (!options.prefixIcon.isEmpty()) {
         auto* prefix = new QLabel(_box);
         prefix->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-        prefix->setPixmap(
-            LucideIcons::icon(options.prefixIcon, AppColors::muted, 18).pixmap(18, 18));
+        // A catalog name, or the file name of one of the controls' own icons ("lock").
+        const QIcon icon = LucideIcons::names().contains(options.prefixIcon)
+                               ? LucideIcons::icon(options.prefixIcon, AppColors::muted, 18)
+                               : LucideIcons::controlIcon(options.prefixIcon, AppColors::muted);
+        prefix->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
         row->addWidget(prefix);
     }
     _edit = new QLineEdit(_box);
@@ -55,6 +59,7 @@ AppTextField::AppTextField(Options options, QWidget* parent) : QWidget(parent) {
         connect(_eye, &QToolButton::clicked, this, [this] {
             _edit->setEchoMode(isObscured() ? QLineEdit::Normal : QLineEdit::Password);
             refreshBox();
+            Q_EMIT obscuredToggled(isObscured());
         });
         row->addWidget(_eye);
     }
@@ -113,8 +118,9 @@ void AppTextField::refreshBox() {
         _box->setGraphicsEffect(nullptr);
     }
     if (_eye) {
+        const bool struck = isObscured() != _eyeShowsAction;
         _eye->setIcon(LucideIcons::controlIcon(
-            isObscured() ? QStringLiteral("eye-off") : QStringLiteral("eye"), AppColors::muted));
+            struck ? QStringLiteral("eye-off") : QStringLiteral("eye"), AppColors::muted));
         _eye->setToolTip(isObscured() ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
         _eye->setAccessibleName(_eye->toolTip());
     }

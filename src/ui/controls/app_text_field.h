@@ -21,6 +21,9 @@ public:
         bool obscured = false;
         bool showVisibilityToggle = false;
         QString prefixIcon;  // a catalog icon name, or empty
+        // The eye shows what a press does (open eye while hidden) instead of the state
+        // (struck-through eye while hidden).
+        bool eyeShowsAction = false;
     };
     explicit AppTextField(Options options, QWidget* parent = nullptr);
 
@@ -34,6 +37,11 @@ public:
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
     // "error", "focused" or "idle": what the box's border shows now.
     QString borderState() const;
+    QToolButton* visibilityButton() const { return _eye; }
+
+Q_SIGNALS:
+    // The eye button was pressed; `obscured` is the new state.
+    void obscuredToggled(bool obscured);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +55,7 @@ private:
     QToolButton* _eye = nullptr;
     QLabel* _error;
     std::optional<QString> _errorText;
+    bool _eyeShowsAction = false;
 };
 
 }  // namespace tarnwick

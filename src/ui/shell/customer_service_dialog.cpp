@@ -9,6 +9,7 @@
 #include "config/system_config.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
+#include "link_rules.h"
 #include "platform/url_opener.h"
 #include "theme/app_colors.h"
 #include "theme/lucide_icons.h"
@@ -110,12 +111,11 @@ void CustomerServiceDialog::rebuild() {
 }
 
 void CustomerServiceDialog::contact() {
-    const QUrl url(_config->value(kUrl), QUrl::StrictMode);
+    const std::optional<QUrl> url = openableLink(_config->value(kUrl));
     QPointer<QWidget> context = parentWidget();
     close();
-    // Only a link with an absolute path is opened.
-    if (!url.isValid() || !url.path().startsWith(QLatin1Char('/'))) return;
-    if (!_opener->open(url) && context)
+    if (!url) return;
+    if (!_opener->open(*url) && context)
         ToastHelper::show(context, QStringLiteral("无法打开客服链接"));
 }
 

@@ -1,30 +1,48 @@
 #include "shell/my_app.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app_logger.h"
 #include "detached_task.h"
+#include "navigator_service.h"
+#include "shell/navigator.h"
 #include "shell/tray_service.h"
+#include "shell/window_edge_resizer.h"
+#include "theme/app_theme.h"
 #include "update/update_notifier.h"
 
 namespace tarnwick {
 
-MyApp::MyApp(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container) {
+MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigatorKey,
+             QWidget* parent)
+    : QWidget(parent), _container(container), _dark(AppTheme::systemPrefersDark()) {
     setWindowTitle(QStringLiteral("塔恩维克"));
+    setLocale(QLocale(QLocale::Chinese, QLocale::China));
     resize(kDefaultWidth, kDefaultHeight);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("塔恩维克"), this);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(28);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _navigator = new Navigator(
+        [&container](const QString& name) { return RouteConfig::generateRoute(name, container); },
+        QStringLiteral("/"), this);
+    layout->addWidget(_navigator);
+    if (navigatorKey) navigatorKey->attach(_navigator);
+    new WindowEdgeResizer(this);
     startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
+}
+
+void MyApp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The theme follows the system's light or dark setting while the client runs.
+    if (event->type() != QEvent::ThemeChange && event->type() != QEvent::PaletteChange) return;
+    const bool dark = AppTheme::systemPrefersDark();
+    if (dark == _dark) return;
+    _dark = dark;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        AppTheme::apply(*app);
 }
 
 void MyApp::paintEvent(QPaintEvent* event) {

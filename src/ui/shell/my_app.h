@@ -2,20 +2,27 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <memory>
 
 namespace tarnwick {
 
+class Navigator;
+class NavigatorKey;
 class ProviderContainer;
 
-// The root view: the client's one top-level window. Until the routed pages exist it shows
-// the product name on the login-sized window.
+// The root view: the client's one top-level window, a frameless frame around the route stack
+// that starts on "/" (the login page).
 class MyApp : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 1000;
     static constexpr int kDefaultHeight = 700;
 
-    explicit MyApp(ProviderContainer& container, QWidget* parent = nullptr);
+    // The navigator registers itself with `navigatorKey` while it lives.
+    explicit MyApp(ProviderContainer& container,
+                   std::shared_ptr<NavigatorKey> navigatorKey = nullptr, QWidget* parent = nullptr);
+
+    Navigator* navigator() const { return _navigator; }
 
 Q_SIGNALS:
     // The update check that follows the first frame has finished.
@@ -23,12 +30,15 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QCoro::Task<> _checkForUpdate();
 
     ProviderContainer& _container;
+    Navigator* _navigator;
     bool _firstFrameSeen = false;
+    bool _dark = false;
 };
 
 }  // namespace tarnwick

@@ -87,4 +87,10 @@ QString Navigator::routeOf(const QWidget* widget) {
     return {};
 }
 
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    return nullptr;
+}
+
 }  // namespace tarnwick

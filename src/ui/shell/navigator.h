@@ -5,12 +5,16 @@
 
 namespace tarnwick {
 
+class ProviderContainer;
+
 // The known routes; every other name leads to the login page.
 class RouteConfig {
 public:
     static QStringList routeNames();
     // The route a name stands for: itself when known, else "/".
     static QString resolve(const QString& name);
+    // The page of a route name (unknown names: the login page).
+    static QWidget* generateRoute(const QString& name, ProviderContainer& container);
 };
 
 // A stack of named pages that switch at once, with no animation. The top page is shown.
@@ -33,6 +37,8 @@ public:
 
     // The route a page sits in (its own or its ancestor's), or empty.
     static QString routeOf(const QWidget* widget);
+    // The navigator a widget sits in, or nullptr.
+    static Navigator* of(const QWidget* widget);
 
 Q_SIGNALS:
     void routeChanged(const QString& name);

@@ -50,8 +50,10 @@ QCoro::Task<> TrayService::initialize() {
     const auto icon = _icon;
     QString failure;
     try {
-        co_await icon->setIcon(iconPath());
-        co_await icon->setToolTip(QStringLiteral("塔恩维克"));
+        const QString path = iconPath();
+        co_await icon->setIcon(path);
+        const QString toolTip = QStringLiteral("塔恩维克");
+        co_await icon->setToolTip(toolTip);
         icon->onLeftMouseDown = [this] {
             startDetached(onLeftMouseDown(), QStringLiteral("托盘操作失败"));
         };
@@ -61,7 +63,8 @@ QCoro::Task<> TrayService::initialize() {
         icon->onMenuItemClick = [this](const QString& key) {
             startDetached(onMenuItem(key), QStringLiteral("托盘操作失败"));
         };
-        co_await icon->setContextMenu(menuItems());
+        const QList<TrayMenuItem> items = menuItems();
+        co_await icon->setContextMenu(items);
         _initialized = true;
         co_return;
     } catch (...) {
@@ -78,8 +81,10 @@ void TrayService::updateRunningState(const std::optional<RunningAssistState>& st
 QCoro::Task<> TrayService::applyRunningState(std::optional<RunningAssistState> state) {
     if (!_icon) co_return;
     const auto icon = _icon;
-    co_await icon->setContextMenu(menuItems());
-    co_await icon->setToolTip(toolTipFor(state));
+    const QList<TrayMenuItem> items = menuItems();
+    co_await icon->setContextMenu(items);
+    const QString toolTip = toolTipFor(state);
+    co_await icon->setToolTip(toolTip);
 }
 
 QCoro::Task<> TrayService::onLeftMouseDown() {
@@ -110,6 +115,10 @@ QCoro::Task<> TrayService::destroy() {
     const auto icon = _icon;
     _initialized = false;
     co_await icon->destroy();
+}
+
+void TrayService::exitProcess(int code) {
+    if (_processes) _processes->exitApplication(code);
 }
 
 QCoro::Task<> TrayService::quit() {

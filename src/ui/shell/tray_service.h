@@ -27,6 +27,8 @@ public:
     QCoro::Task<> destroy();
     // Destroys the icon and the window and ends the process with exit code 0.
     QCoro::Task<> quit();
+    // Ends the process with `code`, touching neither icon nor window.
+    void exitProcess(int code);
 
     bool isInitialized() const { return _initialized; }
     static QList<TrayMenuItem> menuItems();

@@ -23,6 +23,8 @@ public:
     // "login" or "main"; events during the switch change nothing stored.
     void setScope(const QString& scope);
     const QString& scope() const { return _scope; }
+    // The window the listener drives, or nothing before init.
+    const std::shared_ptr<WindowManager>& window() const { return _window; }
     bool isApplying() const { return _applying; }
 
     void onWindowEvent(int event);

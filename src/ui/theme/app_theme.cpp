@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleHints>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include "theme/app_colors.h"
@@ -24,6 +27,77 @@ void shadow(QWidget* widget, QColor colour, qreal alpha, QPointF offset, qreal b
     widget->setGraphicsEffect(effect);
 }
 }  // namespace
+
+// The shell and the sign-in pages: their colours are fixed, the same in both themes.
+static QString shellStyles() {
+    using namespace AppColors;
+    return QStringLiteral(
+               // The top bar and its buttons.
+               "QFrame#topBar { background: white; border: none; border-bottom: 1px solid %1; }"
+               "QLabel#topBarTitle { color: %2; font-size: 18px; font-weight: 600; }"
+               "QToolButton#topBarButton { background: %3; border: none; border-radius: 8px; }"
+               "QToolButton#topBarButton:hover { background: %1; }"
+               "QToolButton#topBarButton:focus, QToolButton#windowButton:focus, "
+               "QToolButton#windowCloseButton:focus { border: 2px solid %4; }"
+               "QToolButton#windowButton, QToolButton#windowCloseButton { background: "
+               "transparent; border: none; border-radius: 6px; }"
+               "QToolButton#windowButton:hover { background: rgba(17, 24, 39, 0.06); }"
+               "QToolButton#windowCloseButton:hover { background: rgba(239, 68, 68, 0.12); }"
+               "QFrame#minimizeBar { background: %5; border: none; }"
+               "QWidget#emptyContent { background: transparent; }"
+               // The sign-in pages.
+               "QWidget#authPage, QWidget#authFormColumn, QWidget#authNarrowContent { "
+               "background: %6; }"
+               "QScrollArea#authNarrowScroll { background: %6; border: none; }"
+               "QFrame#authCard { background: white; border-radius: 16px; }"
+               "QScrollArea#fitScrollArea, QScrollArea#brandScroll { background: transparent; "
+               "border: none; }"
+               "QWidget#loginForm, QWidget#registerForm, QWidget#brandContent { background: "
+               "transparent; }"
+               "QLabel#authTitle { color: %2; font-size: 24px; font-weight: bold; }"
+               "QLabel#authSubtitle, QLabel#authHint { color: %5; font-size: 14px; }"
+               "QLabel#authHint { font-size: 13px; }"
+               "QLabel#authLogoName { color: %4; font-size: 28px; font-weight: bold; }"
+               "QLabel#logoTile { background: rgba(255, 255, 255, 0.9); border-radius: 12px; }"
+               "QFrame#productPreview { background: rgba(255, 255, 255, 0.6); border: 1px solid "
+               "rgba(255, 255, 255, 0.8); border-radius: 24px; }"
+               "QLabel#previewText { color: %2; font-size: 20px; font-weight: 500; }"
+               "QLabel#featureText { color: %2; font-size: 14px; font-weight: 500; }"
+               "QFrame#errorBanner { background: rgba(239, 68, 68, 0.1); border: 1px solid "
+               "rgba(239, 68, 68, 0.3); border-radius: 8px; }"
+               "QLabel#errorBannerText { color: %7; font-size: 13px; background: transparent; "
+               "border: none; }"
+               "QCheckBox#authCheckBox { color: %2; font-size: 14px; spacing: 6px; }"
+               "QCheckBox#authCheckBox::indicator { width: 16px; height: 16px; border-radius: "
+               "3px; }"
+               "QCheckBox#authCheckBox::indicator:unchecked { background: white; border: 1px "
+               "solid %8; }"
+               "QCheckBox#authCheckBox::indicator:checked { background: %4; border: 1px solid "
+               "%4; image: url(:/tarnwick/checkbox-check.svg); }"
+               "QCheckBox#authCheckBox:focus { color: %4; }"
+               "QLabel#termsText { color: %5; font-size: 13px; }"
+               "QPushButton#authSubmit { background: %4; color: white; border: none; "
+               "border-radius: 8px; font-size: 16px; font-weight: 500; }"
+               "QPushButton#authSubmit:disabled { background: %9; }"
+               "QPushButton#authSubmit:focus { border: 2px solid %2; }"
+               "QPushButton#authLink { background: transparent; color: %4; border: none; "
+               "font-size: 13px; padding: 0 2px; }"
+               "QPushButton#authLink:hover, QPushButton#authLink:focus { text-decoration: "
+               "underline; }"
+               "QLabel#strengthLabel, QLabel#strengthHint { font-size: 12px; }"
+               "QLabel#strengthHint { color: %5; }"
+               "QLabel#fieldLabel { color: %2; font-size: 14px; font-weight: 500; }"
+               "QLabel#fieldError { color: %7; font-size: 12px; margin-top: 4px; }"
+               "QFrame#captchaBox { background: %3; border: 1px solid %8; border-radius: 8px; }"
+               "QFrame#captchaBox[state=\"focused\"] { border-color: %4; }"
+               "QFrame#captchaBox[state=\"error\"] { border-color: %7; }"
+               "QLineEdit#captchaEdit { background: transparent; border: none; font-size: 15px; "
+               "color: %2; }"
+               "QToolButton#captchaImage, QToolButton#captchaRefresh { background: %3; border: "
+               "1px solid %8; border-radius: 8px; }")
+        .arg(hex(border), hex(text), hex(fieldFill), hex(primary), hex(textSecondary),
+             hex(pageBackground), hex(error), hex(border), hex(muted));
+}
 
 QString AppTheme::lightTheme() {
     using namespace AppColors;
@@ -48,8 +122,9 @@ QString AppTheme::lightTheme() {
                "QCheckBox::indicator:unchecked { background: white; border: 1px solid %6; "
                "border-radius: 3px; }"
                "QToolTip { color: white; background: %7; border: none; padding: 4px 8px; }")
-        .arg(hex(pageBackground), hex(text), hex(textSecondary), hex(muted), hex(primary),
-             hex(border), hex(toastDefault));
+               .arg(hex(pageBackground), hex(text), hex(textSecondary), hex(muted), hex(primary),
+                    hex(border), hex(toastDefault)) +
+           shellStyles();
 }
 
 QString AppTheme::darkTheme() {
@@ -60,7 +135,8 @@ QString AppTheme::darkTheme() {
                "QLabel { color: white; }"
                "QLabel[role=\"secondary\"], QLabel[role=\"muted\"] { color: %1; }"
                "QToolTip { color: white; background: #2D2D42; border: none; padding: 4px 8px; }")
-        .arg(hex(muted));
+               .arg(hex(muted)) +
+           shellStyles();
 }
 
 bool AppTheme::systemPrefersDark() {
@@ -70,6 +146,21 @@ bool AppTheme::systemPrefersDark() {
 
 void AppTheme::apply(QApplication& app) {
     app.setStyleSheet(systemPrefersDark() ? darkTheme() : lightTheme());
+}
+
+QPixmap appLogo(int size, qreal devicePixelRatio) {
+    const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio
+                      : qGuiApp            ? qGuiApp->devicePixelRatio()
+                                           : 1.0;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/tarnwick/logo.svg"));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
 }
 
 void AppTheme::cardShadow(QWidget* widget) {

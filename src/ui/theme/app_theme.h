@@ -4,6 +4,7 @@
 #include <QString>
 
 class QApplication;
+class QPixmap;
 class QWidget;
 
 namespace tarnwick {
@@ -21,6 +22,9 @@ public:
     // One soft shadow under cards: black at 4 %, offset (0, 4), blur 10.
     static void cardShadow(QWidget* widget);
 };
+
+// The application logo, drawn sharp for the screen's scale at `size` × `size`.
+QPixmap appLogo(int size = 40, qreal devicePixelRatio = 0);
 
 // Box decorations shared by cards.
 class DecorationStyles {

@@ -30,8 +30,9 @@ public:
     static int size(const QString& name, int requested = 20);
     static QIcon icon(const QString& name, const std::optional<QColor>& colour = std::nullopt,
                       int size = 20);
-    // An icon the shared controls draw that is not in the catalog ("x", "eye", "eye-off",
-    // "chevron-down", "check"), by its file name.
+    // An icon the shared controls and the shell draw that is not in the catalog ("x", "eye",
+    // "eye-off", "chevron-down", "check", "headset", "lock", "square", "circle-alert", "tag",
+    // "refresh-cw"), by its file name.
     static QIcon controlIcon(const QString& file, const QColor& colour);
 
     // "#RRGGBB" in upper case; alpha is not written.

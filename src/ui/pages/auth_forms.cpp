@@ -1,0 +1,31 @@
+#include "pages/auth_forms.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+void addFormHeading(QVBoxLayout* column, QWidget* parent, const QString& title,
+                    const QString& subtitle) {
+    auto* heading = new QLabel(title, parent);
+    heading->setObjectName(QStringLiteral("authTitle"));
+    heading->setAccessibleName(title);
+    column->addWidget(heading);
+    column->addSpacing(8);
+    auto* line = new QLabel(subtitle, parent);
+    line->setObjectName(QStringLiteral("authSubtitle"));
+    line->setWordWrap(true);
+    column->addWidget(line);
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("authLink"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    return button;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tarnwick {
+
+class AuthCloseButton;
+class BrandSection;
+class WindowDraggableArea;
+
+// The sign-in window's page frame shared by login and registration: the light page, a drag
+// strip across the top, the close button in the corner and the form card, beside the brand
+// panel when the window is wider than 900 units and in one scrolling column otherwise.
+class AuthScaffold : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBreakpoint = 900;
+
+    // The one-column layout: space above the logo row, between it and the card, below the
+    // card, and the column's greatest width (0: the whole window).
+    struct NarrowLayout {
+        int top = 0;
+        int logoGap = 0;
+        int bottom = 0;
+        int maxWidth = 0;
+    };
+
+    AuthScaffold(QWidget* formContent, NarrowLayout narrow, QWidget* parent = nullptr);
+
+    bool isWide() const { return _wide; }
+    QWidget* card() const { return _card; }
+    AuthCloseButton* closeButton() const { return _close; }
+    WindowDraggableArea* dragArea() const { return _drag; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLayout(bool wide);
+
+    QWidget* _card;
+    QStackedLayout* _stack;
+    QWidget* _widePage;
+    QVBoxLayout* _wideSlot;
+    QWidget* _rightColumn;
+    QScrollArea* _narrowPage;
+    QVBoxLayout* _narrowSlot;
+    int _narrowCardIndex = 0;
+    WindowDraggableArea* _drag;
+    AuthCloseButton* _close;
+    bool _wide = false;
+    bool _laidOut = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,236 @@
+#include "pages/login_page.h"
+
+#include <QCheckBox>
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "auth/auth_provider.h"
+#include "controls/app_text_field.h"
+#include "controls/spinner.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "device_utils.h"
+#include "infrastructure_providers.h"
+#include "pages/auth_forms.h"
+#include "pages/auth_scaffold.h"
+#include "pages/auth_widgets.h"
+#include "repositories/auth_repository.h"
+#include "shell/navigator.h"
+#include "shell/window_state_listener.h"
+
+namespace tarnwick {
+
+LoginForm::LoginForm(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("loginForm"));
+    auto [auth, subscription] = container.watch(authProvider);
+    _auth = auth;
+    _authSubscription = std::move(subscription);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    addFormHeading(column, this, QStringLiteral("登录账号"),
+                   QStringLiteral("欢迎回来，继续你的游戏之旅"));
+    column->addSpacing(32);
+
+    _username = new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false,
+                                  false, QStringLiteral("user")},
+                                 this);
+    column->addWidget(_username);
+    column->addSpacing(20);
+    _password = new AppTextField(
+        {QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true, QStringLiteral("lock")},
+        this);
+    column->addWidget(_password);
+    column->addSpacing(20);
+
+    auto* rememberRow = new QHBoxLayout;
+    rememberRow->setSpacing(0);
+    _remember = new QCheckBox(QStringLiteral("记住密码"), this);
+    _autoLogin = new QCheckBox(QStringLiteral("自动登录"), this);
+    for (QCheckBox* box : {_remember, _autoLogin}) {
+        box->setObjectName(QStringLiteral("authCheckBox"));
+        box->setCursor(Qt::PointingHandCursor);
+    }
+    rememberRow->addWidget(_remember);
+    rememberRow->addSpacing(16);
+    rememberRow->addWidget(_autoLogin);
+    rememberRow->addStretch(1);
+    column->addLayout(rememberRow);
+    column->addSpacing(24);
+
+    _banner = new ErrorBanner(QString(), this);
+    column->addWidget(_banner);
+    _bannerGap = new QWidget(this);
+    _bannerGap->setFixedHeight(16);
+    column->addWidget(_bannerGap);
+
+    _loginButton = new QPushButton(this);
+    _loginButton->setObjectName(QStringLiteral("authSubmit"));
+    _loginButton->setAccessibleName(QStringLiteral("登录"));
+    _loginButton->setFixedHeight(48);
+    _loginButton->setCursor(Qt::PointingHandCursor);
+    _spinner = new Spinner(20, 2, Qt::white, _loginButton);
+    connect(_loginButton, &QPushButton::clicked, this,
+            [this] { startDetached(handleLogin(), QStringLiteral("登录失败")); });
+    column->addWidget(_loginButton);
+    column->addSpacing(16);
+
+    auto* links = new QHBoxLayout;
+    links->setSpacing(0);
+    auto* noAccount = new QLabel(QStringLiteral("还没有账号？"), this);
+    noAccount->setObjectName(QStringLiteral("authHint"));
+    links->addWidget(noAccount);
+    _registerLink = linkButton(QStringLiteral("立即注册"), this);
+    links->addWidget(_registerLink);
+    links->addStretch(1);
+    _forgotLink = linkButton(QStringLiteral("忘记密码？"), this);
+    links->addWidget(_forgotLink);
+    column->addLayout(links);
+    column->addStretch(1);
+
+    connect(_registerLink, &QPushButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->push(QStringLiteral("/register"));
+    });
+    // Password reset arrives with its own dialog; until then the link says so.
+    connect(_forgotLink, &QPushButton::clicked, this,
+            [this] { ToastHelper::show(this, QStringLiteral("功能开发中...")); });
+
+    connect(_username->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        _auth->clearError();
+        if (!_usernameError) return;
+        _usernameError.reset();
+        showErrors();
+    });
+    connect(_password->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        _auth->clearError();
+        if (!_passwordError) return;
+        _passwordError.reset();
+        showErrors();
+    });
+    connect(_auth.get(), &Auth::stateChanged, this, [this] { refreshFromAuth(); });
+    refreshFromAuth();
+}
+
+void LoginForm::initCredentials(const QString& username, const QString& password, bool rememberMe,
+                                bool autoLogin) {
+    _username->setText(username);
+    _password->setText(password);
+    _remember->setChecked(rememberMe);
+    _autoLogin->setChecked(autoLogin);
+}
+
+void LoginForm::refreshFromAuth() {
+    const AuthState& state = _auth->state();
+    const bool loading = state.status == AuthStatus::loading;
+    _loginButton->setEnabled(!loading);
+    _loginButton->setText(loading ? QString() : QStringLiteral("登 录"));
+    _spinner->move((_loginButton->width() - _spinner->width()) / 2,
+                   (_loginButton->height() - _spinner->height()) / 2);
+    _spinner->setVisible(loading);
+    _banner->setMessage(state.errorMessage.value_or(QString()));
+    _banner->setVisible(state.errorMessage.has_value());
+    _bannerGap->setVisible(state.errorMessage.has_value());
+}
+
+void LoginForm::showErrors() {
+    _username->setErrorText(_usernameError);
+    _password->setErrorText(_passwordError);
+}
+
+QCoro::Task<> LoginForm::handleLogin() {
+    QPointer<LoginForm> self(this);
+    const QString username = _username->text().trimmed();
+    const QString password = _password->text();
+    _usernameError.reset();
+    if (username.isEmpty())
+        _usernameError = QStringLiteral("请输入用户名");
+    else if (username.size() < 6)
+        _usernameError = QStringLiteral("用户名至少需要6个字符");
+    _passwordError.reset();
+    if (password.isEmpty()) _passwordError = QStringLiteral("请输入密码");
+    showErrors();
+    if (_usernameError || _passwordError) co_return;
+
+    const bool autoLogin = _autoLogin->isChecked();
+    const bool rememberMe = _remember->isChecked();
+    const auto auth = _auth;  // kept alive across the awaits, whatever happens to the form
+    const QMap<QString, QString> device = co_await DeviceUtils::getDeviceInfo();
+    // Named locals: temporaries passed to a coroutine inside co_await are not safe on GCC 12.
+    const QString deviceId = device.value(QStringLiteral("device_id"));
+    const QString deviceName = device.value(QStringLiteral("device_name"));
+    const QString deviceType = device.value(QStringLiteral("device_type"));
+    const bool ok = co_await auth->login(username, password, autoLogin, deviceId, deviceName,
+                                         deviceType, rememberMe);
+    if (ok && self) co_await self->enterMain();
+}
+
+QCoro::Task<bool> LoginForm::handleAutoLogin() {
+    QPointer<LoginForm> self(this);
+    const auto auth = _auth;
+    const QMap<QString, QString> device = co_await DeviceUtils::getDeviceInfo();
+    const QString deviceId = device.value(QStringLiteral("device_id"));
+    const QString deviceName = device.value(QStringLiteral("device_name"));
+    const QString deviceType = device.value(QStringLiteral("device_type"));
+    const bool ok = co_await auth->autoLogin(deviceId, deviceName, deviceType);
+    if (ok && self) co_await self->enterMain();
+    co_return ok;
+}
+
+QCoro::Task<> LoginForm::enterMain() {
+    WindowStateListener::instance().setScope(QStringLiteral("main"));
+    if (Navigator* navigator = Navigator::of(this)) navigator->replace(QStringLiteral("/scripts"));
+    co_return;
+}
+
+LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), _container(container) {
+    auto [auth, subscription] = container.watch(authProvider);
+    _auth = auth;
+    _authSubscription = std::move(subscription);
+    _form = new LoginForm(container);
+    _scaffold = new AuthScaffold(_form, {40, 32, 16, 480}, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_scaffold);
+    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
+    startDetached(_loadSavedCredentials(), QStringLiteral("读取保存的登录信息失败"));
+}
+
+void LoginPage::scheduleClearError() {
+    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleClearError();
+}
+
+void LoginPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_focusedOnce) return;
+    _focusedOnce = true;
+    _form->usernameField()->setFocus();
+}
+
+QCoro::Task<> LoginPage::_loadSavedCredentials() {
+    using namespace std::chrono_literals;
+    QPointer<LoginPage> self(this);
+    const auto repository = _container.read(authRepositoryProvider);
+    const std::optional<Credentials> saved = co_await repository->getSavedCredentials();
+    if (!saved || !self) co_return;
+    _form->initCredentials(saved->username, saved->password, saved->rememberMe, saved->autoLogin);
+    if (!saved->autoLogin) co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kAutoLoginDelayMs));
+    if (!self) co_return;
+    co_await self->_form->handleAutoLogin();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+#include "provider_container.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace tarnwick {
+
+class AppTextField;
+class Auth;
+class AuthScaffold;
+class ErrorBanner;
+class Spinner;
+
+// The sign-in form: user name, password, "记住密码", "自动登录", the error banner and "登 录".
+// It checks its inputs only when the button is pressed; Enter in a field does not submit.
+class LoginForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginForm(ProviderContainer& container, QWidget* parent = nullptr);
+
+    // Puts remembered credentials into the inputs and sets both boxes.
+    void initCredentials(const QString& username, const QString& password, bool rememberMe,
+                         bool autoLogin);
+    // Signs in with the remembered credentials; on success the window goes to the main scope
+    // and "/scripts" replaces the login route.
+    QCoro::Task<bool> handleAutoLogin();
+    // What a press on "登 录" does.
+    QCoro::Task<> handleLogin();
+
+    AppTextField* usernameField() const { return _username; }
+    AppTextField* passwordField() const { return _password; }
+    QCheckBox* rememberBox() const { return _remember; }
+    QCheckBox* autoLoginBox() const { return _autoLogin; }
+    QPushButton* loginButton() const { return _loginButton; }
+    Spinner* loginSpinner() const { return _spinner; }
+    ErrorBanner* errorBanner() const { return _banner; }
+    QPushButton* registerLink() const { return _registerLink; }
+    QPushButton* forgotLink() const { return _forgotLink; }
+    const std::optional<QString>& usernameError() const { return _usernameError; }
+    const std::optional<QString>& passwordError() const { return _passwordError; }
+
+private:
+    QCoro::Task<> enterMain();
+    void refreshFromAuth();
+    void showErrors();
+
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
+    AppTextField* _username;
+    AppTextField* _password;
+    QCheckBox* _remember;
+    QCheckBox* _autoLogin;
+    ErrorBanner* _banner;
+    QWidget* _bannerGap;
+    QPushButton* _loginButton;
+    Spinner* _spinner;
+    QPushButton* _registerLink;
+    QPushButton* _forgotLink;
+    std::optional<QString> _usernameError;
+    std::optional<QString> _passwordError;
+};
+
+// "/": the login page in the sign-in window. Fills in remembered credentials and, when
+// automatic sign-in was chosen, signs in by itself about half a second later.
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kAutoLoginDelayMs = 500;
+
+    explicit LoginPage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    LoginForm* form() const { return _form; }
+    AuthScaffold* scaffold() const { return _scaffold; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> _loadSavedCredentials();
+    void scheduleClearError();
+
+    ProviderContainer& _container;
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
+    LoginForm* _form;
+    AuthScaffold* _scaffold;
+    bool _focusedOnce = false;
+};
+
+}  // namespace tarnwick

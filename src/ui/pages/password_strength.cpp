@@ -1,0 +1,83 @@
+#include "pages/password_strength.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "theme/app_colors.h"
+
+namespace tarnwick {
+
+PasswordStrength PasswordStrengthCalculator::calculate(const QString& password) {
+    if (password.isEmpty()) return {0, QString(), Qt::transparent};
+    static const QRegularExpression letter(QStringLiteral("[a-zA-Z]"));
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    static const QRegularExpression other(QStringLiteral("[^a-zA-Z0-9]"));
+    int score = 0;
+    if (password.size() >= 6) ++score;
+    if (password.size() >= 10) ++score;
+    if (password.contains(letter)) ++score;
+    if (password.contains(digit)) ++score;
+    if (password.contains(other)) ++score;
+    if (score <= 2) return {1, QStringLiteral("弱"), AppColors::error};
+    if (score == 3) return {2, QStringLiteral("中"), QColor(0xF5, 0x9E, 0x0B)};
+    return {3, QStringLiteral("强"), AppColors::success};
+}
+
+class PasswordStrengthIndicator::Bar : public QWidget {
+public:
+    explicit Bar(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    PasswordStrength strength;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::border);
+        p.drawRoundedRect(rect(), 3, 3);
+        if (strength.level <= 0) return;
+        p.setBrush(strength.colour);
+        p.drawRoundedRect(QRectF(0, 0, width() * strength.level / 3.0, height()), 3, 3);
+    }
+};
+
+PasswordStrengthIndicator::PasswordStrengthIndicator(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    _bar = new Bar(this);
+    row->addWidget(_bar, 1);
+    _label = new QLabel(this);
+    _label->setObjectName(QStringLiteral("strengthLabel"));
+    row->addWidget(_label);
+    column->addLayout(row);
+    auto* hint = new QLabel(QStringLiteral("密码至少6个字符，建议包含字母、数字和特殊字符"), this);
+    hint->setObjectName(QStringLiteral("strengthHint"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+}
+
+void PasswordStrengthIndicator::setStrength(const PasswordStrength& strength) {
+    _strength = strength;
+    _bar->strength = strength;
+    _bar->update();
+    _label->setText(labelText());
+    _label->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(strength.level > 0 ? strength.colour.name() : AppColors::textSecondary.name()));
+    setAccessibleName(labelText());
+}
+
+QString PasswordStrengthIndicator::labelText() const {
+    return QStringLiteral("强度: ") + _strength.label;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,265 @@
+#include "pages/register_page.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "auth/auth_provider.h"
+#include "config/system_config.h"
+#include "controls/app_text_field.h"
+#include "controls/spinner.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "infrastructure_providers.h"
+#include "link_rules.h"
+#include "pages/auth_forms.h"
+#include "pages/auth_scaffold.h"
+#include "pages/auth_widgets.h"
+#include "pages/password_strength.h"
+#include "platform/url_opener.h"
+#include "shell/navigator.h"
+#include "shell/window_state_listener.h"
+
+namespace tarnwick {
+
+bool RegisterFields::isUsernameValid(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9]+$"));
+    return text.size() >= 6 && text.size() <= 16 && pattern.match(text).hasMatch();
+}
+
+AppTextField* RegisterFields::buildUsernameField(QWidget* parent) {
+    return new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, false,
+                             QStringLiteral("user"), false},
+                            parent);
+}
+
+AppTextField* RegisterFields::buildPasswordField(QWidget* parent) {
+    return new AppTextField({QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true,
+                             QStringLiteral("lock"), true},
+                            parent);
+}
+
+AppTextField* RegisterFields::buildConfirmPasswordField(QWidget* parent) {
+    return new AppTextField({QStringLiteral("确认密码"), QStringLiteral("请再次输入密码"), true,
+                             true, QStringLiteral("lock"), true},
+                            parent);
+}
+
+RegisterForm::RegisterForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("registerForm"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    addFormHeading(column, this, QStringLiteral("注册账号"),
+                   QStringLiteral("创建你的塔恩维克账户"));
+    column->addSpacing(28);
+
+    _username = RegisterFields::buildUsernameField(this);
+    column->addWidget(_username);
+    column->addSpacing(16);
+    _password = RegisterFields::buildPasswordField(this);
+    column->addWidget(_password);
+    _strength = new PasswordStrengthIndicator(this);
+    _strength->hide();
+    column->addWidget(_strength);
+    column->addSpacing(16);
+    _confirm = RegisterFields::buildConfirmPasswordField(this);
+    column->addWidget(_confirm);
+    column->addSpacing(16);
+
+    auto* termsRow = new QHBoxLayout;
+    termsRow->setSpacing(6);
+    _terms = new QCheckBox(this);
+    _terms->setObjectName(QStringLiteral("authCheckBox"));
+    _terms->setCursor(Qt::PointingHandCursor);
+    _terms->setAccessibleName(QStringLiteral("我已阅读并同意《用户协议》和《隐私政策》"));
+    termsRow->addWidget(_terms, 0, Qt::AlignTop);
+    // Only the box changes the flag; the words beside it carry the two links.
+    _termsText = new QLabel(this);
+    _termsText->setObjectName(QStringLiteral("termsText"));
+    _termsText->setWordWrap(true);
+    _termsText->setTextFormat(Qt::RichText);
+    _termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    _termsText->setFocusPolicy(Qt::StrongFocus);
+    _termsText->setText(QStringLiteral(
+        "我已阅读并同意<a href=\"agreement\" style=\"color:#FF8F00;text-decoration:none\">"
+        "《用户协议》</a>和<a href=\"privacy\" "
+        "style=\"color:#FF8F00;text-decoration:none\">《隐私政策》</a>"));
+    termsRow->addWidget(_termsText, 1);
+    column->addLayout(termsRow);
+    column->addSpacing(20);
+
+    _banner = new ErrorBanner(QString(), this);
+    _banner->hide();
+    column->addWidget(_banner);
+
+    _submit = new QPushButton(QStringLiteral("立即注册"), this);
+    _submit->setObjectName(QStringLiteral("authSubmit"));
+    _submit->setAccessibleName(QStringLiteral("立即注册"));
+    _submit->setFixedHeight(48);
+    _submit->setCursor(Qt::PointingHandCursor);
+    _spinner = new Spinner(20, 2, Qt::white, _submit);
+    _spinner->hide();
+    column->addWidget(_submit);
+    column->addSpacing(16);
+
+    auto* links = new QHBoxLayout;
+    links->setSpacing(0);
+    links->addStretch(1);
+    auto* haveAccount = new QLabel(QStringLiteral("已有账号？"), this);
+    haveAccount->setObjectName(QStringLiteral("authHint"));
+    links->addWidget(haveAccount);
+    _loginLink = linkButton(QStringLiteral("立即登录"), this);
+    links->addWidget(_loginLink);
+    links->addStretch(1);
+    column->addLayout(links);
+    column->addStretch(1);
+
+    connect(_submit, &QPushButton::clicked, this, &RegisterForm::registerPressed);
+    connect(_terms, &QCheckBox::toggled, this, &RegisterForm::termsAcceptedChanged);
+    connect(_password, &AppTextField::obscuredToggled, this,
+            [this](bool obscured) { Q_EMIT showPasswordChanged(!obscured); });
+    connect(_confirm, &AppTextField::obscuredToggled, this,
+            [this](bool obscured) { Q_EMIT showConfirmPasswordChanged(!obscured); });
+    connect(_loginLink, &QPushButton::clicked, this, &RegisterForm::goToLogin);
+    connect(_termsText, &QLabel::linkActivated, this, &RegisterForm::policyLinkActivated);
+}
+
+void RegisterForm::setView(const View& view) {
+    const QString username = _username->text();
+    const QString password = _password->text();
+    const QString confirm = _confirm->text();
+    _username->setErrorText(
+        !username.isEmpty() && !RegisterFields::isUsernameValid(username)
+            ? std::optional<QString>(QStringLiteral("用户名必须是6-16位字母或数字"))
+            : std::nullopt);
+    _strength->setVisible(!password.isEmpty());
+    _strength->setStrength(PasswordStrengthCalculator::calculate(password));
+    _confirm->setErrorText(!confirm.isEmpty() && confirm != password
+                               ? std::optional<QString>(QStringLiteral("两次输入的密码不一致"))
+                               : std::nullopt);
+    if (_password->isObscured() == view.showPassword) _password->setObscured(!view.showPassword);
+    if (_confirm->isObscured() == view.showConfirmPassword)
+        _confirm->setObscured(!view.showConfirmPassword);
+    if (_terms->isChecked() != view.termsAccepted) _terms->setChecked(view.termsAccepted);
+    _banner->setMessage(view.errorMessage.value_or(QString()));
+    _banner->setVisible(view.errorMessage.has_value());
+    _submit->setEnabled(view.formValid && !view.isLoading);
+    _submit->setText(view.isLoading ? QString() : QStringLiteral("立即注册"));
+    _spinner->move((_submit->width() - _spinner->width()) / 2,
+                   (_submit->height() - _spinner->height()) / 2);
+    _spinner->setVisible(view.isLoading);
+}
+
+RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), _container(container) {
+    auto [auth, authSubscription] = container.watch(authProvider);
+    _auth = auth;
+    _authSubscription = std::move(authSubscription);
+    // The configuration is asked for as the page opens, so the policy links find it loaded.
+    auto [config, configSubscription] = container.watch(systemConfigProvider);
+    _config = config;
+    _configSubscription = std::move(configSubscription);
+
+    _form = new RegisterForm;
+    _scaffold = new AuthScaffold(_form, {0, 24, 0, 0}, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_scaffold);
+
+    connect(_form, &RegisterForm::registerPressed, this,
+            [this] { startDetached(handleRegister(), QStringLiteral("注册失败")); });
+    connect(_form, &RegisterForm::termsAcceptedChanged, this, [this](bool accepted) {
+        _termsAccepted = accepted;
+        rebuild();
+    });
+    connect(_form, &RegisterForm::showPasswordChanged, this, [this](bool shown) {
+        _showPassword = shown;
+        rebuild();
+    });
+    connect(_form, &RegisterForm::showConfirmPasswordChanged, this, [this](bool shown) {
+        _showConfirmPassword = shown;
+        rebuild();
+    });
+    connect(_form, &RegisterForm::goToLogin, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) navigator->replace(QStringLiteral("/"));
+    });
+    connect(_form, &RegisterForm::policyLinkActivated, this, [this](const QString& which) {
+        if (which == QLatin1String("agreement"))
+            launchConfigUrl(QStringLiteral("system.user_agreement"), QStringLiteral("用户协议"));
+        else
+            launchConfigUrl(QStringLiteral("system.privacy_policy"), QStringLiteral("隐私政策"));
+    });
+    for (AppTextField* field :
+         {_form->usernameField(), _form->passwordField(), _form->confirmField()}) {
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this] {
+            rebuild();
+            _auth->clearError();
+        });
+    }
+    connect(_auth.get(), &Auth::stateChanged, this, [this] { rebuild(); });
+    scheduleClearError();
+    rebuild();
+}
+
+bool RegisterPage::isFormValid() const {
+    const QString password = _form->passwordField()->text();
+    return RegisterFields::isUsernameValid(_form->usernameField()->text()) &&
+           password.size() >= 6 && _form->confirmField()->text() == password && _termsAccepted;
+}
+
+void RegisterPage::rebuild() {
+    const AuthState& state = _auth->state();
+    _form->setView({_termsAccepted, _showPassword, _showConfirmPassword,
+                    state.status == AuthStatus::loading, state.errorMessage, isFormValid()});
+}
+
+void RegisterPage::scheduleClearError() {
+    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
+}
+
+void RegisterPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleClearError();
+}
+
+void RegisterPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_focusedOnce) return;
+    _focusedOnce = true;
+    _form->usernameField()->setFocus();
+}
+
+QCoro::Task<> RegisterPage::handleRegister() {
+    if (!isFormValid()) co_return;
+    QPointer<RegisterPage> self(this);
+    const QString username = _form->usernameField()->text().trimmed();
+    const QString password = _form->passwordField()->text();
+    const auto auth = _auth;  // kept alive across the await, whatever happens to the page
+    const bool ok = co_await auth->registerUser(username, password);
+    if (!ok || !self) co_return;
+    WindowStateListener::instance().setScope(QStringLiteral("main"));
+    if (Navigator* navigator = Navigator::of(self)) navigator->replace(QStringLiteral("/scripts"));
+}
+
+void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
+    const QString value = _config->value(key);
+    if (value.isEmpty()) {
+        ToastHelper::show(this, QStringLiteral("功能开发中..."));
+        return;
+    }
+    const std::optional<QUrl> url = openableLink(value);
+    if (!url) {
+        ToastHelper::show(this, label + QStringLiteral("地址无效"));
+        return;
+    }
+    if (!_container.read(urlOpenerProvider)->open(*url))
+        ToastHelper::show(this, QStringLiteral("无法打开") + label);
+}
+
+}  // namespace tarnwick

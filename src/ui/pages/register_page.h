@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+#include "provider_container.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tarnwick {
+
+class AppTextField;
+class Auth;
+class AuthScaffold;
+class ErrorBanner;
+class PasswordStrengthIndicator;
+class Spinner;
+class SystemConfig;
+
+// The rules and builders of the registration fields.
+class RegisterFields {
+public:
+    // 6 to 16 ASCII letters or digits.
+    static bool isUsernameValid(const QString& text);
+
+    static AppTextField* buildUsernameField(QWidget* parent);
+    static AppTextField* buildPasswordField(QWidget* parent);
+    static AppTextField* buildConfirmPasswordField(QWidget* parent);
+};
+
+// The registration card's content. It owns no data: the page tells it what to show.
+class RegisterForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterForm(QWidget* parent = nullptr);
+
+    struct View {
+        bool termsAccepted = false;
+        bool showPassword = false;
+        bool showConfirmPassword = false;
+        bool isLoading = false;
+        std::optional<QString> errorMessage;
+        bool formValid = false;
+    };
+    void setView(const View& view);
+
+    AppTextField* usernameField() const { return _username; }
+    AppTextField* passwordField() const { return _password; }
+    AppTextField* confirmField() const { return _confirm; }
+    PasswordStrengthIndicator* strengthIndicator() const { return _strength; }
+    QCheckBox* termsBox() const { return _terms; }
+    QLabel* termsText() const { return _termsText; }
+    ErrorBanner* errorBanner() const { return _banner; }
+    QPushButton* registerButton() const { return _submit; }
+    Spinner* registerSpinner() const { return _spinner; }
+    QPushButton* loginLink() const { return _loginLink; }
+
+Q_SIGNALS:
+    void registerPressed();
+    void termsAcceptedChanged(bool accepted);
+    void showPasswordChanged(bool shown);
+    void showConfirmPasswordChanged(bool shown);
+    void goToLogin();
+    // A policy link was pressed: "agreement" or "privacy".
+    void policyLinkActivated(const QString& which);
+
+private:
+    AppTextField* _username;
+    AppTextField* _password;
+    PasswordStrengthIndicator* _strength;
+    AppTextField* _confirm;
+    QCheckBox* _terms;
+    QLabel* _termsText;
+    ErrorBanner* _banner;
+    QPushButton* _submit;
+    Spinner* _spinner;
+    QPushButton* _loginLink;
+};
+
+// "/register": creates an account and, once signed in, opens the catalog in the main window.
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterPage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    RegisterForm* form() const { return _form; }
+    AuthScaffold* scaffold() const { return _scaffold; }
+    bool isFormValid() const;
+
+    QCoro::Task<> handleRegister();
+    // Opens the link stored under `key` in the server configuration, or says why not.
+    void launchConfigUrl(const QString& key, const QString& label);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void scheduleClearError();
+
+    ProviderContainer& _container;
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
+    std::shared_ptr<SystemConfig> _config;
+    ProviderSubscription _configSubscription;
+    RegisterForm* _form;
+    AuthScaffold* _scaffold;
+    bool _showPassword = false;
+    bool _showConfirmPassword = false;
+    bool _termsAccepted = false;
+    bool _focusedOnce = false;
+};
+
+}  // namespace tarnwick

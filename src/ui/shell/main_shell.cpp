@@ -1,0 +1,95 @@
+#include "shell/main_shell.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "auth/auth_provider.h"
+#include "shell/navigation.h"
+#include "shell/navigator.h"
+#include "shell/sidebar.h"
+#include "shell/top_bar.h"
+
+namespace tarnwick {
+
+namespace {
+// Top bar above a row of the sidebar and the content; an empty content area when none.
+QWidget* frame(QWidget* page, ProviderContainer& container, Sidebar* sidebar, QWidget* content,
+               TopBar** topBarOut = nullptr) {
+    page->setObjectName(QStringLiteral("page"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* topBar = new TopBar(container, page);
+    column->addWidget(topBar);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+    row->addWidget(sidebar);
+    if (!content) {
+        content = new QWidget(page);
+        content->setObjectName(QStringLiteral("emptyContent"));
+    }
+    row->addWidget(content, 1);
+    if (topBarOut) *topBarOut = topBar;
+    return content;
+}
+}  // namespace
+
+int MainShell::indexForRoute(const QString& routeName) {
+    return routeName == QLatin1String("/my-scripts") ? 1 : 0;
+}
+
+MainShell::MainShell(ProviderContainer& container, QWidget* content, QWidget* parent)
+    : QWidget(parent) {
+    _sidebar = new Sidebar(
+        container, 0, [this](int i) { onDestination(i); }, this);
+    _content = frame(this, container, _sidebar, content, &_topBar);
+}
+
+void MainShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncWithRoute();
+}
+
+void MainShell::syncWithRoute() {
+    const int derived = indexForRoute(Navigator::routeOf(this));
+    if (derived == _selected) return;
+    _selected = derived;
+    _sidebar->setSelectedIndex(_selected);
+}
+
+void MainShell::onDestination(int index) {
+    syncWithRoute();
+    const QString target = index == 1 ? QStringLiteral("/my-scripts") : QStringLiteral("/scripts");
+    Navigator* navigator = Navigator::of(this);
+    const QString current = navigator ? navigator->currentRouteName() : QString();
+    // A press on the destination already shown changes nothing; "辅助库" pressed on a page
+    // that also highlights it (the profile) still opens the catalog.
+    if (index == _selected && current == target) return;
+    _selected = index;
+    _sidebar->setSelectedIndex(index);
+    if (navigator && current != target) navigator->replace(target);
+}
+
+MainLayout::MainLayout(ProviderContainer& container, QWidget* content, QWidget* parent)
+    : QWidget(parent) {
+    auto [navigation, subscription] = container.watch(navigationProvider);
+    _navigation = navigation;
+    _subscription = std::move(subscription);
+    connect(_navigation.get(), &Navigation::stateChanged, this, [this] { update(); });
+    _sidebar = new Sidebar(container, std::nullopt, {}, this);
+    _content = frame(this, container, _sidebar, content);
+}
+
+HomePage::HomePage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
+    auto [auth, subscription] = container.watch(authProvider);
+    _auth = auth;
+    _subscription = std::move(subscription);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MainLayout(container, nullptr, this));
+    connect(_auth.get(), &Auth::stateChanged, this, [this] { update(); });
+}
+
+}  // namespace tarnwick

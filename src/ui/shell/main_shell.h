@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include "provider_container.h"
+
+namespace tarnwick {
+
+class Auth;
+class Navigation;
+class Sidebar;
+class TopBar;
+
+// The frame of a signed-in page: the top bar across, the sidebar on the left and the page's
+// content beside it. The sidebar's selection comes from the route the shell sits in.
+class MainShell : public QWidget {
+    Q_OBJECT
+public:
+    MainShell(ProviderContainer& container, QWidget* content = nullptr, QWidget* parent = nullptr);
+
+    int selectedIndex() const { return _selected; }
+    TopBar* topBar() const { return _topBar; }
+    Sidebar* sidebar() const { return _sidebar; }
+    QWidget* content() const { return _content; }
+
+    // "/my-scripts" → 1, every other name → 0.
+    static int indexForRoute(const QString& routeName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncWithRoute();
+    void onDestination(int index);
+
+    TopBar* _topBar;
+    Sidebar* _sidebar;
+    QWidget* _content;
+    int _selected = 0;
+};
+
+// The same frame driven by the navigation notifier instead of routes.
+class MainLayout : public QWidget {
+    Q_OBJECT
+public:
+    MainLayout(ProviderContainer& container, QWidget* content = nullptr, QWidget* parent = nullptr);
+
+    Sidebar* sidebar() const { return _sidebar; }
+    QWidget* content() const { return _content; }
+
+private:
+    std::shared_ptr<Navigation> _navigation;
+    ProviderSubscription _subscription;
+    Sidebar* _sidebar;
+    QWidget* _content;
+};
+
+// "/home": the frame with an empty content area.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
+
+private:
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _subscription;
+};
+
+}  // namespace tarnwick

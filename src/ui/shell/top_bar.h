@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFrame>
+#include <memory>
+
+#include "provider_container.h"
+
+class QToolButton;
+
+namespace tarnwick {
+
+class Auth;
+class WindowButtons;
+
+// The bar across the signed-in window: logo and product name, customer service, settings and
+// profile, and the window buttons. The whole bar drags the window.
+class TopBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 64;
+
+    explicit TopBar(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QToolButton* customerServiceButton() const { return _customerService; }
+    QToolButton* settingsButton() const { return _settings; }
+    QToolButton* profileButton() const { return _profile; }
+    WindowButtons* windowButtons() const { return _windowButtons; }
+
+    // The sign-out action the profile menu runs once the user has confirmed: sign out, bring
+    // the window back to the login geometry and, 300 ms later, return to the login route.
+    QCoro::Task<> signOut();
+
+    void openCustomerService();
+
+private:
+    ProviderContainer& _container;
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
+    QToolButton* _customerService;
+    QToolButton* _settings;
+    QToolButton* _profile;
+    WindowButtons* _windowButtons;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "provider_container.h"
+#include "repositories/auth_repository_impl.h"
+#include "service_fixture.h"
+#include "settings_preferences.h"
+#include "test_support.h"
+
+namespace tarnwick::test {
+
+// The client wired as start-up wires it, around an in-process local service: the container
+// with every shared object, preferences on disk, secrets in the real keyring, a fake window
+// behind the window-state listener and a tray that records the exit instead of ending the test.
+struct ClientFixture {
+    explicit ClientFixture(devservice::Options options = ServiceFixture::quietOptions());
+    ~ClientFixture();
+
+    QTemporaryDir dir;
+    ServiceFixture f;
+    std::shared_ptr<SettingsPreferences> preferences;
+    std::shared_ptr<AuthRepositoryImpl> authRepository;
+    std::shared_ptr<RecordingUrlOpener> urlOpener = std::make_shared<RecordingUrlOpener>();
+    std::shared_ptr<RecordingProcessRunner> processes = std::make_shared<RecordingProcessRunner>();
+    std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
+    ProviderContainer container;
+};
+
+}  // namespace tarnwick::test

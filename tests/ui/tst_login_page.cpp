@@ -1,0 +1,284 @@
+// The login page on real widgets against the local service: local checks, sign-in into the main
+// window, the banner, remembered credentials, automatic sign-in, both layouts and the close button.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/app_text_field.h"
+#include "controls/spinner.h"
+#include "controls/toast_helper.h"
+#include "models/credentials.h"
+#include "pages/auth_scaffold.h"
+#include "pages/auth_widgets.h"
+#include "pages/login_page.h"
+#include "pages/register_page.h"
+#include "repositories/auth_repository_impl.h"
+#include "shell/main_shell.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/window_state_listener.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+LoginPage* loginPage(MyApp& app) {
+    return qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+}
+
+void type(AppTextField* field, const QString& text) {
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+int loginRequests(test::ClientFixture& c) {
+    return static_cast<int>(
+        c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
+            .size());
+}
+}  // namespace
+
+class TestLoginPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void localChecks_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("usernameError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "请输入用户名"
+                                    << "请输入密码";
+        QTest::newRow("spaces only are trimmed") << "   "
+                                                 << "x"
+                                                 << "请输入用户名"
+                                                 << "";
+        QTest::newRow("three characters") << "abc"
+                                          << "x"
+                                          << "用户名至少需要6个字符"
+                                          << "";
+        QTest::newRow("five after trimming") << "  abcde  "
+                                             << "x"
+                                             << "用户名至少需要6个字符"
+                                             << "";
+    }
+    void localChecks() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, usernameError);
+        QFETCH(QString, passwordError);
+        test::ClientFixture c;
+        MyApp app(c.container);
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), username);
+        type(form->passwordField(), password);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->usernameError().value_or(QString()), usernameError);
+        QCOMPARE(form->passwordError().value_or(QString()), passwordError);
+        QTest::qWait(100);
+        QCOMPARE(loginRequests(c), 0);  // nothing is sent
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        // Editing a field removes its message.
+        QTest::keyClicks(form->usernameField()->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!form->usernameError());
+    }
+
+    // The form's own checks let through what only registration forbids: 20 characters, and a
+    // password of spaces, which is not trimmed.
+    void longNameAndSpacePasswordAreSent() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), QStringLiteral("abcdefghijklmnopqrst"));
+        type(form->passwordField(), QStringLiteral("   "));
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(loginRequests(c), 1);
+        QVERIFY(!form->usernameError() && !form->passwordError());
+        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));  // unknown account
+    }
+
+    void signInOpensTheCatalogInTheMainWindow() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        c.preferences->setDouble(QStringLiteral("main_window_width"), 1280);
+        c.preferences->setDouble(QStringLiteral("main_window_height"), 860);
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), QStringLiteral("  ") + kUser + QStringLiteral(" "));
+        type(form->passwordField(), kPassword);
+        QTest::mouseClick(form->rememberBox(), Qt::LeftButton);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(app.navigator()->count(), 1);  // the login route was replaced
+        QVERIFY(qobject_cast<MainShell*>(app.navigator()->currentWidget()));
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+        QCOMPARE(c.window->sizeValue, QSizeF(1280, 860));
+        QVERIFY(c.container.read(authProvider)->state().isAuthenticated());
+        const auto saved = await(c.authRepository->getSavedCredentials());
+        QVERIFY(saved && saved->rememberMe && !saved->autoLogin);
+        QCOMPARE(saved->username, kUser);
+    }
+
+    void buttonIsDisabledWithASpinnerWhileSigningIn() {
+        test::ClientFixture c;
+        devservice::ScriptedAnswer slow;
+        slow.body = R"({"code":3003,"message":"密码错误","data":null})";
+        slow.delayMs = 800;
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), kPassword);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(!form->loginButton()->isEnabled());
+        QVERIFY(form->loginSpinner()->isVisible());
+        QVERIFY(form->loginButton()->text().isEmpty());
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);  // a second press does nothing
+        QTRY_VERIFY(form->loginButton()->isEnabled());
+        QCOMPARE(loginRequests(c), 1);
+        QCOMPARE(form->loginButton()->text(), QStringLiteral("登 录"));
+        QVERIFY(!form->loginSpinner()->isVisible());
+        // The refusal stays on the page in the banner; editing removes it.
+        QVERIFY(form->errorBanner()->isVisible());
+        QVERIFY(form->errorBanner()->message().contains(QStringLiteral("密码错误")));
+        QCOMPARE(form->usernameField()->text(), kUser);
+        QTest::keyClicks(form->passwordField()->lineEdit(), QStringLiteral("x"));
+        QTRY_VERIFY(!form->errorBanner()->isVisible());
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+    }
+
+    void enterInAFieldDoesNotSubmit() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), kPassword);
+        QTest::keyClick(form->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(form->usernameField()->lineEdit(), Qt::Key_Enter);
+        QTest::qWait(300);
+        QCOMPARE(loginRequests(c), 0);
+        QVERIFY(!form->usernameError());
+    }
+
+    void rememberedCredentialsWithoutAutomaticSignIn() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        await(c.authRepository->saveCredentials({kUser, kPassword, true, false}));
+        MyApp app(c.container);
+        LoginForm* form = loginPage(app)->form();
+        QTRY_COMPARE(form->usernameField()->text(), kUser);
+        QCOMPARE(form->passwordField()->text(), kPassword);
+        QVERIFY(form->rememberBox()->isChecked());
+        QVERIFY(!form->autoLoginBox()->isChecked());
+        QTest::qWait(LoginPage::kAutoLoginDelayMs + 300);
+        QCOMPARE(loginRequests(c), 0);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+    }
+
+    void automaticSignInAboutHalfASecondLater() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        await(c.authRepository->saveCredentials({kUser, kPassword, true, true}));
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        QTRY_COMPARE(form->usernameField()->text(), kUser);
+        QVERIFY(form->autoLoginBox()->isChecked());
+        QCOMPARE(loginRequests(c), 0);  // not at once
+        QTRY_COMPARE_WITH_TIMEOUT(app.navigator()->currentRouteName(), QStringLiteral("/scripts"),
+                                  5000);
+        QCOMPARE(loginRequests(c), 1);
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+    }
+
+    void refusedAutomaticSignInKeepsTheInputs() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        await(c.authRepository->saveCredentials({kUser, QStringLiteral("wrong one"), true, true}));
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        QTRY_VERIFY_WITH_TIMEOUT(form->errorBanner()->isVisible(), 5000);
+        QCOMPARE(form->usernameField()->text(), kUser);
+        QCOMPARE(form->passwordField()->text(), QStringLiteral("wrong one"));
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
+    }
+
+    void boxesToggleOnlyThemselves() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        QTest::mouseClick(form->autoLoginBox(), Qt::LeftButton);
+        QVERIFY(form->autoLoginBox()->isChecked());
+        QVERIFY(!form->rememberBox()->isChecked());
+        form->rememberBox()->setFocus();
+        QTest::keyClick(form->rememberBox(), Qt::Key_Space);
+        QVERIFY(form->rememberBox()->isChecked());
+    }
+
+    void layoutSwitchesAbove900() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        AuthScaffold* scaffold = loginPage(app)->scaffold();
+        app.resize(1000, 700);
+        QTRY_VERIFY(scaffold->isWide());
+        app.resize(900, 700);
+        QTRY_VERIFY(!scaffold->isWide());
+        app.resize(901, 700);
+        QTRY_VERIFY(scaffold->isWide());
+        // The card stays within 400 beside the brand panel.
+        QVERIFY(scaffold->card()->width() <= 400);
+        QCOMPARE(scaffold->closeButton()->geometry().topRight(),
+                 QPoint(scaffold->width() - 24 - 1, 24));
+    }
+
+    void linksOpenRegistrationAndTheResetPlaceholder() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        QTest::mouseClick(form->registerLink(), Qt::LeftButton);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/"), QStringLiteral("/register")}));
+        QVERIFY(qobject_cast<RegisterPage*>(app.navigator()->currentWidget()));
+        app.navigator()->pop();
+        QTest::mouseClick(form->forgotLink(), Qt::LeftButton);
+        QVERIFY(ToastHelper::current());
+        QCOMPARE(ToastHelper::current()->text(), QStringLiteral("功能开发中..."));
+    }
+
+    void closeButtonEndsTheProcessWithoutAsking() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        QTest::mouseClick(loginPage(app)->scaffold()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
+    }
+
+    void unknownRouteShowsTheLoginPage() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.navigator()->push(QStringLiteral("/scirpts"));
+        QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scirpts"));
+    }
+};
+
+QTEST_MAIN(TestLoginPage)
+#include "tst_login_page.moc"
