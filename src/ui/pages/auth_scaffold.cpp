@@ -52,10 +52,17 @@ AuthScaffold::AuthScaffold(QWidget* formContent, NarrowLayout narrow, QWidget* p
     halves->addWidget(new BrandSection(_widePage), 1);
     _rightColumn = new QWidget(_widePage);
     _rightColumn->setObjectName(QStringLiteral("authFormColumn"));
-    _wideSlot = new QVBoxLayout(_rightColumn);
+    auto* rightColumn = new QVBoxLayout(_rightColumn);
+    rightColumn->setContentsMargins(0, 24, 0, 24);
+    rightColumn->setSpacing(0);
+    rightColumn->addStretch(1);
+    // The card is centred and as wide as the column allows, up to 400.
+    _wideSlot = new QHBoxLayout;
     _wideSlot->setSpacing(0);
-    _wideSlot->addStretch(1);
-    _wideSlot->addStretch(1);
+    _wideSlot->addStretch(0);
+    _wideSlot->addStretch(0);
+    rightColumn->addLayout(_wideSlot);
+    rightColumn->addStretch(1);
     halves->addWidget(_rightColumn, 1);
     _stack->addWidget(_widePage);
 
@@ -102,7 +109,7 @@ void AuthScaffold::applyLayout(bool wide) {
     _narrowSlot->removeWidget(_card);
     if (wide) {
         _card->setMaximumWidth(400);
-        _wideSlot->insertWidget(1, _card, 0, Qt::AlignHCenter);
+        _wideSlot->insertWidget(1, _card, 1);
         _stack->setCurrentWidget(_widePage);
     } else {
         _card->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -118,7 +125,7 @@ void AuthScaffold::resizeEvent(QResizeEvent* event) {
     applyLayout(width() > kBreakpoint);
     // Side margins of 8 % of the window beside the card.
     const int side = qRound(width() * 0.08);
-    _wideSlot->setContentsMargins(side, 24, side, 24);
+    _wideSlot->setContentsMargins(side, 0, side, 0);
     _drag->setGeometry(0, 0, width(), WindowDraggableArea::kHeight);
     _close->move(width() - 24 - _close->width(), 24);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -45,7 +46,7 @@ private:
     QWidget* _card;
     QStackedLayout* _stack;
     QWidget* _widePage;
-    QVBoxLayout* _wideSlot;
+    QHBoxLayout* _wideSlot;
     QWidget* _rightColumn;
     QScrollArea* _narrowPage;
     QVBoxLayout* _narrowSlot;

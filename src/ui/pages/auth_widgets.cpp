@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -62,6 +63,13 @@ FitScrollArea::FitScrollArea(QWidget* content, QWidget* parent) : QScrollArea(pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+}
+
+bool FitScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The form grows and shrinks (banner, meter, messages): the card follows.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize FitScrollArea::sizeHint() const {
@@ -104,26 +112,27 @@ ProductLogoRow::ProductLogoRow(QWidget* parent) : QWidget(parent) {
 }
 
 namespace {
-// White at 80 %, radius 16, 16:9 and at most 200 high.
+// White at 80 %, radius 16, 16:9 and at most 200 high: its height follows its width.
 class PreviewTile : public QWidget {
 public:
     explicit PreviewTile(QWidget* parent) : QWidget(parent) {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(heightFor(320));
     }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qMin(200, w * 9 / 16); }
-    QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
+    static int heightFor(int width) { return qMin(200, width * 9 / 16); }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int h = heightFor(width());
+        if (h != height()) setFixedHeight(h);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(Qt::white, 0.8));
-        const int h = heightForWidth(width());
-        p.drawRoundedRect(QRect(0, (height() - h) / 2, width(), h), 16, 16);
+        p.drawRoundedRect(rect(), 16, 16);
     }
 };
 }  // namespace

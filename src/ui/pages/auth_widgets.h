@@ -18,6 +18,9 @@ public:
     explicit FitScrollArea(QWidget* content, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The logo (48 × 48) and the product name in brand orange.

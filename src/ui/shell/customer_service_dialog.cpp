@@ -34,14 +34,17 @@ CustomerServiceDialog::CustomerServiceDialog(ProviderContainer& container,
     : QDialog(parent), _config(container.read(systemConfigProvider)), _opener(std::move(opener)) {
     setWindowTitle(QStringLiteral("客服"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(360);
+    setObjectName(QStringLiteral("customerServiceDialog"));
+    setFixedWidth(400);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(16);
     auto* title = new QHBoxLayout;
+    title->setSpacing(0);
     auto* icon = new QLabel(this);
-    icon->setPixmap(
-        LucideIcons::controlIcon(QStringLiteral("headset"), AppColors::primary).pixmap(22, 22));
+    icon->setFixedSize(22, 22);
+    icon->setPixmap(LucideIcons::controlIcon(QStringLiteral("headset"), AppColors::primary)
+                        .pixmap(QSize(22, 22), devicePixelRatioF()));
     title->addWidget(icon);
     title->addSpacing(8);
     auto* heading = new QLabel(QStringLiteral("客服"), this);
@@ -71,6 +74,13 @@ QStringList CustomerServiceDialog::buttonLabels() const {
     return labels;
 }
 
+void CustomerServiceDialog::fitContent() {
+    // The dialog keeps its width and takes the height its content asks for.
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
+}
+
 void CustomerServiceDialog::rebuild() {
     for (QPushButton* b : findChildren<QPushButton*>()) b->setProperty("retired", true);
     clear(_body);
@@ -86,6 +96,7 @@ void CustomerServiceDialog::rebuild() {
         auto* row = new QHBoxLayout(box);
         row->addWidget(new Spinner(20, 2, AppColors::primary, box), 0, Qt::AlignCenter);
         _body->addWidget(box);
+        fitContent();
         return;
     }
     auto* text = new QLabel(bodyText(), this);
@@ -93,6 +104,9 @@ void CustomerServiceDialog::rebuild() {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; line-height: 160%;")
                             .arg(AppColors::text.name()));
+    // The text wraps at the dialog's inner width; its height is known before the dialog sizes.
+    text->ensurePolished();
+    text->setMinimumHeight(text->heightForWidth(width() - 48));
     _body->addWidget(text);
 
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
@@ -108,6 +122,7 @@ void CustomerServiceDialog::rebuild() {
         connect(contactButton, &QPushButton::clicked, this, [this] { contact(); });
         _buttons->addWidget(contactButton);
     }
+    fitContent();
 }
 
 void CustomerServiceDialog::contact() {

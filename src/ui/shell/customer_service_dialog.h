@@ -29,6 +29,7 @@ public:
 
 private:
     void rebuild();
+    void fitContent();
 
     std::shared_ptr<SystemConfig> _config;
     std::shared_ptr<UrlOpener> _opener;

@@ -32,6 +32,14 @@ void shadow(QWidget* widget, QColor colour, qreal alpha, QPointF offset, qreal b
 static QString shellStyles() {
     using namespace AppColors;
     return QStringLiteral(
+               // Thin scroll bars that stay out of the way.
+               "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: rgba(17, 24, 39, 0.18); "
+               "border-radius: 3px; min-height: 32px; }"
+               "QScrollBar::handle:vertical:hover { background: rgba(17, 24, 39, 0.32); }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
+               "transparent; }"
                // The top bar and its buttons.
                "QFrame#topBar { background: white; border: none; border-bottom: 1px solid %1; }"
                "QLabel#topBarTitle { color: %2; font-size: 18px; font-weight: 600; }"
@@ -45,6 +53,7 @@ static QString shellStyles() {
                "QToolButton#windowCloseButton:hover { background: rgba(239, 68, 68, 0.12); }"
                "QFrame#minimizeBar { background: %5; border: none; }"
                "QWidget#emptyContent { background: transparent; }"
+               "QDialog#customerServiceDialog { background: white; }"
                // The sign-in pages.
                "QWidget#authPage, QWidget#authFormColumn, QWidget#authNarrowContent { "
                "background: %6; }"
