@@ -1,0 +1,365 @@
+// The registration page on real widgets against the local service: the rules, the inline
+// messages, the enabling rule, the strength meter, the policy links and registering.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/app_text_field.h"
+#include "controls/spinner.h"
+#include "controls/toast_helper.h"
+#include "pages/auth_scaffold.h"
+#include "pages/auth_widgets.h"
+#include "pages/password_strength.h"
+#include "pages/register_page.h"
+#include "shell/main_shell.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/window_state_listener.h"
+
+using namespace tarnwick;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+struct Page {
+    explicit Page(test::ClientFixture& c) : app(c.container) {
+        app.show();
+        app.navigator()->push(QStringLiteral("/register"));
+        page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        form = page->form();
+    }
+    void fill(const QString& username, const QString& password, const QString& confirm,
+              bool terms) {
+        for (auto [field, text] : {std::pair{form->usernameField(), username},
+                                   std::pair{form->passwordField(), password},
+                                   std::pair{form->confirmField(), confirm}}) {
+            field->lineEdit()->clear();
+            QTest::keyClicks(field->lineEdit(), text);
+        }
+        if (form->termsBox()->isChecked() != terms)
+            QTest::mouseClick(form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
+    }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+
+    MyApp app;
+    RegisterPage* page = nullptr;
+    RegisterForm* form = nullptr;
+};
+
+QString errorLine(AppTextField* field) {
+    return field->borderState() == QLatin1String("error")
+               ? field->findChildren<QLabel*>().last()->text()
+               : QString();
+}
+}  // namespace
+
+class TestRegisterPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void usernameRule_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("5") << "abcde" << false;
+        QTest::newRow("6") << "abc123" << true;
+        QTest::newRow("16") << "ABCdef0123456789" << true;
+        QTest::newRow("17") << "ABCdef01234567890" << false;
+        QTest::newRow("space") << "abc 123" << false;
+        QTest::newRow("underscore") << "abc_123" << false;
+        QTest::newRow("non-ASCII") << "玩家abcdef" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void usernameRule() {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(RegisterFields::isUsernameValid(name), valid);
+    }
+
+    void strength_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("6-9 letters") << "abcdefgh" << 1 << "弱";
+        QTest::newRow("6-9 letters and digits") << "abc123" << 2 << "中";
+        QTest::newRow("10+ letters") << "abcdefghij" << 2 << "中";
+        QTest::newRow("letters, digits, symbol") << "abc12!" << 3 << "强";
+        QTest::newRow("all five") << "abcdef123!" << 3 << "强";
+        QTest::newRow("1-5 symbols") << "!!!" << 1 << "弱";
+        QTest::newRow("non-ASCII counts as other") << "密码abcd" << 2 << "中";
+    }
+    void strength() {
+        QFETCH(QString, password);
+        QFETCH(int, level);
+        QFETCH(QString, label);
+        const PasswordStrength s = PasswordStrengthCalculator::calculate(password);
+        QCOMPARE(s.level, level);
+        QCOMPARE(s.label, label);
+        const QColor colours[] = {Qt::transparent, QColor(0xEF, 0x44, 0x44),
+                                  QColor(0xF5, 0x9E, 0x0B), QColor(0x00, 0xB8, 0x72)};
+        QCOMPARE(s.colour, colours[level]);
+    }
+
+    // Each row: what is typed and ticked, then the messages and whether the button is enabled.
+    void inlineChecksAndEnabling_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("terms");
+        QTest::addColumn<QString>("usernameLine");
+        QTest::addColumn<QString>("confirmLine");
+        QTest::addColumn<bool>("enabled");
+        const QString badName = QStringLiteral("用户名必须是6-16位字母或数字");
+        const QString mismatch = QStringLiteral("两次输入的密码不一致");
+        QTest::newRow("all valid") << "player01"
+                                   << "abcdef"
+                                   << "abcdef" << true << ""
+                                   << "" << true;
+        QTest::newRow("terms not ticked") << "player01"
+                                          << "abcdef"
+                                          << "abcdef" << false << ""
+                                          << "" << false;
+        QTest::newRow("empty name: no line, disabled") << ""
+                                                       << "abcdef"
+                                                       << "abcdef" << true << ""
+                                                       << "" << false;
+        QTest::newRow("short name") << "abcde"
+                                    << "abcdef"
+                                    << "abcdef" << true << badName << "" << false;
+        QTest::newRow("17 characters") << "abcdefghij1234567"
+                                       << "abcdef"
+                                       << "abcdef" << true << badName << "" << false;
+        QTest::newRow("underscore") << "abc_def"
+                                    << "abcdef"
+                                    << "abcdef" << true << badName << "" << false;
+        QTest::newRow("5-character password, no length line") << "player01"
+                                                              << "abcde"
+                                                              << "abcde" << true << ""
+                                                              << "" << false;
+        QTest::newRow("empty confirmation: no line") << "player01"
+                                                     << "abcdef"
+                                                     << "" << true << ""
+                                                     << "" << false;
+        QTest::newRow("mismatch") << "player01"
+                                  << "abcdef"
+                                  << "abcdeg" << true << "" << mismatch << false;
+        QTest::newRow("confirmation is not trimmed")
+            << "player01"
+            << "abcdef"
+            << "abcdef " << true << "" << mismatch << false;
+    }
+    void inlineChecksAndEnabling() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(bool, terms);
+        QFETCH(QString, usernameLine);
+        QFETCH(QString, confirmLine);
+        QFETCH(bool, enabled);
+        test::ClientFixture c;
+        Page p(c);
+        QVERIFY(!p.form->registerButton()->isEnabled());  // starts disabled
+        p.fill(username, password, confirm, terms);
+        p.form->registerButton()->setFocus();  // no field keeps the focus: errors show
+        QCOMPARE(errorLine(p.form->usernameField()), usernameLine);
+        QCOMPARE(errorLine(p.form->confirmField()), confirmLine);
+        QCOMPARE(errorLine(p.form->passwordField()), QString());  // never an error
+        QCOMPARE(p.form->strengthIndicator()->isVisibleTo(p.form), !password.isEmpty());
+        QCOMPARE(p.form->registerButton()->isEnabled(), enabled);
+        QCOMPARE(p.page->isFormValid(), enabled);
+    }
+
+    void clearingTheTermsBoxDisablesAgain() {
+        test::ClientFixture c;
+        Page p(c);
+        p.fill(QStringLiteral("player01"), QStringLiteral("abcdef"), QStringLiteral("abcdef"),
+               true);
+        QVERIFY(p.form->registerButton()->isEnabled());
+        // The words beside the box do not tick it.
+        QTest::mouseClick(p.form->termsText(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(p.form->termsBox()->isChecked());
+        QTest::mouseClick(p.form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!p.form->registerButton()->isEnabled());
+    }
+
+    void strengthMeterFollowsThePassword() {
+        test::ClientFixture c;
+        Page p(c);
+        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc123"));
+        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 中"));
+        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("!"));
+        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 强"));
+        p.form->passwordField()->lineEdit()->clear();
+        QVERIFY(!p.form->strengthIndicator()->isVisibleTo(p.form));
+    }
+
+    void eyeButtonsShowWhatAPressDoes() {
+        test::ClientFixture c;
+        Page p(c);
+        AppTextField* password = p.form->passwordField();
+        QVERIFY(password->isObscured());
+        QTest::mouseClick(password->visibilityButton(), Qt::LeftButton);
+        QVERIFY(!password->isObscured());
+        QVERIFY(p.form->confirmField()->isObscured());  // each field has its own flag
+        // Rebuilding the page keeps the flag it was told.
+        QTest::keyClicks(p.form->usernameField()->lineEdit(), QStringLiteral("a"));
+        QVERIFY(!password->isObscured());
+    }
+
+    void registeringOpensTheCatalogSignedIn() {
+        test::ClientFixture c;
+        Page p(c);
+        p.fill(QStringLiteral("  newplayer1 "), QStringLiteral("secret1"),
+               QStringLiteral("secret1"), true);
+        // A name with spaces around it breaks the rule; the trimmed form is what is sent.
+        QVERIFY(!p.form->registerButton()->isEnabled());
+        p.fill(QStringLiteral("newplayer1"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+               true);
+        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"),
+                                  5000);
+        QCOMPARE(p.app.navigator()->count(), 2);  // the login page stays underneath
+        QVERIFY(qobject_cast<MainShell*>(p.app.navigator()->currentWidget()));
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+        const AuthState& state = c.container.read(authProvider)->state();
+        QVERIFY(state.isAuthenticated());
+        QCOMPARE(state.user->username, QStringLiteral("newplayer1"));
+    }
+
+    void refusedRegistrationShowsTheBannerUntilAnEdit() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        Page p(c);
+        p.fill(kUser, QStringLiteral("secret1"), QStringLiteral("secret1"), true);
+        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTRY_VERIFY(p.form->errorBanner()->isVisible());
+        QVERIFY(p.form->errorBanner()->message().contains(QStringLiteral("用户已存在")));
+        QCOMPARE(p.form->usernameField()->text(), kUser);  // inputs keep their contents
+        QVERIFY(p.form->registerButton()->isEnabled());
+        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/register"));
+        QTest::keyClicks(p.form->confirmField()->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!p.form->errorBanner()->isVisible());
+    }
+
+    void buttonShowsASpinnerWhileRegistering() {
+        test::ClientFixture c;
+        devservice::ScriptedAnswer slow;
+        slow.body = R"({"code":3002,"message":"用户已存在","data":null})";
+        slow.delayMs = 600;
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), slow);
+        Page p(c);
+        p.fill(QStringLiteral("player02"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+               true);
+        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTRY_VERIFY(!p.form->registerButton()->isEnabled());
+        QVERIFY(p.form->registerSpinner()->isVisible());
+        QTRY_VERIFY(p.form->registerButton()->isEnabled());
+        QVERIFY(!p.form->registerSpinner()->isVisible());
+    }
+
+    void errorFromTheLoginPageIsNotCarriedOver() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        auto auth = c.container.read(authProvider);
+        test::await([](std::shared_ptr<Auth> a) -> QCoro::Task<> {
+            co_await a->login(QStringLiteral("nobody01"), QStringLiteral("x"), false,
+                              QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc"),
+                              false);
+        }(auth));
+        QVERIFY(auth->state().errorMessage);
+        app.navigator()->push(QStringLiteral("/register"));
+        QTRY_VERIFY(!auth->state().errorMessage);
+    }
+
+    // The configuration is fetched as the page opens, so the first press finds the links.
+    void policyLinksOpenFromTheConfiguration() {
+        test::ClientFixture c;
+        Page p(c);
+        QTRY_COMPARE(
+            c.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
+                .size(),
+            1);
+        QTest::qWait(200);
+        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        QCOMPARE(
+            c.urlOpener->opened,
+            QList<QUrl>({QUrl(QStringLiteral("https://www.tarnwick.example/legal/agreement"))}));
+        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("privacy"));
+        QCOMPARE(c.urlOpener->opened.last(),
+                 QUrl(QStringLiteral("https://www.tarnwick.example/legal/privacy")));
+        c.urlOpener->refuse = true;
+        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("privacy"));
+        QCOMPARE(p.toast(), QStringLiteral("无法打开隐私政策"));
+        QVERIFY(!p.form->termsBox()->isChecked());  // links never tick the box
+    }
+
+    void policyLinkFailures_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");  // "<drop>": no entry
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("agreement missing") << "agreement"
+                                           << "system.user_agreement"
+                                           << "<drop>"
+                                           << "功能开发中...";
+        QTest::newRow("agreement empty") << "agreement"
+                                         << "system.user_agreement"
+                                         << ""
+                                         << "功能开发中...";
+        QTest::newRow("agreement without a path") << "agreement"
+                                                  << "system.user_agreement"
+                                                  << "https://www.tarnwick.example"
+                                                  << "用户协议地址无效";
+        QTest::newRow("privacy does not parse") << "privacy"
+                                                << "system.privacy_policy"
+                                                << "http://exa mple.com/p"
+                                                << "隐私政策地址无效";
+    }
+    void policyLinkFailures() {
+        QFETCH(QString, which);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, toast);
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        o.config[key] = value == QLatin1String("<drop>") ? std::nullopt : std::optional(value);
+        test::ClientFixture c(o);
+        Page p(c);
+        QTRY_VERIFY(
+            !c.f.service
+                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
+                 .isEmpty());
+        QTest::qWait(200);
+        Q_EMIT p.form->termsText()->linkActivated(which);
+        QCOMPARE(p.toast(), toast);
+        QVERIFY(c.urlOpener->opened.isEmpty());
+    }
+
+    void loginLinkReplacesTheRoute() {
+        test::ClientFixture c;
+        Page p(c);
+        QTest::mouseClick(p.form->loginLink(), Qt::LeftButton);
+        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(p.app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/"), QStringLiteral("/")}));
+    }
+
+    void narrowAt900() {
+        test::ClientFixture c;
+        Page p(c);
+        p.app.resize(900, 700);
+        QTRY_VERIFY(!p.page->scaffold()->isWide());
+        p.app.resize(901, 700);
+        QTRY_VERIFY(p.page->scaffold()->isWide());
+    }
+};
+
+QTEST_MAIN(TestRegisterPage)
+#include "tst_register_page.moc"
