@@ -5,10 +5,13 @@
 #include <QTest>
 
 #include "app_constants.h"
+#include "client_fixture.h"
 #include "datasources/app_updater.h"
 #include "infrastructure_providers.h"
-#include "service_fixture.h"
+#include "navigator_service.h"
+#include "pages/login_page.h"
 #include "shell/my_app.h"
+#include "shell/navigator.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
 
@@ -20,16 +23,9 @@ private Q_SLOTS:
     void initTestCase() { AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1")); }
 
     void updateCheckAfterTheFirstFrame() {
-        test::ServiceFixture f;
-        QTemporaryDir dir;
-        ProviderContainer container;
-        container.overrideWithValue(apiClientProvider, f.api);
-        container.overrideWithValue(
-            appUpdaterProvider, std::make_shared<AppUpdater>(
-                                    std::make_shared<test::TestAppPaths>(dir.path(), dir.path()),
-                                    std::make_shared<test::RecordingProcessRunner>()));
-        container.overrideWithValue<Preferences>(preferencesProvider,
-                                                 std::make_shared<test::MemoryPreferences>());
+        test::ClientFixture c;
+        test::ServiceFixture& f = c.f;
+        ProviderContainer& container = c.container;
 
         MyApp app(container);
         QCOMPARE(app.windowTitle(), QStringLiteral("塔恩维克"));
@@ -56,6 +52,19 @@ private Q_SLOTS:
         app.update();
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // The root view starts on "/" and hands its navigator to the global key while it lives.
+    void startsOnTheLoginRouteAndRegistersItsNavigator() {
+        test::ClientFixture c;
+        auto key = std::make_shared<NavigatorKey>();
+        {
+            MyApp app(c.container, key);
+            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+            QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+            QCOMPARE(key->context(), app.navigator());
+        }
+        QCOMPARE(key->context(), nullptr);
     }
 };
 

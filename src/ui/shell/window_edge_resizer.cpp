@@ -56,11 +56,14 @@ void WindowEdgeResizer::resizeByHand(QPointF global) {
     const QPoint delta = (global - _pressGlobal).toPoint();
     QRect g = _geometryAtPress;
     const QSize min = _window->minimumSize();
-    if (_resizing & Qt::LeftEdge) g.setLeft(qMin(g.left() + delta.x(), g.right() - min.width()));
-    if (_resizing & Qt::RightEdge) g.setRight(qMax(g.right() + delta.x(), g.left() + min.width()));
-    if (_resizing & Qt::TopEdge) g.setTop(qMin(g.top() + delta.y(), g.bottom() - min.height()));
+    // QRect's right and bottom are inclusive: a width w spans left .. left + w - 1.
+    if (_resizing & Qt::LeftEdge)
+        g.setLeft(qMin(g.left() + delta.x(), g.right() - min.width() + 1));
+    if (_resizing & Qt::RightEdge)
+        g.setRight(qMax(g.right() + delta.x(), g.left() + min.width() - 1));
+    if (_resizing & Qt::TopEdge) g.setTop(qMin(g.top() + delta.y(), g.bottom() - min.height() + 1));
     if (_resizing & Qt::BottomEdge)
-        g.setBottom(qMax(g.bottom() + delta.y(), g.top() + min.height()));
+        g.setBottom(qMax(g.bottom() + delta.y(), g.top() + min.height() - 1));
     _window->setGeometry(g);
 }
 

@@ -1,0 +1,252 @@
+// The signed-in frame on real widgets: the sidebar and the routes, the top bar's buttons, the
+// window buttons, dragging and resizing the frameless window, and signing out.
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/app_text_field.h"
+#include "navigator_service.h"
+#include "pages/login_page.h"
+#include "shell/customer_service_dialog.h"
+#include "shell/main_shell.h"
+#include "shell/my_app.h"
+#include "shell/navigation.h"
+#include "shell/navigator.h"
+#include "shell/sidebar.h"
+#include "shell/top_bar.h"
+#include "shell/window_buttons.h"
+#include "shell/window_draggable_area.h"
+#include "shell/window_edge_resizer.h"
+#include "shell/window_state_listener.h"
+
+using namespace tarnwick;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+MainShell* shell(MyApp& app) {
+    return qobject_cast<MainShell*>(app.navigator()->currentWidget());
+}
+}  // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sidebarFollowsTheRoute_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("catalog") << "/scripts" << 0;
+        QTest::newRow("library") << "/my-scripts" << 1;
+        QTest::newRow("profile highlights the catalog") << "/profile" << 0;
+    }
+    void sidebarFollowsTheRoute() {
+        QFETCH(QString, route);
+        QFETCH(int, selected);
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(route);
+        QTRY_COMPARE(shell(app)->selectedIndex(), selected);
+        QCOMPARE(shell(app)->sidebar()->selectedIndex(), selected);
+    }
+
+    // Each row: the route shown, the destination pressed, the route after.
+    void destinations_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("samePage");
+        QTest::newRow("辅助库 on the catalog: nothing") << "/scripts" << 0 << "/scripts" << true;
+        QTest::newRow("我的辅助 on the library: nothing")
+            << "/my-scripts" << 1 << "/my-scripts" << true;
+        QTest::newRow("catalog to library") << "/scripts" << 1 << "/my-scripts" << false;
+        QTest::newRow("library to catalog") << "/my-scripts" << 0 << "/scripts" << false;
+        QTest::newRow("profile to catalog") << "/profile" << 0 << "/scripts" << false;
+        QTest::newRow("profile to library") << "/profile" << 1 << "/my-scripts" << false;
+    }
+    void destinations() {
+        QFETCH(QString, route);
+        QFETCH(int, pressed);
+        QFETCH(QString, after);
+        QFETCH(bool, samePage);
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(route);
+        QTRY_VERIFY(shell(app)->isVisible());
+        QWidget* before = app.navigator()->currentWidget();
+        QTest::mouseClick(shell(app)->sidebar()->item(pressed), Qt::LeftButton);
+        QCOMPARE(app.navigator()->currentRouteName(), after);
+        QCOMPARE(app.navigator()->currentWidget() == before, samePage);
+        QCOMPARE(app.navigator()->count(), 1);  // replaced, not pushed
+        QTRY_COMPARE(shell(app)->sidebar()->selectedIndex(), pressed);
+    }
+
+    void homeFollowsTheNavigationNotifier() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/home"));
+        auto* layout = app.navigator()->currentWidget()->findChild<MainLayout*>();
+        QVERIFY(layout);
+        QTest::mouseClick(layout->sidebar()->item(1), Qt::LeftButton);
+        QCOMPARE(c.container.read(navigationProvider)->state().currentItem, NavItem::myAssist);
+        QCOMPARE(layout->sidebar()->selectedIndex(), 1);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/home"));  // no route change
+    }
+
+    void topBarButtonsAreNamedAndReachable() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/scripts"));
+        TopBar* bar = shell(app)->topBar();
+        QCOMPARE(bar->height(), 64);
+        const QList<QPair<QToolButton*, QString>> buttons = {
+            {bar->customerServiceButton(), QStringLiteral("客服")},
+            {bar->settingsButton(), QStringLiteral("设置")},
+            {bar->profileButton(), QStringLiteral("个人中心")},
+            {bar->windowButtons()->minimizeButton(), QStringLiteral("最小化")},
+            {bar->windowButtons()->maximizeButton(), QStringLiteral("最大化")},
+            {bar->windowButtons()->closeButton(), QStringLiteral("关闭")}};
+        for (const auto& [button, name] : buttons) {
+            QCOMPARE(button->toolTip(), name);
+            QCOMPARE(button->accessibleName(), name);
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            QCOMPARE(button->size(), QSize(40, 40));
+        }
+        // Space on the focused customer-service button opens its dialog.
+        bar->customerServiceButton()->setFocus();
+        QTest::keyClick(bar->customerServiceButton(), Qt::Key_Space);
+        QTRY_VERIFY(app.findChild<CustomerServiceDialog*>());
+    }
+
+    void windowButtons() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/scripts"));
+        WindowButtons* buttons = shell(app)->topBar()->windowButtons();
+        QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
+        QVERIFY(c.window->maximized);
+        QCOMPARE(c.preferences->getBool(QStringLiteral("login_window_maximized")),
+                 std::optional<bool>(true));
+        QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);  // restores
+        QVERIFY(!c.window->maximized);
+        QCOMPARE(buttons->maximizeButton()->toolTip(), QStringLiteral("最大化"));
+        QTest::mouseClick(buttons->minimizeButton(), Qt::LeftButton);
+        QVERIFY(c.window->minimized);
+        QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
+    }
+
+    // A drag on the top bar or the sign-in strip asks for a native move; where the platform
+    // refuses, the window follows the pointer by hand.
+    void draggingMovesTheWindow() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* strip = app.findChild<WindowDraggableArea*>();
+        QVERIFY(strip);
+        c.window->pos = QPointF(100, 100);
+        c.window->nativeMoves = false;
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(200, 20));
+        QTest::mouseMove(strip, QPoint(230, 45));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(230, 45));
+        QCOMPARE(c.window->pos, QPointF(130, 125));
+        QCOMPARE(c.preferences->getDouble(QStringLiteral("login_window_x")),
+                 std::optional<double>(130));
+
+        c.window->nativeMoves = true;
+        c.window->log.clear();
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(200, 20));
+        QTest::mouseMove(strip, QPoint(260, 60));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(260, 60));
+        QVERIFY(c.window->log.contains(QStringLiteral("startDragging")));
+        QCOMPARE(c.window->pos, QPointF(130, 125));  // the platform moves it, not us
+
+        // The main frame's top bar does the same, and a double click maximises.
+        app.navigator()->replace(QStringLiteral("/scripts"));
+        TopBar* bar = shell(app)->topBar();
+        c.window->log.clear();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(400, 30));
+        QVERIFY(c.window->log.contains(QStringLiteral("startDragging")));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(400, 30));
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(400, 30));
+        QVERIFY(c.window->maximized);
+    }
+
+    void edgesResizeTheWindow() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.resize(1000, 760);
+        app.setMinimumSize(800, 750);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* resizer = app.findChild<WindowEdgeResizer*>();
+        QVERIFY(resizer);
+        QCOMPARE(resizer->edgesAt(QPointF(2, 2)), Qt::LeftEdge | Qt::TopEdge);
+        QCOMPARE(resizer->edgesAt(QPointF(998, 400)), Qt::Edges(Qt::RightEdge));
+        QCOMPARE(resizer->edgesAt(QPointF(500, 758)), Qt::Edges(Qt::BottomEdge));
+        QCOMPARE(resizer->edgesAt(QPointF(500, 400)), Qt::Edges());
+
+        // The platform refuses a native resize: the right edge follows the pointer by hand,
+        // never below the minimum width. The pointer reaches the native window first.
+        QWindow* window = app.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(998, 400));
+        QTest::mouseMove(window, QPoint(1048, 400));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(1048, 400));
+        QCOMPARE(app.width(), 1050);
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(1048, 400));
+        QTest::mouseMove(window, QPoint(500, 400));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(500, 400));
+        QCOMPARE(app.width(), 800);
+        // Inside the window a press reaches the page as usual.
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(400, 400));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(400, 400));
+        QCOMPARE(app.width(), 800);
+        QVERIFY(c.window->log.contains(QStringLiteral("startResizing")));
+    }
+
+    // End to end: sign in on the login page, then sign out from the top bar's action.
+    void signOutReturnsToTheLoginPageInTheLoginScope() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        c.preferences->setDouble(QStringLiteral("login_window_x"), 40);
+        c.preferences->setDouble(QStringLiteral("login_window_y"), 50);
+        auto key = NavigatorService::navigatorKey();
+        if (!NavigatorService::instance().hasNavigatorKey())
+            NavigatorService::instance().setNavigatorKey(key);
+        MyApp app(c.container, key);
+        app.show();
+        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        QTest::keyClicks(login->form()->usernameField()->lineEdit(), kUser);
+        QTest::keyClicks(login->form()->passwordField()->lineEdit(), kPassword);
+        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+        c.window->setPosition(QPointF(300, 200));  // the user moves the main window
+        app.navigator()->push(QStringLiteral("/profile"));
+
+        test::await(shell(app)->topBar()->signOut());
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
+        QCOMPARE(c.window->pos, QPointF(40, 50));  // back to the login geometry
+        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
+        QCOMPARE(c.preferences->getDouble(QStringLiteral("main_window_x")),
+                 std::optional<double>(300));
+        QVERIFY(!test::await(c.f.tokens->hasValidToken()));
+        key->attach(nullptr);
+    }
+};
+
+QTEST_MAIN(TestMainShell)
+#include "tst_main_shell.moc"
