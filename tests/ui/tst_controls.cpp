@@ -1,5 +1,6 @@
 // The shared controls, driven with QTest on real widgets.
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 
 using namespace tarnwick;
@@ -19,6 +21,8 @@ using namespace tarnwick;
 class TestControls : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+
     void toastsReplaceEachOther() {
         QWidget window;
         window.resize(1000, 700);
@@ -56,9 +60,14 @@ private Q_SLOTS:
         QVERIFY(drop->isOpen());
         QCOMPARE(drop->arrowRotation(), 180);
         QCOMPARE(drop->menu()->width(), 160);
+        // The arrow turns half a turn over 200 ms.
+        QTest::qWait(80);
+        QVERIFY(drop->arrowAngle() > 0 && drop->arrowAngle() < 180);
+        QTRY_COMPARE(drop->arrowAngle(), 180.0);
         drop->close();
         QVERIFY(!drop->isOpen());
         QCOMPARE(drop->arrowRotation(), 0);
+        QTRY_COMPARE(drop->arrowAngle(), 0.0);  // back where it started
 
         drop->toggle();
         drop->choose(1);

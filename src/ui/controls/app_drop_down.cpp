@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTransform>
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -27,20 +29,26 @@ AppDropDown::AppDropDown(QList<DropdownItem> items, std::optional<QVariant> sele
     setAccessibleName(_hint);
     if (width > 0) setFixedWidth(width);
     setFixedHeight(height);
-    setStyleSheet(
-        QStringLiteral(
-            "QFrame#dropDown { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(AppColors::fieldFill.name(), AppColors::border.name()));
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
     if (leading) row->addWidget(leading);
     _text = new QLabel(this);
+    _text->setObjectName(QStringLiteral("dropDownText"));
     _text->setMinimumWidth(0);
     row->addWidget(_text, 1);
     _arrow = new QLabel(this);
-    _arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    _arrow->setObjectName(QStringLiteral("dropDownArrow"));
+    _arrow->setFixedSize(20, 20);
     row->addWidget(_arrow);
+    // The arrow turns by half a turn over 200 ms as the menu opens, and back as it closes.
+    _arrowTurn.setDuration(200);
+    _arrowTurn.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&_arrowTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        _arrowAngle = angle.toReal();
+        drawArrow();
+    });
     refresh();
 }
 
@@ -79,12 +87,32 @@ void AppDropDown::refresh() {
     const QString text = shownText();
     _text->setText(_text->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, _text->width())));
     _text->setToolTip(text);
-    _text->setStyleSheet(
-        QStringLiteral("font-size: 14px; color: %1; background: transparent; border: none;")
-            .arg((chosen ? AppColors::text : AppColors::muted).name()));
-    const QPixmap arrow =
-        LucideIcons::controlIcon(QStringLiteral("chevron-down"), AppColors::muted).pixmap(20, 20);
-    _arrow->setPixmap(arrowRotation() ? arrow.transformed(QTransform().rotate(180)) : arrow);
+    AppTheme::setStyleState(_text, "state",
+                            chosen ? QStringLiteral("chosen") : QStringLiteral("hint"));
+    drawArrow();
+}
+
+void AppDropDown::turnArrow() {
+    _arrowTurn.stop();
+    _arrowTurn.setStartValue(_arrowAngle);
+    _arrowTurn.setEndValue(qreal(arrowRotation()));
+    _arrowTurn.start();
+}
+
+void AppDropDown::drawArrow() {
+    const qreal dpr = devicePixelRatioF();
+    QPixmap canvas(QSize(20, 20) * dpr);
+    canvas.setDevicePixelRatio(dpr);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(10, 10);
+    painter.rotate(_arrowAngle);
+    painter.translate(-10, -10);
+    LucideIcons::controlIcon(QStringLiteral("chevron-down"), AppColors::muted)
+        .paint(&painter, QRect(0, 0, 20, 20));
+    painter.end();
+    _arrow->setPixmap(canvas);
 }
 
 void AppDropDown::toggle() {
@@ -98,10 +126,6 @@ void AppDropDown::open() {
     auto* menu = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("dropDownMenu"));
-    menu->setStyleSheet(
-        QStringLiteral(
-            "QFrame#dropDownMenu { background: white; border: 1px solid %1; border-radius: 8px; }")
-            .arg(AppColors::border.name()));
     auto* column = new QVBoxLayout(menu);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
@@ -111,17 +135,7 @@ void AppDropDown::open() {
         rowButton->setObjectName(QStringLiteral("dropDownRow"));
         rowButton->setCursor(Qt::PointingHandCursor);
         const bool isSelected = selected && *selected == i;
-        QColor highlight = AppColors::primary;
-        highlight.setAlphaF(0.1);
-        rowButton->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border: none; "
-                           "border-radius: 6px; "
-                           "font-size: 14px; background: %1; color: %2; font-weight: %3; }"
-                           "QPushButton:hover { background: %4; }")
-                .arg(isSelected ? highlight.name(QColor::HexArgb) : QStringLiteral("transparent"),
-                     (isSelected ? AppColors::primary : AppColors::text).name(),
-                     isSelected ? QStringLiteral("500") : QStringLiteral("400"),
-                     AppColors::fieldFill.name()));
+        rowButton->setProperty("selected", isSelected);
         if (isSelected) {
             rowButton->setIcon(
                 LucideIcons::controlIcon(QStringLiteral("check"), AppColors::primary));
@@ -134,10 +148,14 @@ void AppDropDown::open() {
     menu->setMaximumHeight(300);
     menu->adjustSize();
     menu->move(mapToGlobal(QPoint(0, height() + 4)));
-    connect(menu, &QObject::destroyed, this, [this] { refresh(); });
+    connect(menu, &QObject::destroyed, this, [this] {
+        refresh();
+        turnArrow();
+    });
     _menu = menu;
     menu->show();
     refresh();
+    turnArrow();
 }
 
 void AppDropDown::close() {
@@ -147,6 +165,7 @@ void AppDropDown::close() {
     }
     _menu.clear();
     refresh();
+    turnArrow();
 }
 
 void AppDropDown::choose(int index) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantAnimation>
 #include <functional>
 #include <optional>
 
@@ -30,8 +31,10 @@ public:
     void setItems(QList<DropdownItem> items);
     QString shownText() const;
     bool isOpen() const { return !_menu.isNull(); }
-    // Rotation of the arrow in degrees: 0 closed, 180 open.
+    // Where the arrow turns to, in degrees: 0 closed, 180 open.
     int arrowRotation() const { return isOpen() ? 180 : 0; }
+    // Where the arrow stands now, on its way there.
+    qreal arrowAngle() const { return _arrowAngle; }
     QWidget* menu() const { return _menu.data(); }
 
     void toggle();
@@ -46,6 +49,8 @@ protected:
 private:
     void open();
     void refresh();
+    void turnArrow();
+    void drawArrow();
     std::optional<int> selectedIndex() const;
 
     QList<DropdownItem> _items;
@@ -55,6 +60,8 @@ private:
     QLabel* _text;
     QLabel* _arrow;
     QPointer<QFrame> _menu;
+    QVariantAnimation _arrowTurn;
+    qreal _arrowAngle = 0;
 };
 
 }  // namespace tarnwick

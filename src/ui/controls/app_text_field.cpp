@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -19,8 +20,7 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     column->setSpacing(0);
     if (!options.label.isEmpty()) {
         _label = new QLabel(options.label, this);
-        _label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
-                                  .arg(AppColors::text.name()));
+        _label->setObjectName(QStringLiteral("fieldLabel"));
         column->addWidget(_label);
         column->addSpacing(8);
     }
@@ -31,7 +31,7 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     row->setSpacing(8);
     if (!options.prefixIcon.isEmpty()) {
         auto* prefix = new QLabel(_box);
-        prefix->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        prefix->setObjectName(QStringLiteral("fieldIcon"));
         // A catalog name, or the file name of one of the controls' own icons ("lock").
         const QIcon icon = LucideIcons::names().contains(options.prefixIcon)
                                ? LucideIcons::icon(options.prefixIcon, AppColors::muted, 18)
@@ -44,17 +44,13 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     _edit->setFrame(false);
     _edit->setMinimumHeight(44);
     _edit->setAccessibleName(options.label.isEmpty() ? options.hint : options.label);
-    _edit->setStyleSheet(
-        QStringLiteral(
-            "QLineEdit { background: transparent; border: none; font-size: 14px; color: %1; }")
-            .arg(AppColors::text.name()));
+    _edit->setObjectName(QStringLiteral("fieldEdit"));
     _edit->installEventFilter(this);
     row->addWidget(_edit, 1);
     if (options.showVisibilityToggle) {
         _eye = new QToolButton(_box);
         _eye->setAutoRaise(true);
-        _eye->setStyleSheet(
-            QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        _eye->setObjectName(QStringLiteral("fieldEye"));
         _eye->setCursor(Qt::PointingHandCursor);
         connect(_eye, &QToolButton::clicked, this, [this] {
             _edit->setEchoMode(isObscured() ? QLineEdit::Normal : QLineEdit::Password);
@@ -65,8 +61,7 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     }
     column->addWidget(_box);
     _error = new QLabel(this);
-    _error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; margin-top: 4px;")
-                              .arg(AppColors::error.name()));
+    _error->setObjectName(QStringLiteral("fieldError"));
     _error->hide();
     column->addWidget(_error);
     setFocusProxy(_edit);
@@ -99,13 +94,7 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event) {
 
 void AppTextField::refreshBox() {
     const QString state = borderState();
-    const QColor border = state == QLatin1String("error")     ? AppColors::error
-                          : state == QLatin1String("focused") ? AppColors::primary
-                                                              : AppColors::border;
-    _box->setStyleSheet(
-        QStringLiteral(
-            "QFrame#fieldBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(AppColors::fieldFill.name(), border.name()));
+    AppTheme::setStyleState(_box, "state", state);
     if (state == QLatin1String("focused")) {
         auto* glow = new QGraphicsDropShadowEffect(_box);
         QColor c = AppColors::primary;

@@ -24,13 +24,6 @@ SearchField::SearchField(const QString& initialText, std::function<void(const QS
         refreshClearButton();
         if (_onChanged) _onChanged(text);
     });
-    setStyleSheet(
-        QStringLiteral(
-            "QLineEdit#searchField { background: %1; border: 1px solid %2; border-radius: 8px; "
-            "font-size: 14px; color: %3; padding: 0 8px; }"
-            "QLineEdit#searchField:focus { border: 2px solid %4; }")
-            .arg(AppColors::fieldFill.name(), AppColors::border.name(), AppColors::text.name(),
-                 AppColors::textSecondary.name()));
     refreshClearButton();
 }
 

@@ -30,10 +30,8 @@ void ToastHelper::show(QWidget* context, const QString& message, int durationMs,
     toast->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     toast->setAccessibleName(message);
-    toast->setStyleSheet(
-        QStringLiteral("QLabel#toast { background: %1; color: white; border-radius: 6px; "
-                       "padding: 12px 16px; font-size: 14px; }")
-            .arg(background.name()));
+    // The look comes from the theme; the background is the caller's colour.
+    toast->setStyleSheet(QStringLiteral("QLabel#toast { background: %1; }").arg(background.name()));
     const int margin = 16;
     const int width = window->width() - 2 * margin;
     toast->setFixedWidth(width);

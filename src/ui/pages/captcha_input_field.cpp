@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/spinner.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -132,9 +132,7 @@ void CaptchaInputField::refresh() {
         state = QStringLiteral("focused");
     else if (error)
         state = QStringLiteral("error");
-    _box->setProperty("state", state);
-    _box->style()->unpolish(_box);
-    _box->style()->polish(_box);
+    AppTheme::setStyleState(_box, "state", state);
 }
 
 bool CaptchaInputField::eventFilter(QObject* watched, QEvent* event) {

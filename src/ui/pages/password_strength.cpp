@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 
 namespace tarnwick {
 
@@ -70,9 +71,7 @@ void PasswordStrengthIndicator::setStrength(const PasswordStrength& strength) {
     _bar->strength = strength;
     _bar->update();
     _label->setText(labelText());
-    _label->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(strength.level > 0 ? strength.colour.name() : AppColors::textSecondary.name()));
+    AppTheme::setStyleState(_label, "level", strength.level);
     setAccessibleName(labelText());
 }
 

@@ -48,8 +48,7 @@ CustomerServiceDialog::CustomerServiceDialog(ProviderContainer& container,
     title->addWidget(icon);
     title->addSpacing(8);
     auto* heading = new QLabel(QStringLiteral("客服"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: %1;")
-                               .arg(AppColors::text.name()));
+    heading->setObjectName(QStringLiteral("dialogTitle"));
     title->addWidget(heading);
     title->addStretch();
     column->addLayout(title);
@@ -102,8 +101,7 @@ void CustomerServiceDialog::rebuild() {
     auto* text = new QLabel(bodyText(), this);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; line-height: 160%;")
-                            .arg(AppColors::text.name()));
+    text->setObjectName(QStringLiteral("dialogBody"));
     // The text wraps at the dialog's inner width; its height is known before the dialog sizes.
     text->ensurePolished();
     text->setMinimumHeight(text->heightForWidth(width() - 48));

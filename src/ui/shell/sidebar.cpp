@@ -7,6 +7,7 @@
 
 #include "shell/navigation.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -24,10 +25,7 @@ Sidebar::Sidebar(ProviderContainer& container, std::optional<int> selectedIndex,
     : QFrame(parent), _onDestination(std::move(onDestination)), _followsNotifier(!selectedIndex) {
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(96);
-    setStyleSheet(
-        QStringLiteral(
-            "QFrame#sidebar { background: white; border: none; border-right: 1px solid %1; }")
-            .arg(AppColors::border.name()));
+
     if (_followsNotifier || !_onDestination) {
         auto [navigation, subscription] = container.watch(navigationProvider);
         _navigation = navigation;
@@ -55,9 +53,7 @@ Sidebar::Sidebar(ProviderContainer& container, std::optional<int> selectedIndex,
         connect(button, &QToolButton::clicked, this, [this, i] { press(i); });
         auto* indicator = new QFrame(holder);
         indicator->setGeometry(0, 8, 4, 64);
-        indicator->setStyleSheet(QStringLiteral("background: %1; border-top-right-radius: 4px; "
-                                                "border-bottom-right-radius: 4px;")
-                                     .arg(AppColors::primary.name()));
+        indicator->setObjectName(QStringLiteral("navIndicator"));
         _items << button;
         _indicators << indicator;
         column->addWidget(holder);
@@ -85,28 +81,18 @@ void Sidebar::press(int index) {
 void Sidebar::refresh() {
     if (_followsNotifier && _navigation)
         _selected = _navigation->state().currentItem == NavItem::myAssist ? 1 : 0;
-    QColor selectedFill = AppColors::primary;
-    selectedFill.setAlphaF(0.05);
     for (int i = 0; i < _items.size(); ++i) {
         const bool on = i == _selected;
         const QColor ink = on ? AppColors::primary : AppColors::muted;
         _items[i]->setIcon(LucideIcons::icon(QString::fromLatin1(kDestinations[i].icon), ink, 28));
-        _items[i]->setStyleSheet(
-            QStringLiteral("QToolButton#navItem { background: %1; border: none; color: %2; "
-                           "font-size: 12px; font-weight: 500; padding-top: 8px; }")
-                .arg(on ? selectedFill.name(QColor::HexArgb) : QStringLiteral("transparent"),
-                     ink.name()));
-        _items[i]->setProperty("selected", on);
+        AppTheme::setStyleState(_items[i], "selected", on);
         _indicators[i]->setVisible(on);
     }
 }
 
 BreadcrumbNav::BreadcrumbNav(QList<Item> items, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("breadcrumb"));
-    setStyleSheet(
-        QStringLiteral(
-            "QFrame#breadcrumb { background: white; border: none; border-bottom: 1px solid %1; }")
-            .arg(AppColors::border.name()));
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 12, 24, 12);
     row->setSpacing(4);
@@ -116,18 +102,14 @@ BreadcrumbNav::BreadcrumbNav(QList<Item> items, QWidget* parent) : QFrame(parent
             chevron->setPixmap(
                 LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18)
                     .pixmap(18, 18));
-            chevron->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+            chevron->setObjectName(QStringLiteral("crumbChevron"));
             row->addWidget(chevron);
         }
         auto* label = new QLabel(items[i].label, this);
         label->setObjectName(items[i].isCurrent ? QStringLiteral("currentCrumb")
                                                 : QStringLiteral("crumb"));
         label->setCursor(Qt::PointingHandCursor);
-        label->setStyleSheet(
-            QStringLiteral("background: transparent; border: none; font-size: 14px; color: %1; "
-                           "font-weight: %2;")
-                .arg((items[i].isCurrent ? AppColors::text : AppColors::textSecondary).name(),
-                     items[i].isCurrent ? QStringLiteral("500") : QStringLiteral("400")));
+
         row->addWidget(label);
     }
     row->addStretch();

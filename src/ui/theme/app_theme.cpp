@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyleHints>
 #include <QSvgRenderer>
+#include <QVariant>
 #include <QWidget>
 
 #include "theme/app_colors.h"
@@ -40,6 +42,55 @@ static QString shellStyles() {
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
                "transparent; }"
+               // Shared controls.
+               "QFrame#fieldBox { background: %3; border: 1px solid %8; border-radius: 8px; }"
+               "QFrame#fieldBox[state=\"focused\"] { border-color: %4; }"
+               "QFrame#fieldBox[state=\"error\"] { border-color: %7; }"
+               "QLineEdit#fieldEdit { background: transparent; border: none; font-size: 14px; "
+               "color: %2; lineedit-password-character: 8226; }"
+               "QLabel#fieldIcon, QLabel#dropDownArrow, QLabel#crumbChevron { background: "
+               "transparent; border: none; }"
+               "QToolButton#fieldEye { background: transparent; border: none; }"
+               "QToolButton#fieldEye:focus { border: 1px solid %4; border-radius: 4px; }"
+               "QFrame#dropDown { background: %3; border: 1px solid %8; border-radius: 8px; }"
+               "QFrame#dropDown:focus { border-color: %5; }"
+               "QLabel#dropDownText { font-size: 14px; color: %9; background: transparent; "
+               "border: none; }"
+               "QLabel#dropDownText[state=\"chosen\"] { color: %2; }"
+               "QFrame#dropDownMenu { background: white; border: 1px solid %8; border-radius: "
+               "8px; }"
+               "QPushButton#dropDownRow { text-align: left; padding: 10px 12px; border: none; "
+               "border-radius: 6px; font-size: 14px; background: transparent; color: %2; "
+               "font-weight: 400; }"
+               "QPushButton#dropDownRow:hover, QPushButton#dropDownRow:focus { background: %3; }"
+               "QPushButton#dropDownRow[selected=\"true\"] { background: rgba(255, 143, 0, "
+               "0.1); color: %4; font-weight: 500; }"
+               "QLineEdit#searchField { background: %3; border: 1px solid %8; border-radius: "
+               "8px; font-size: 14px; color: %2; padding: 0 8px; }"
+               "QLineEdit#searchField:focus { border: 2px solid %5; }"
+               "QLabel#toast { color: white; border-radius: 6px; padding: 12px 16px; font-size: "
+               "14px; }"
+               // The sidebar and the breadcrumb trail.
+               "QFrame#sidebar { background: white; border: none; border-right: 1px solid %1; }"
+               "QToolButton#navItem { background: transparent; border: none; color: %9; "
+               "font-size: 12px; font-weight: 500; padding-top: 8px; }"
+               "QToolButton#navItem[selected=\"true\"] { background: rgba(255, 143, 0, 0.05); "
+               "color: %4; }"
+               "QToolButton#navItem:focus { border: 1px dashed %4; }"
+               "QFrame#navIndicator { background: %4; border-top-right-radius: 4px; "
+               "border-bottom-right-radius: 4px; }"
+               "QFrame#breadcrumb { background: white; border: none; border-bottom: 1px solid "
+               "%1; }"
+               "QLabel#crumb, QLabel#currentCrumb { background: transparent; border: none; "
+               "font-size: 14px; color: %5; font-weight: 400; }"
+               "QLabel#currentCrumb { color: %2; font-weight: 500; }"
+               // The customer-service dialog.
+               "QLabel#dialogTitle { font-size: 16px; font-weight: 600; color: %2; }"
+               "QLabel#dialogBody { font-size: 14px; color: %2; }"
+               // The password meter's label takes its level's colour.
+               "QLabel#strengthLabel[level=\"1\"] { color: %7; }"
+               "QLabel#strengthLabel[level=\"2\"] { color: #F59E0B; }"
+               "QLabel#strengthLabel[level=\"3\"] { color: #00B872; }"
                // The top bar and its buttons.
                "QFrame#topBar { background: white; border: none; border-bottom: 1px solid %1; }"
                "QLabel#topBarTitle { color: %2; font-size: 18px; font-weight: 600; }"
@@ -170,6 +221,14 @@ QPixmap appLogo(int size, qreal devicePixelRatio) {
     painter.end();
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
+}
+
+void AppTheme::setStyleState(QWidget* widget, const char* property, const QVariant& value) {
+    if (widget->property(property) == value) return;
+    widget->setProperty(property, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 void AppTheme::cardShadow(QWidget* widget) {

@@ -5,6 +5,7 @@
 
 class QApplication;
 class QPixmap;
+class QVariant;
 class QWidget;
 
 namespace tarnwick {
@@ -18,6 +19,9 @@ public:
     // Applies the theme that matches the system's light or dark setting.
     static void apply(QApplication& app);
     static bool systemPrefersDark();
+
+    // Sets a style property the theme selects on ("state", "selected") and restyles.
+    static void setStyleState(QWidget* widget, const char* property, const QVariant& value);
 
     // One soft shadow under cards: black at 4 %, offset (0, 4), blur 10.
     static void cardShadow(QWidget* widget);
