@@ -14,8 +14,8 @@ using namespace tarnwick;
 
 namespace {
 // Pages that say which route made them.
-QWidget* page(const QString& route) {
-    return new QLabel(route);
+QWidget* page(const QString& route, QWidget* parent) {
+    return new QLabel(route, parent);
 }
 QString shown(const Navigator& n) {
     return qobject_cast<QLabel*>(n.currentWidget())->text();

@@ -3,18 +3,55 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
 #include "controls/pulsing_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/card_shadow.h"
 
 using namespace tarnwick;
 
 class TestTheme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The painted shadow: soft around the box, stronger on the side it is offset to, gone a
+    // little beyond the blur, and following the card as the card moves.
+    void paintedShadow() {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QRectF box(100, 100, 200, 200);
+        const ShadowSpec spec{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
+        {
+            QPainter p(&image);
+            paintShadow(p, box, spec);
+        }
+        const auto alpha = [&image](int x, int y) { return qAlpha(image.pixel(x, y)); };
+        QVERIFY(alpha(200, 200) > 0);               // under the box
+        QVERIFY(alpha(200, 305) > 0);               // just below it
+        QVERIFY(alpha(200, 305) > alpha(200, 95));  // offset downwards
+        QCOMPARE(alpha(95, 200), alpha(304, 200));  // symmetric left and right
+        QCOMPARE(alpha(10, 10), 0);                 // nothing far away
+        QCOMPARE(alpha(200, 390), 0);
+        QVERIFY(alpha(200, 200) <= 26);  // never darker than its colour
+
+        QWidget host;
+        host.resize(400, 400);
+        auto* card = new QWidget(&host);
+        card->setGeometry(100, 100, 200, 120);
+        auto* shadow = new CardShadow(card, spec, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(shadow->geometry().contains(card->geometry().translated(0, 8)));
+        card->move(50, 60);
+        QVERIFY(shadow->geometry().contains(card->geometry().translated(0, 8)));
+        card->hide();
+        QVERIFY(!shadow->isVisible());
+        QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
     void themes() {
         const QString light = AppTheme::lightTheme();
         QVERIFY(light.contains(AppColors::primary.name()));

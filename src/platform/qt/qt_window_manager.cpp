@@ -13,8 +13,9 @@ QtWindowManager::QtWindowManager(QWidget* window) : _window(window) {
 }
 
 void QtWindowManager::hideTitleBar() {
-    _window->setWindowFlag(Qt::FramelessWindowHint, true);
-    _window->setWindowFlag(Qt::Window, true);
+    // Changing a widget's flags re-creates and re-styles its whole tree: only when needed.
+    const Qt::WindowFlags wanted = _window->windowFlags() | Qt::Window | Qt::FramelessWindowHint;
+    if (wanted != _window->windowFlags()) _window->setWindowFlags(wanted);
 }
 bool QtWindowManager::isFullScreen() const {
     return _window->isFullScreen();
@@ -65,7 +66,7 @@ void QtWindowManager::setBackgroundTransparent() {
     _window->setAttribute(Qt::WA_TranslucentBackground, true);
 }
 void QtWindowManager::setSkipTaskbar(bool skip) {
-    _window->setWindowFlag(Qt::Tool, skip);
+    if (_window->windowFlags().testFlag(Qt::Tool) != skip) _window->setWindowFlag(Qt::Tool, skip);
 }
 void QtWindowManager::setTitle(const QString& title) {
     _window->setWindowTitle(title);

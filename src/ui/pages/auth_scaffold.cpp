@@ -1,6 +1,5 @@
 #include "pages/auth_scaffold.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -11,6 +10,7 @@
 #include "pages/auth_widgets.h"
 #include "shell/tray_service.h"
 #include "shell/window_draggable_area.h"
+#include "theme/card_shadow.h"
 
 namespace tarnwick {
 
@@ -21,30 +21,38 @@ QCoro::Task<> closeClient() {
     co_await TrayService::instance().destroy();
     TrayService::instance().exitProcess(0);
 }
+
+// The form card's shadow: black at 10 %, 8 down, blur 24.
+const ShadowSpec kCardShadow{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
 }  // namespace
 
-AuthScaffold::AuthScaffold(QWidget* formContent, NarrowLayout narrow, QWidget* parent)
-    : QWidget(parent) {
+AuthScaffold::AuthScaffold(const std::function<QWidget*(QWidget* parent)>& buildForm,
+                           NarrowLayout narrow, QWidget* parent)
+    : QWidget(parent), _narrow(narrow) {
     setObjectName(QStringLiteral("authPage"));
     setAttribute(Qt::WA_StyledBackground);
+    _stack = new QStackedLayout(this);
+    // The window opens wider than 900, so the card is built in the wide layout's column.
+    buildWide();
 
-    // The card: white, radius 16, a soft shadow; the form scrolls inside it.
-    _card = new QFrame;
+    // The card: white, radius 16; the form scrolls inside it.
+    _card = new QFrame(_rightColumn);
     _card->setObjectName(QStringLiteral("authCard"));
-    _card->setMaximumWidth(400);
-    auto* shadow = new QGraphicsDropShadowEffect(_card);
-    shadow->setColor(QColor(0, 0, 0, 26));
-    shadow->setOffset(0, 8);
-    shadow->setBlurRadius(24);
-    _card->setGraphicsEffect(shadow);
     auto* cardLayout = new QVBoxLayout(_card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
-    cardLayout->addWidget(new FitScrollArea(formContent, _card));
+    auto* scroll = new FitScrollArea(_card);
+    scroll->setContent(buildForm(scroll->viewport()));
+    cardLayout->addWidget(scroll);
     _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
-    _stack = new QStackedLayout(this);
+    _drag = new WindowDraggableArea(this);
+    _close = new AuthCloseButton(this);
+    connect(_close, &QPushButton::clicked, this,
+            [] { startDetached(closeClient(), QStringLiteral("退出失败")); });
+}
 
-    // Wide: the brand panel and the form column, two equal halves.
+void AuthScaffold::buildWide() {
+    // The brand panel and the form column, two equal halves.
     _widePage = new QWidget(this);
     auto* halves = new QHBoxLayout(_widePage);
     halves->setContentsMargins(0, 0, 0, 0);
@@ -65,67 +73,69 @@ AuthScaffold::AuthScaffold(QWidget* formContent, NarrowLayout narrow, QWidget* p
     rightColumn->addStretch(1);
     halves->addWidget(_rightColumn, 1);
     _stack->addWidget(_widePage);
+}
 
-    // Narrow: one scrolling column with the small logo row above the card.
+void AuthScaffold::buildNarrow() {
+    // One scrolling column with the small logo row above the card.
     _narrowPage = new QScrollArea(this);
     _narrowPage->setObjectName(QStringLiteral("authNarrowScroll"));
     _narrowPage->setFrameShape(QFrame::NoFrame);
     _narrowPage->setWidgetResizable(true);
     _narrowPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* narrowContent = new QWidget;
-    narrowContent->setObjectName(QStringLiteral("authNarrowContent"));
-    auto* centre = new QHBoxLayout(narrowContent);
+    _narrowContent = new QWidget;
+    _narrowContent->setObjectName(QStringLiteral("authNarrowContent"));
+    auto* centre = new QHBoxLayout(_narrowContent);
     centre->setContentsMargins(24, 24, 24, 24);
-    auto* column = new QWidget(narrowContent);
-    if (narrow.maxWidth > 0) column->setMaximumWidth(narrow.maxWidth);
+    auto* column = new QWidget(_narrowContent);
+    if (_narrow.maxWidth > 0) column->setMaximumWidth(_narrow.maxWidth);
     _narrowSlot = new QVBoxLayout(column);
     _narrowSlot->setContentsMargins(0, 0, 0, 0);
     _narrowSlot->setSpacing(0);
-    _narrowSlot->addSpacing(narrow.top);
+    _narrowSlot->addSpacing(_narrow.top);
     _narrowSlot->addWidget(new ProductLogoRow(column));
-    _narrowSlot->addSpacing(narrow.logoGap);
+    _narrowSlot->addSpacing(_narrow.logoGap);
     _narrowCardIndex = _narrowSlot->count();
-    _narrowSlot->addSpacing(narrow.bottom);
+    _narrowSlot->addSpacing(_narrow.bottom);
     _narrowSlot->addStretch(1);
-    centre->addStretch(0);
     centre->addWidget(column, 1);
-    centre->addStretch(0);
-    _narrowPage->setWidget(narrowContent);
+    _narrowPage->setWidget(_narrowContent);
     _stack->addWidget(_narrowPage);
-
-    _drag = new WindowDraggableArea(this);
-    _close = new AuthCloseButton(this);
-    _close->setObjectName(QStringLiteral("authCloseButton"));
-    connect(_close, &QPushButton::clicked, this,
-            [] { startDetached(closeClient(), QStringLiteral("退出失败")); });
-    applyLayout(width() > kBreakpoint);
 }
 
 void AuthScaffold::applyLayout(bool wide) {
     if (_laidOut && wide == _wide) return;
     _laidOut = true;
     _wide = wide;
-    _wideSlot->removeWidget(_card);
-    _narrowSlot->removeWidget(_card);
+    if (_wideSlot) _wideSlot->removeWidget(_card);
+    if (_narrowSlot) _narrowSlot->removeWidget(_card);
+    QWidget* host = nullptr;
     if (wide) {
+        if (!_widePage) buildWide();
         _card->setMaximumWidth(400);
         _wideSlot->insertWidget(1, _card, 1);
         _stack->setCurrentWidget(_widePage);
+        host = _rightColumn;
     } else {
+        if (!_narrowPage) buildNarrow();
         _card->setMaximumWidth(QWIDGETSIZE_MAX);
         _narrowSlot->insertWidget(_narrowCardIndex, _card);
         _stack->setCurrentWidget(_narrowPage);
+        host = _narrowContent;
     }
+    if (_shadow)
+        _shadow->setHost(host);
+    else
+        _shadow = new CardShadow(_card, kCardShadow, host);
     _drag->raise();
     _close->raise();
 }
 
 void AuthScaffold::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
     applyLayout(width() > kBreakpoint);
+    QWidget::resizeEvent(event);
     // Side margins of 8 % of the window beside the card.
     const int side = qRound(width() * 0.08);
-    _wideSlot->setContentsMargins(side, 0, side, 0);
+    _wideSlot ? _wideSlot->setContentsMargins(side, 0, side, 0) : void();
     _drag->setGeometry(0, 0, width(), WindowDraggableArea::kHeight);
     _close->move(width() - 24 - _close->width(), 24);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -10,12 +11,13 @@ class QVBoxLayout;
 namespace tarnwick {
 
 class AuthCloseButton;
-class BrandSection;
+class CardShadow;
 class WindowDraggableArea;
 
 // The sign-in window's page frame shared by login and registration: the light page, a drag
 // strip across the top, the close button in the corner and the form card, beside the brand
-// panel when the window is wider than 900 units and in one scrolling column otherwise.
+// panel when the window is wider than 900 units and in one scrolling column otherwise. Each
+// layout is built the first time the window takes it.
 class AuthScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +32,9 @@ public:
         int maxWidth = 0;
     };
 
-    AuthScaffold(QWidget* formContent, NarrowLayout narrow, QWidget* parent = nullptr);
+    // Builds the form inside the card with `buildForm(parent)`.
+    AuthScaffold(const std::function<QWidget*(QWidget* parent)>& buildForm, NarrowLayout narrow,
+                 QWidget* parent = nullptr);
 
     bool isWide() const { return _wide; }
     QWidget* card() const { return _card; }
@@ -42,14 +46,19 @@ protected:
 
 private:
     void applyLayout(bool wide);
+    void buildWide();
+    void buildNarrow();
 
+    NarrowLayout _narrow;
     QWidget* _card;
+    CardShadow* _shadow = nullptr;
     QStackedLayout* _stack;
-    QWidget* _widePage;
-    QHBoxLayout* _wideSlot;
-    QWidget* _rightColumn;
-    QScrollArea* _narrowPage;
-    QVBoxLayout* _narrowSlot;
+    QWidget* _widePage = nullptr;
+    QWidget* _rightColumn = nullptr;
+    QHBoxLayout* _wideSlot = nullptr;
+    QScrollArea* _narrowPage = nullptr;
+    QWidget* _narrowContent = nullptr;
+    QVBoxLayout* _narrowSlot = nullptr;
     int _narrowCardIndex = 0;
     WindowDraggableArea* _drag;
     AuthCloseButton* _close;

@@ -1,7 +1,6 @@
 #include "pages/auth_widgets.h"
 
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +11,7 @@
 #include "controls/pulsing_icon.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -55,13 +55,16 @@ private:
 };
 }  // namespace
 
-FitScrollArea::FitScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+FitScrollArea::FitScrollArea(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("fitScrollArea"));
-    setWidget(content);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+}
+
+void FitScrollArea::setContent(QWidget* content) {
+    setWidget(content);
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
 }
@@ -139,11 +142,6 @@ protected:
 
 ProductPreview::ProductPreview(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("productPreview"));
-    auto* effect = new QGraphicsDropShadowEffect(this);
-    effect->setColor(withAlpha(Qt::black, 0.08));
-    effect->setOffset(0, 4);
-    effect->setBlurRadius(16);
-    setGraphicsEffect(effect);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(0);
@@ -197,7 +195,10 @@ BrandSection::BrandSection(QWidget* parent) : QWidget(parent) {
     column->addSpacing(40);
     column->addWidget(new AuthLogo(content));
     column->addSpacing(48);
-    column->addWidget(new ProductPreview(content));
+    auto* preview = new ProductPreview(content);
+    column->addWidget(preview);
+    // Black at 8 %, 4 down, blur 16, under the preview's radius of 24.
+    new CardShadow(preview, {withAlpha(Qt::black, 0.08), QPointF(0, 4), 16, 24}, content);
     column->addSpacing(32);
     column->addWidget(new FeatureList(content));
     column->addSpacing(40);

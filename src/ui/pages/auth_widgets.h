@@ -15,7 +15,9 @@ class PulsingIcon;
 class FitScrollArea : public QScrollArea {
     Q_OBJECT
 public:
-    explicit FitScrollArea(QWidget* content, QWidget* parent = nullptr);
+    explicit FitScrollArea(QWidget* parent = nullptr);
+    // The content, built with the viewport as its parent.
+    void setContent(QWidget* content);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

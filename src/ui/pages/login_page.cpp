@@ -195,8 +195,9 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     auto [auth, subscription] = container.watch(authProvider);
     _auth = auth;
     _authSubscription = std::move(subscription);
-    _form = new LoginForm(container);
-    _scaffold = new AuthScaffold(_form, {40, 32, 16, 480}, this);
+    _scaffold = new AuthScaffold(
+        [this, &container](QWidget* parent) { return _form = new LoginForm(container, parent); },
+        {40, 32, 16, 480}, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);

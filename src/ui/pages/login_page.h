@@ -89,7 +89,7 @@ private:
     ProviderContainer& _container;
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _authSubscription;
-    LoginForm* _form;
+    LoginForm* _form = nullptr;
     AuthScaffold* _scaffold;
     bool _focusedOnce = false;
 };

@@ -166,8 +166,8 @@ RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
     _config = config;
     _configSubscription = std::move(configSubscription);
 
-    _form = new RegisterForm;
-    _scaffold = new AuthScaffold(_form, {0, 24, 0, 0}, this);
+    _scaffold = new AuthScaffold(
+        [this](QWidget* parent) { return _form = new RegisterForm(parent); }, {0, 24, 0, 0}, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);

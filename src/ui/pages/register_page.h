@@ -107,7 +107,7 @@ private:
     ProviderSubscription _authSubscription;
     std::shared_ptr<SystemConfig> _config;
     ProviderSubscription _configSubscription;
-    RegisterForm* _form;
+    RegisterForm* _form = nullptr;
     AuthScaffold* _scaffold;
     bool _showPassword = false;
     bool _showConfirmPassword = false;

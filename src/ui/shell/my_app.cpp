@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "app_logger.h"
 #include "detached_task.h"
@@ -19,14 +20,19 @@ namespace tarnwick {
 
 MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigatorKey,
              QWidget* parent)
-    : QWidget(parent), _container(container), _dark(AppTheme::systemPrefersDark()) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      _container(container),
+      _dark(AppTheme::systemPrefersDark()) {
+    // Frameless from the start: changing the flags later would rebuild the finished pages.
     setWindowTitle(QStringLiteral("塔恩维克"));
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
     resize(kDefaultWidth, kDefaultHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(
-        [&container](const QString& name) { return RouteConfig::generateRoute(name, container); },
+        [&container](const QString& name, QWidget* parent) {
+            return RouteConfig::generateRoute(name, container, parent);
+        },
         QStringLiteral("/"), this);
     layout->addWidget(_navigator);
     if (navigatorKey) navigatorKey->attach(_navigator);
@@ -49,6 +55,11 @@ void MyApp::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (_firstFrameSeen) return;
     _firstFrameSeen = true;
+    // The start-up benchmark waits for this line.
+    if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME")) {
+        std::fputs("first-frame\n", stdout);
+        std::fflush(stdout);
+    }
     // After the first frame: the first route is always on screen before any update prompt.
     QTimer::singleShot(
         0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });

@@ -23,7 +23,7 @@ Navigator::Navigator(PageFactory factory, const QString& initialRoute, QWidget* 
 }
 
 QWidget* Navigator::make(const QString& name) {
-    QWidget* page = _factory(RouteConfig::resolve(name));
+    QWidget* page = _factory(RouteConfig::resolve(name), this);
     // The route keeps the name it was asked for.
     page->setProperty(kRouteProperty, name);
     return page;

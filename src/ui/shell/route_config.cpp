@@ -5,15 +5,16 @@
 
 namespace tarnwick {
 
-QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& container) {
+QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& container,
+                                    QWidget* parent) {
     const QString route = resolve(name);
-    if (route == QLatin1String("/register")) return new RegisterPage(container);
-    if (route == QLatin1String("/home")) return new HomePage(container);
+    if (route == QLatin1String("/register")) return new RegisterPage(container, parent);
+    if (route == QLatin1String("/home")) return new HomePage(container, parent);
     // The catalog, the library and the profile bring their own content into the shell.
     if (route == QLatin1String("/scripts") || route == QLatin1String("/my-scripts") ||
         route == QLatin1String("/profile"))
-        return new MainShell(container);
-    return new LoginPage(container);
+        return new MainShell(container, nullptr, parent);
+    return new LoginPage(container, parent);
 }
 
 }  // namespace tarnwick

@@ -1,0 +1,134 @@
+// Cold start to the first painted login frame, and resident memory while the login window
+// idles, of the client against a minimal Qt Widgets program that opens one window; both run
+// alternately in the same session, on the same display platform.
+//
+//   bench_startup [runs=7] [idle-seconds=3]
+//
+// The client runs against the local service (its own process) with empty preferences in a
+// temporary folder; both programs print "first-frame" when their first frame is painted
+// (the client does so when TARNWICK_REPORT_FIRST_FRAME is set).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+#include "bench_support.h"
+
+namespace {
+
+struct Sample {
+    double firstFrameMs = 0;
+    double rssMiB = 0;
+};
+
+double residentMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+std::optional<Sample> runOnce(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& env, int idleSeconds) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) return std::nullopt;
+    Sample sample;
+    QByteArray out;
+    while (!out.contains("first-frame")) {
+        if (!process.waitForReadyRead(20000)) {
+            std::fprintf(stderr, "%s: no first frame\n%s\n", qPrintable(program),
+                         process.readAllStandardError().constData());
+            process.kill();
+            process.waitForFinished();
+            return std::nullopt;
+        }
+        out += process.readAllStandardOutput();
+    }
+    sample.firstFrameMs = clock.nsecsElapsed() / 1e6;
+    // Idle: the update check and the tray start are over; the login window waits for input.
+    QThread::sleep(idleSeconds);
+    sample.rssMiB = residentMiB(process.processId());
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return sample;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    tarnwick::bench::ServiceProcess service;
+    if (!service.start({})) {
+        std::fprintf(stderr, "the local service did not start\n");
+        return 1;
+    }
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("DISPLAY")) &&
+        !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), config.path());
+    env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), service.base);
+    env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+
+    const QString client = QStringLiteral(TARNWICK_CLIENT_PATH);
+    const QString minimal = QStringLiteral(TARNWICK_MINIMAL_PATH);
+    struct Subject {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        std::vector<double> ms, rss;
+    };
+    Subject subjects[] = {
+        {"client", client, {}, {}, {}},
+        {"minimal window", minimal, {}, {}, {}},
+        {"minimal window with Chinese text", minimal, {QStringLiteral("--text")}, {}, {}}};
+    // One warm-up of each fills the file cache: "cold" is a fresh process, not a cold disk.
+    for (Subject& s : subjects) runOnce(s.program, s.arguments, env, 1);
+    for (int i = 0; i < runs; ++i) {
+        std::printf("run %d:", i + 1);
+        for (Subject& s : subjects) {
+            const auto sample = runOnce(s.program, s.arguments, env, idleSeconds);
+            if (!sample) return 1;
+            s.ms.push_back(sample->firstFrameMs);
+            s.rss.push_back(sample->rssMiB);
+            std::printf("  %s %.1f ms %.1f MiB |", s.name, sample->firstFrameMs, sample->rssMiB);
+        }
+        std::printf("\n");
+    }
+    std::printf("platform: %s; medians of %d runs\n",
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))),
+                runs);
+    const double cMs = median(subjects[0].ms), cRss = median(subjects[0].rss);
+    for (Subject& s : subjects) {
+        const double ms = median(s.ms), rss = median(s.rss);
+        std::printf(
+            "%-34s first frame %6.1f ms (client ratio %.2f)  idle RSS %5.1f MiB (client "
+            "ratio %.2f)\n",
+            s.name, ms, cMs / ms, rss, cRss / rss);
+    }
+    return 0;
+}
