@@ -1,8 +1,10 @@
 // The login page on real widgets against the local service: local checks, sign-in into the main
 // window, the banner, remembered credentials, automatic sign-in, both layouts and the close button.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "controls/toast_helper.h"
 #include "models/credentials.h"
 #include "pages/auth_scaffold.h"
+#include "pages/auth_widgets.h"
 #include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "pages/register_page.h"
@@ -269,6 +272,33 @@ private Q_SLOTS:
         app.show();
         QTest::mouseClick(loginPage(app)->scaffold()->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
+    }
+
+    // Every control is reached with Tab, in reading order, and the first field has the focus.
+    void tabReachesEveryControlInOrder() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        LoginForm* form = loginPage(app)->form();
+        QTRY_COMPARE(QApplication::focusWidget(), form->usernameField()->lineEdit());
+        const QList<QWidget*> order = {form->passwordField()->lineEdit(),
+                                       form->passwordField()->visibilityButton(),
+                                       form->rememberBox(),
+                                       form->autoLoginBox(),
+                                       form->loginButton(),
+                                       form->registerLink(),
+                                       form->forgotLink(),
+                                       loginPage(app)->scaffold()->closeButton()};
+        for (QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        // Space on the focused button signs in, like a click.
+        form->loginButton()->setFocus();
+        QTest::keyClick(form->loginButton(), Qt::Key_Space);
+        QTRY_COMPARE(form->usernameError(), std::optional<QString>(QStringLiteral("请输入用户名")));
     }
 
     void unknownRouteShowsTheLoginPage() {
