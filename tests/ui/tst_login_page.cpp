@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
@@ -15,7 +15,6 @@
 #include "controls/toast_helper.h"
 #include "models/credentials.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
 #include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "pages/register_page.h"

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "detached_task.h"
@@ -138,6 +139,14 @@ void AuthScaffold::resizeEvent(QResizeEvent* event) {
     _wideSlot ? _wideSlot->setContentsMargins(side, 0, side, 0) : void();
     _drag->setGeometry(0, 0, width(), WindowDraggableArea::kHeight);
     _close->move(width() - 24 - _close->width(), 24);
+    if (_onResized) QTimer::singleShot(0, this, [this] { _onResized(); });
+}
+
+void AuthScaffold::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_shownOnce) return;
+    _shownOnce = true;
+    if (_firstFocus) _firstFocus->setFocus();
 }
 
 }  // namespace tarnwick

@@ -36,6 +36,11 @@ public:
     AuthScaffold(const std::function<QWidget*(QWidget* parent)>& buildForm, NarrowLayout narrow,
                  QWidget* parent = nullptr);
 
+    // Runs, on the next turn of the event loop, whenever the window's size changes.
+    void setOnResized(std::function<void()> onResized) { _onResized = std::move(onResized); }
+    // Takes the keyboard focus the first time the page is shown.
+    void setFirstFocus(QWidget* widget) { _firstFocus = widget; }
+
     bool isWide() const { return _wide; }
     QWidget* card() const { return _card; }
     AuthCloseButton* closeButton() const { return _close; }
@@ -43,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyLayout(bool wide);
@@ -64,6 +70,9 @@ private:
     AuthCloseButton* _close;
     bool _wide = false;
     bool _laidOut = false;
+    std::function<void()> _onResized;
+    QWidget* _firstFocus = nullptr;
+    bool _shownOnce = false;
 };
 
 }  // namespace tarnwick

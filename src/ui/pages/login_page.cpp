@@ -201,24 +201,11 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
+    // A stale error goes when the page opens and whenever the window is resized.
     QTimer::singleShot(0, this, [this] { _auth->clearError(); });
+    _scaffold->setOnResized([this] { _auth->clearError(); });
+    _scaffold->setFirstFocus(_form->usernameField());
     startDetached(_loadSavedCredentials(), QStringLiteral("读取保存的登录信息失败"));
-}
-
-void LoginPage::scheduleClearError() {
-    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
-}
-
-void LoginPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    scheduleClearError();
-}
-
-void LoginPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _form->usernameField()->setFocus();
 }
 
 QCoro::Task<> LoginPage::_loadSavedCredentials() {

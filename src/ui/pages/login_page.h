@@ -78,20 +78,14 @@ public:
     LoginForm* form() const { return _form; }
     AuthScaffold* scaffold() const { return _scaffold; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<> _loadSavedCredentials();
-    void scheduleClearError();
 
     ProviderContainer& _container;
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _authSubscription;
     LoginForm* _form = nullptr;
     AuthScaffold* _scaffold;
-    bool _focusedOnce = false;
 };
 
 }  // namespace tarnwick

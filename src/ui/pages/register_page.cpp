@@ -203,7 +203,10 @@ RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
         });
     }
     connect(_auth.get(), &Auth::stateChanged, this, [this] { rebuild(); });
-    scheduleClearError();
+    // A stale error goes when the page opens and whenever the window is resized.
+    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
+    _scaffold->setOnResized([this] { _auth->clearError(); });
+    _scaffold->setFirstFocus(_form->usernameField());
     rebuild();
 }
 
@@ -217,22 +220,6 @@ void RegisterPage::rebuild() {
     const AuthState& state = _auth->state();
     _form->setView({_termsAccepted, _showPassword, _showConfirmPassword,
                     state.status == AuthStatus::loading, state.errorMessage, isFormValid()});
-}
-
-void RegisterPage::scheduleClearError() {
-    QTimer::singleShot(0, this, [this] { _auth->clearError(); });
-}
-
-void RegisterPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    scheduleClearError();
-}
-
-void RegisterPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _form->usernameField()->setFocus();
 }
 
 QCoro::Task<> RegisterPage::handleRegister() {

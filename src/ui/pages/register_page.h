@@ -94,13 +94,8 @@ public:
     // Opens the link stored under `key` in the server configuration, or says why not.
     void launchConfigUrl(const QString& key, const QString& label);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void rebuild();
-    void scheduleClearError();
 
     ProviderContainer& _container;
     std::shared_ptr<Auth> _auth;
@@ -112,7 +107,6 @@ private:
     bool _showPassword = false;
     bool _showConfirmPassword = false;
     bool _termsAccepted = false;
-    bool _focusedOnce = false;
 };
 
 }  // namespace tarnwick
