@@ -1,6 +1,8 @@
 // The shared controls, driven with QTest on real widgets.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,8 @@
 #include "controls/app_text_field.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
+#include "pages/auth_widgets.h"
+#include "pages/captcha_input_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
@@ -141,6 +145,52 @@ private Q_SLOTS:
         ActionButton ghost(QStringLiteral("删除"), QIcon(), QColor(Qt::transparent));
         QCOMPARE(ghost.foregroundColour(), AppColors::primary);
         QVERIFY(!ghost.isEnabled());  // no action
+    }
+
+    // The captcha input: spinner while loading, the picture when the bytes are one, the refresh
+    // icon otherwise; both boxes ask for a new captcha; the error follows the text.
+    void captchaInputField() {
+        CaptchaInputField field({QStringLiteral("请输入图形验证码"), 4, true,
+                                 [](const QString& text) -> std::optional<QString> {
+                                     if (text.isEmpty()) return QStringLiteral("请输入图形验证码");
+                                     return std::nullopt;
+                                 }});
+        QSignalSpy refresh(&field, &CaptchaInputField::refreshRequested);
+        field.show();
+        QCOMPARE(field.imageBoxState(), QStringLiteral("refresh"));  // no image yet
+        QCOMPARE(field.errorText(), QStringLiteral("请输入图形验证码"));
+        field.setLoading(true);
+        QCOMPARE(field.imageBoxState(), QStringLiteral("spinner"));
+        field.setLoading(false);
+        field.setImage(QByteArrayLiteral("not a picture"));
+        QCOMPARE(field.imageBoxState(), QStringLiteral("refresh"));
+        QImage picture(120, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        field.setImage(png);
+        QCOMPARE(field.imageBoxState(), QStringLiteral("image"));
+        QTest::mouseClick(field.imageBox(), Qt::LeftButton);
+        QTest::mouseClick(field.refreshBox(), Qt::LeftButton);
+        QCOMPARE(refresh.count(), 2);
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("ab12cd"));
+        QCOMPARE(field.text(), QStringLiteral("ab12"));  // at most the given length
+        QCOMPARE(field.errorText(), QString());
+    }
+
+    void authCloseButtonTurnsRedUnderThePointer() {
+        AuthCloseButton button;
+        button.hoverAnimation()->setDuration(40);
+        button.show();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&button, &enter);
+        QTRY_COMPARE(button.hoverProgress(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QTRY_COMPARE(button.hoverProgress(), 0.0);
+        QCOMPARE(button.accessibleName(), QStringLiteral("关闭"));
     }
 
     void screenshot() {

@@ -136,7 +136,7 @@ void AuthScaffold::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Side margins of 8 % of the window beside the card.
     const int side = qRound(width() * 0.08);
-    _wideSlot ? _wideSlot->setContentsMargins(side, 0, side, 0) : void();
+    _wideSlot->setContentsMargins(side, 0, side, 0);
     _drag->setGeometry(0, 0, width(), WindowDraggableArea::kHeight);
     _close->move(width() - 24 - _close->width(), 24);
     if (_onResized) QTimer::singleShot(0, this, [this] { _onResized(); });

@@ -209,7 +209,6 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
 }
 
 QCoro::Task<> LoginPage::_loadSavedCredentials() {
-    using namespace std::chrono_literals;
     QPointer<LoginPage> self(this);
     const auto repository = _container.read(authRepositoryProvider);
     const std::optional<Credentials> saved = co_await repository->getSavedCredentials();
