@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "failure.h"
 #include "platform/app_paths.h"
@@ -15,6 +16,7 @@
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
 #include "platform/protected_store.h"
+#include "platform/tray_icon.h"
 #include "platform/url_opener.h"
 #include "platform/window_manager.h"
 
@@ -223,6 +225,37 @@ public:
     }
     QList<QUrl> opened;
     bool refuse = false;
+};
+
+// A notification-area icon that records what it was told; `failIcon` refuses it.
+class FakeTrayIcon final : public TrayIcon {
+public:
+    QCoro::Task<> setIcon(QString path) override {
+        if (failIcon) throw std::runtime_error("no tray");
+        calls << QStringLiteral("icon:") + path;
+        co_return;
+    }
+    QCoro::Task<> setToolTip(QString text) override {
+        toolTip = text;
+        calls << QStringLiteral("tooltip");
+        co_return;
+    }
+    QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) override {
+        menu = items;
+        calls << QStringLiteral("menu");
+        co_return;
+    }
+    void popUpContextMenu() override { ++popUps; }
+    QCoro::Task<> destroy() override {
+        destroyed = true;
+        co_return;
+    }
+    QStringList calls;
+    QString toolTip;
+    QList<TrayMenuItem> menu;
+    int popUps = 0;
+    bool destroyed = false;
+    bool failIcon = false;
 };
 
 }  // namespace tarnwick::test

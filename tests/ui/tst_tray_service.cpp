@@ -11,36 +11,6 @@ using namespace tarnwick;
 using test::await;
 
 namespace {
-class FakeTray final : public TrayIcon {
-public:
-    QCoro::Task<> setIcon(QString path) override {
-        if (failIcon) throw std::runtime_error("no tray");
-        calls << QStringLiteral("icon:") + path;
-        co_return;
-    }
-    QCoro::Task<> setToolTip(QString text) override {
-        toolTip = text;
-        calls << QStringLiteral("tooltip");
-        co_return;
-    }
-    QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) override {
-        menu = items;
-        calls << QStringLiteral("menu");
-        co_return;
-    }
-    void popUpContextMenu() override { ++popUps; }
-    QCoro::Task<> destroy() override {
-        destroyed = true;
-        co_return;
-    }
-    QStringList calls;
-    QString toolTip;
-    QList<TrayMenuItem> menu;
-    int popUps = 0;
-    bool destroyed = false;
-    bool failIcon = false;
-};
-
 class FakeWindow final : public WindowControl {
 public:
     bool isVisible() const override { return visible; }
@@ -81,13 +51,13 @@ RunningAssistState running(const char* name, qint64 seconds, bool paused) {
 class TestTrayService : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<FakeTray> tray;
+    std::shared_ptr<test::FakeTrayIcon> tray;
     std::shared_ptr<FakeWindow> window;
     std::shared_ptr<test::RecordingProcessRunner> processes;
 
 private Q_SLOTS:
     void init() {
-        tray = std::make_shared<FakeTray>();
+        tray = std::make_shared<test::FakeTrayIcon>();
         window = std::make_shared<FakeWindow>();
         processes = std::make_shared<test::RecordingProcessRunner>();
         TrayService::instance().resetForTests();

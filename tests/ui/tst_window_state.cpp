@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "test_support.h"
 
@@ -49,8 +50,31 @@ private Q_SLOTS:
         window->unmaximize();
         QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")),
                  std::optional<bool>(false));
+    }
+
+    // A close request from the system hides the window to the tray; with no tray icon (a
+    // desktop without a notification area) it quits instead of leaving the client unreachable.
+    void closeRequestHidesToTheTrayOrQuits() {
+        auto window = std::make_shared<test::FakeWindowManager>();
+        auto processes = std::make_shared<test::RecordingProcessRunner>();
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        TrayService::instance().resetForTests();
+        TrayService::instance().configure(tray, nullptr, nullptr, processes);
+        initWindowManager(window, prefs);
+        test::await(TrayService::instance().initialize());
+        QVERIFY(TrayService::instance().isInitialized());
         window->onEvent(WindowEvent::Close);
         QVERIFY(!window->visible);
+        QVERIFY(!processes->exitCode);
+
+        window->show();
+        tray->failIcon = true;
+        TrayService::instance().resetForTests();
+        TrayService::instance().configure(tray, nullptr, nullptr, processes);
+        test::await(TrayService::instance().initialize());  // refused: no icon
+        window->onEvent(WindowEvent::Close);
+        QTRY_COMPARE(processes->exitCode, std::optional<int>(0));
+        TrayService::instance().resetForTests();
     }
 
     void scopeSwitchIgnoresItsOwnEvents() {

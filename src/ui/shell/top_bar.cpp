@@ -57,7 +57,6 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
     logo->setObjectName(QStringLiteral("topBarLogo"));
     logo->setFixedSize(40, 40);
     logo->setPixmap(appLogo());
-    logo->setScaledContents(true);
     row->addWidget(logo);
     row->addSpacing(12);
     auto* name = new QLabel(QStringLiteral("塔恩维克"), this);

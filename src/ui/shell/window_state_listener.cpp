@@ -1,8 +1,10 @@
 #include "shell/window_state_listener.h"
 
 #include "app_logger.h"
+#include "detached_task.h"
 #include "platform/preferences.h"
 #include "platform/window_manager.h"
+#include "shell/tray_service.h"
 
 namespace tarnwick {
 
@@ -87,7 +89,13 @@ void WindowStateListener::onWindowEvent(int raw) {
                 _preferences->setBool(key("maximized"), false);
                 break;
             case WindowEvent::Close:
-                _window->hide();
+                // Hidden, the window comes back from the tray icon. Without an icon (a desktop
+                // with no notification area) hiding would leave the client running out of
+                // reach, so the request quits instead.
+                if (TrayService::instance().isInitialized())
+                    _window->hide();
+                else
+                    startDetached(TrayService::instance().quit(), QStringLiteral("退出失败"));
                 break;
             case WindowEvent::Other:
                 break;
