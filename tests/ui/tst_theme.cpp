@@ -23,10 +23,10 @@ private Q_SLOTS:
         QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const QRectF box(100, 100, 200, 200);
-        const ShadowSpec spec{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
+        const ShadowLook look{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
         {
             QPainter p(&image);
-            paintShadow(p, box, spec);
+            paintShadow(p, box, look);
         }
         const auto alpha = [&image](int x, int y) { return qAlpha(image.pixel(x, y)); };
         QVERIFY(alpha(200, 200) > 0);               // under the box
@@ -41,7 +41,7 @@ private Q_SLOTS:
         host.resize(400, 400);
         auto* card = new QWidget(&host);
         card->setGeometry(100, 100, 200, 120);
-        auto* shadow = new CardShadow(card, spec, &host);
+        auto* shadow = new CardShadow(card, look, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(shadow->geometry().contains(card->geometry().translated(0, 8)));

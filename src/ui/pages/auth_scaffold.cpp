@@ -24,7 +24,7 @@ QCoro::Task<> closeClient() {
 }
 
 // The form card's shadow: black at 10 %, 8 down, blur 24.
-const ShadowSpec kCardShadow{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
+const ShadowLook kCardShadow{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
 }  // namespace
 
 AuthScaffold::AuthScaffold(const std::function<QWidget*(QWidget* parent)>& buildForm,

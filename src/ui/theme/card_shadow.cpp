@@ -46,24 +46,24 @@ void blurAlpha(QImage& image, int radius) {
 
 // A blur radius stands for a Gaussian of deviation 0.577 × radius + 0.5; three box passes of
 // radius r give a deviation of about r + 0.5, and reach 3r pixels out.
-int boxRadius(const ShadowSpec& spec) {
-    return qMax(1, qRound(0.57735 * spec.blur));
+int boxRadius(const ShadowLook& look) {
+    return qMax(1, qRound(0.57735 * look.blur));
 }
 
-int paddingFor(const ShadowSpec& spec) {
-    return 3 * boxRadius(spec);
+int paddingFor(const ShadowLook& look) {
+    return 3 * boxRadius(look);
 }
 
 // The tile: the box's corners with the blur around them, one pixel of straight edge between.
-QPixmap shadowTile(const ShadowSpec& spec) {
+QPixmap shadowTile(const ShadowLook& look) {
     static QHash<QString, QPixmap> cache;
     const QString key = QStringLiteral("%1/%2/%3")
-                            .arg(spec.colour.name(QColor::HexArgb))
-                            .arg(spec.blur)
-                            .arg(spec.radius);
+                            .arg(look.colour.name(QColor::HexArgb))
+                            .arg(look.blur)
+                            .arg(look.radius);
     if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    const int pad = paddingFor(spec);
-    const int corner = static_cast<int>(std::ceil(spec.radius));
+    const int pad = paddingFor(look);
+    const int corner = static_cast<int>(std::ceil(look.radius));
     const int side = 2 * (pad + corner) + 1;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -72,14 +72,14 @@ QPixmap shadowTile(const ShadowSpec& spec) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), spec.radius,
-                          spec.radius);
+        p.drawRoundedRect(QRectF(pad, pad, side - 2 * pad, side - 2 * pad), look.radius,
+                          look.radius);
     }
-    blurAlpha(image, boxRadius(spec));
+    blurAlpha(image, boxRadius(look));
     {
         QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), spec.colour);
+        p.fillRect(image.rect(), look.colour);
     }
     const QPixmap tile = QPixmap::fromImage(image);
     cache.insert(key, tile);
@@ -87,15 +87,15 @@ QPixmap shadowTile(const ShadowSpec& spec) {
 }
 }  // namespace
 
-void paintShadow(QPainter& painter, const QRectF& box, const ShadowSpec& spec) {
-    const int pad = paddingFor(spec);
-    const int corner = pad + static_cast<int>(std::ceil(spec.radius));
-    const QRect target = box.translated(spec.offset).toAlignedRect().adjusted(-pad, -pad, pad, pad);
-    qDrawBorderPixmap(&painter, target, QMargins(corner, corner, corner, corner), shadowTile(spec));
+void paintShadow(QPainter& painter, const QRectF& box, const ShadowLook& look) {
+    const int pad = paddingFor(look);
+    const int corner = pad + static_cast<int>(std::ceil(look.radius));
+    const QRect target = box.translated(look.offset).toAlignedRect().adjusted(-pad, -pad, pad, pad);
+    qDrawBorderPixmap(&painter, target, QMargins(corner, corner, corner, corner), shadowTile(look));
 }
 
-CardShadow::CardShadow(QWidget* card, ShadowSpec spec, QWidget* host)
-    : QWidget(host), _card(card), _spec(std::move(spec)) {
+CardShadow::CardShadow(QWidget* card, ShadowLook look, QWidget* host)
+    : QWidget(host), _card(card), _look(std::move(look)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -121,7 +121,7 @@ void CardShadow::watch() {
 }
 
 int CardShadow::padding() const {
-    return paddingFor(_spec);
+    return paddingFor(_look);
 }
 
 void CardShadow::place() {
@@ -134,7 +134,7 @@ void CardShadow::place() {
     if (branch->parentWidget() != host) return;
     const int pad = padding();
     const QRect box(_card->mapTo(host, QPoint(0, 0)), _card->size());
-    setGeometry(box.translated(_spec.offset.toPoint()).adjusted(-pad, -pad, pad, pad));
+    setGeometry(box.translated(_look.offset.toPoint()).adjusted(-pad, -pad, pad, pad));
     stackUnder(branch);
     setVisible(_card->isVisibleTo(host));
 }
@@ -156,8 +156,8 @@ bool CardShadow::eventFilter(QObject* watched, QEvent* event) {
 void CardShadow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int pad = padding();
-    paintShadow(painter, QRectF(rect().adjusted(pad, pad, -pad, -pad)).translated(-_spec.offset),
-                _spec);
+    paintShadow(painter, QRectF(rect().adjusted(pad, pad, -pad, -pad)).translated(-_look.offset),
+                _look);
 }
 
 }  // namespace tarnwick

@@ -12,21 +12,21 @@ namespace tarnwick {
 // A soft shadow under a rounded box: a small blurred tile, made once per look and stretched in
 // nine parts, so it costs nothing per frame (a graphics effect re-renders and re-blurs the whole
 // card on every repaint of anything inside it).
-struct ShadowSpec {
+struct ShadowLook {
     QColor colour;
     QPointF offset;
     qreal blur = 0;    // as in CSS: twice the Gaussian deviation
     qreal radius = 0;  // of the box's corners
 };
 
-void paintShadow(QPainter& painter, const QRectF& box, const ShadowSpec& spec);
+void paintShadow(QPainter& painter, const QRectF& box, const ShadowLook& look);
 
 // Draws the shadow of `card` on `host` (the card or one of its ancestors' parents), just under
 // the card, following it as it moves, resizes, shows and hides. Never takes the pointer.
 class CardShadow : public QWidget {
     Q_OBJECT
 public:
-    CardShadow(QWidget* card, ShadowSpec spec, QWidget* host);
+    CardShadow(QWidget* card, ShadowLook look, QWidget* host);
 
     // Moves the shadow to another host, after the card moved to another parent.
     void setHost(QWidget* host);
@@ -42,7 +42,7 @@ private:
 
     QPointer<QWidget> _card;
     QList<QPointer<QWidget>> _watched;
-    ShadowSpec _spec;
+    ShadowLook _look;
 };
 
 }  // namespace tarnwick
