@@ -1,7 +1,9 @@
 // Window geometry per scope, with a fake window manager.
 
 #include <QTest>
+#include <QWindow>
 
+#include "qt_window_manager.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "test_support.h"
@@ -50,6 +52,19 @@ private Q_SLOTS:
         window->unmaximize();
         QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")),
                  std::optional<bool>(false));
+    }
+
+    // The minimum size limits the user, not the size the window is given: the first start's
+    // 1000 × 700 stays although the minimum height is 750.
+    void minimumSizeLimitsOnlyTheUser() {
+        QWidget widget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        QtWindowManager window(&widget);
+        window.setSize(QSizeF(1000, 700));
+        window.setMinimumSize(QSizeF(800, 750));
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(window.size(), QSizeF(1000, 700));
+        QCOMPARE(widget.windowHandle()->minimumSize(), QSize(800, 750));
     }
 
     // A close request from the system hides the window to the tray; with no tray icon (a

@@ -45,7 +45,11 @@ QSizeF QtWindowManager::size() const {
     return _window->size();
 }
 void QtWindowManager::setMinimumSize(QSizeF size) {
-    _window->setMinimumSize(size.toSize());
+    // The limit is for the user's resizing only: it goes to the native window, which the
+    // platform consults while the user drags an edge. A widget minimum would also grow a
+    // stored or default size that is smaller (1000 × 700 under a 750 minimum height).
+    _window->winId();
+    if (QWindow* handle = _window->windowHandle()) handle->setMinimumSize(size.toSize());
 }
 void QtWindowManager::setPosition(QPointF topLeft) {
     _window->move(topLeft.toPoint());

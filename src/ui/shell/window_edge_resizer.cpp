@@ -55,7 +55,10 @@ void WindowEdgeResizer::updateCursor(Qt::Edges edges) {
 void WindowEdgeResizer::resizeByHand(QPointF global) {
     const QPoint delta = (global - _pressGlobal).toPoint();
     QRect g = _geometryAtPress;
-    const QSize min = _window->minimumSize();
+    // The user's limit sits on the native window (see the window manager), or on the widget.
+    QSize min = _window->minimumSize();
+    if (const QWindow* handle = _window->windowHandle())
+        min = min.expandedTo(handle->minimumSize());
     // QRect's right and bottom are inclusive: a width w spans left .. left + w - 1.
     if (_resizing & Qt::LeftEdge)
         g.setLeft(qMin(g.left() + delta.x(), g.right() - min.width() + 1));
