@@ -381,9 +381,9 @@ struct DevService::Impl {
         }
         if (get && path == QLatin1String("/api/v1/auth/me")) return ok(loginUser(*account));
         if (post && path == QLatin1String("/api/v1/users/me/send-phone-code"))
-            return doSendPhoneCode(req, *account);
+            return sendBindingCode(req, *account, true);
         if (post && path == QLatin1String("/api/v1/users/me/send-email-code"))
-            return doSendEmailCode(req, *account);
+            return sendBindingCode(req, *account, false);
         if (post && path == QLatin1String("/api/v1/users/me/bind-phone"))
             return bindContact(req, *account, true);
         if (post && path == QLatin1String("/api/v1/users/me/bind-email"))
@@ -588,31 +588,22 @@ struct DevService::Impl {
         return ok(QJsonObject{{QStringLiteral("configs"), items}});
     }
 
-    Reply doSendPhoneCode(const httplib::Request& req, Account& account) {
+    // Sends a binding code to a phone number or an e-mail address not bound to another account.
+    Reply sendBindingCode(const httplib::Request& req, Account& account, bool phone) {
         const auto body = jsonBody(req);
         if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
-        const QString phone = text(*body, "phone");
-        if (phone.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-        if (!isPhone(phone)) return fail(1002, QStringLiteral("手机号格式错误"));
+        const QString target = phone ? text(*body, "phone") : text(*body, "email").toLower();
+        if (target.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
+        if (phone ? !isPhone(target) : !isEmail(target))
+            return fail(1002,
+                        phone ? QStringLiteral("手机号格式错误") : QStringLiteral("邮箱格式错误"));
         if (!takeCaptcha(text(*body, "captcha_id"), text(*body, "captcha_code")))
             return fail(4301, QStringLiteral("图形验证码错误或已失效"));
-        if (const Account* other = store.findByPhone(phone); other && other->id != account.id)
-            return fail(4102, QStringLiteral("该手机号已被其他账号绑定"));
-        if (auto f = sendCode(phone, true, QStringLiteral("bind"))) return *f;
-        return ok(QJsonValue(QJsonValue::Null), QStringLiteral("验证码已发送"));
-    }
-
-    Reply doSendEmailCode(const httplib::Request& req, Account& account) {
-        const auto body = jsonBody(req);
-        if (!body) return fail(1002, QStringLiteral("请求体格式错误"));
-        const QString email = text(*body, "email").toLower();
-        if (email.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-        if (!isEmail(email)) return fail(1002, QStringLiteral("邮箱格式错误"));
-        if (!takeCaptcha(text(*body, "captcha_id"), text(*body, "captcha_code")))
-            return fail(4301, QStringLiteral("图形验证码错误或已失效"));
-        if (const Account* other = store.findByEmail(email); other && other->id != account.id)
-            return fail(4103, QStringLiteral("该邮箱已被其他账号绑定"));
-        if (auto f = sendCode(email, false, QStringLiteral("bind"))) return *f;
+        const Account* other = phone ? store.findByPhone(target) : store.findByEmail(target);
+        if (other && other->id != account.id)
+            return phone ? fail(4102, QStringLiteral("该手机号已被其他账号绑定"))
+                         : fail(4103, QStringLiteral("该邮箱已被其他账号绑定"));
+        if (auto f = sendCode(target, phone, QStringLiteral("bind"))) return *f;
         return ok(QJsonValue(QJsonValue::Null), QStringLiteral("验证码已发送"));
     }
 

@@ -10,12 +10,6 @@
 
 namespace tarnwick {
 
-namespace {
-QString errorText(std::exception_ptr e) {
-    return describeException(e);
-}
-}  // namespace
-
 AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> api,
                                        std::shared_ptr<Preferences> preferences,
                                        std::shared_ptr<SecureDataService> secure,
@@ -37,7 +31,7 @@ Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
         return Result<void>::success();
     } catch (...) {
         return Result<void>::failure(CacheFailure(QStringLiteral("保存用户信息失败: ") +
-                                                  errorText(std::current_exception())));
+                                                  describeException(std::current_exception())));
     }
 }
 
@@ -55,7 +49,7 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, 
     }
     if (error)
         co_return Result<UserModel>::failure(
-            CacheFailure(QStringLiteral("保存登录状态失败: ") + errorText(error)));
+            CacheFailure(QStringLiteral("保存登录状态失败: ") + describeException(error)));
     const UserModel user = _convertToUserModel(data.user);
     _saveUserToLocal(user);  // a failure here does not fail the sign-in
     co_return Result<UserModel>::success(user);
@@ -91,7 +85,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) AppLogger::error(QStringLiteral("清除登录状态失败"), errorText(error));
+    if (error) AppLogger::error(QStringLiteral("清除登录状态失败"), describeException(error));
     co_return co_await clearUser();
 }
 
@@ -101,7 +95,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::clearUser() {
         co_return Result<void>::success();
     } catch (...) {
         co_return Result<void>::failure(CacheFailure(QStringLiteral("清除用户信息失败: ") +
-                                                     errorText(std::current_exception())));
+                                                     describeException(std::current_exception())));
     }
 }
 
@@ -129,7 +123,8 @@ QCoro::Task<Result<std::optional<UserModel>>> AuthRepositoryImpl::getStoredUser(
     } catch (...) {
         error = std::current_exception();
     }
-    co_return R::failure(CacheFailure(QStringLiteral("读取用户信息失败: ") + errorText(error)));
+    co_return R::failure(
+        CacheFailure(QStringLiteral("读取用户信息失败: ") + describeException(error)));
 }
 
 QCoro::Task<Result<UserModel>> AuthRepositoryImpl::fetchCurrentUser() {
@@ -147,7 +142,7 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::fetchCurrentUser() {
         error = std::current_exception();
     }
     co_return Result<UserModel>::failure(
-        NetworkFailure(QStringLiteral("获取用户信息失败: ") + errorText(error)));
+        NetworkFailure(QStringLiteral("获取用户信息失败: ") + describeException(error)));
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::saveCredentials(Credentials c) {
@@ -159,7 +154,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::saveCredentials(Credentials c) {
         error = std::current_exception();
     }
     co_return Result<void>::failure(
-        CacheFailure(QStringLiteral("保存凭据失败: ") + errorText(error)));
+        CacheFailure(QStringLiteral("保存凭据失败: ") + describeException(error)));
 }
 
 QCoro::Task<std::optional<Credentials>> AuthRepositoryImpl::getSavedCredentials() {
@@ -184,7 +179,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::clearAutoLogin() {
         error = std::current_exception();
     }
     co_return Result<void>::failure(
-        CacheFailure(QStringLiteral("清除自动登录标志失败: ") + errorText(error)));
+        CacheFailure(QStringLiteral("清除自动登录标志失败: ") + describeException(error)));
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(QString captchaCode, QString captchaId,
