@@ -160,9 +160,10 @@ int main(int argc, char* argv[]) {
             QProcess::execute(QStringLiteral("sync"), {});
             QElapsedTimer t;
             t.start();
-            const QString path = bench::wait(
-                downloader.download(url, QStringLiteral("bench-large"), {}, QStringLiteral("bench"),
-                                    std::nullopt, where.value().fileSize, where.value().fileMd5));
+            const ScriptDownload file{
+                url,          QStringLiteral("bench-large"), QStringLiteral("bench"),
+                std::nullopt, where.value().fileSize,        where.value().fileMd5};
+            const QString path = bench::wait(downloader.download(file, {}));
             const double clientTime = seconds(t);
             QFile::remove(path);
             std::printf(

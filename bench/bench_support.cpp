@@ -53,10 +53,13 @@ std::optional<SignedInClient> signIn(const QString& base) {
     http.baseUrl = QUrl(base);
     s.client = std::make_shared<ApiClient>(std::make_shared<EventBus>(), s.tokens, http);
     AuthApiService auth(s.client);
-    wait(auth.registerUser(QStringLiteral("bench001"), QStringLiteral("bench001")));
-    const auto login =
-        wait(auth.login(QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc"),
-                        QStringLiteral("bench001"), QStringLiteral("bench001")));
+    const NewAccount account{QStringLiteral("bench001"), QStringLiteral("bench001")};
+    wait(auth.registerUser(account));
+    const SignInRequest signIn{
+        account.username,
+        account.password,
+        {QStringLiteral("d"), QStringLiteral("bench"), QStringLiteral("pc")}};
+    const auto login = wait(auth.login(signIn));
     if (login.isFailure()) {
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(login.failure().message()));
         return std::nullopt;

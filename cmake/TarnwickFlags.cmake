@@ -1,7 +1,7 @@
 # One interface target carries the language level, warnings and Qt's strictness switches.
 add_library(tarnwick_flags INTERFACE)
 target_compile_features(tarnwick_flags INTERFACE cxx_std_20)
-target_compile_options(tarnwick_flags INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(tarnwick_flags INTERFACE -Wall -Wextra -Wpedantic -Woverloaded-virtual -Wold-style-cast)
 if(TARNWICK_WERROR)
   target_compile_options(tarnwick_flags INTERFACE -Werror)
 endif()

@@ -8,35 +8,22 @@
 
 #include "app_constants.h"
 #include "app_logger.h"
-#include "datasources/app_updater.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
-#include "datasources/script_local_datasource.h"
-#include "datasources/script_remote_datasource.h"
 #include "detached_task.h"
 #include "device_utils.h"
-#include "event_bus.h"
 #include "executable_version_reader.h"
 #include "infrastructure_providers.h"
 #include "keychain_protected_store.h"
-#include "navigator_service.h"
 #include "provider_container.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
 #include "qt_url_opener.h"
 #include "qt_window_manager.h"
-#include "repositories/auth_repository_impl.h"
-#include "repositories/script_repository_impl.h"
+#include "routes/my_app.h"
 #include "scripts/script_running.h"
-#include "services/api_client.h"
-#include "services/assistant_api_service.h"
-#include "services/auth_api_service.h"
-#include "services/secure_data_service.h"
-#include "services/token_manager.h"
-#include "services/user_api_service.h"
+#include "service_graph.h"
 #include "settings_preferences.h"
-#include "shell/my_app.h"
+#include "shell/navigator_service.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
@@ -48,79 +35,6 @@ namespace {
 QUrl gatewayBaseUrl() {
     const QString fromEnvironment = qEnvironmentVariable("TARNWICK_GATEWAY_URL");
     return QUrl(fromEnvironment.isEmpty() ? QStringLiteral(TARNWICK_GATEWAY_URL) : fromEnvironment);
-}
-
-// The long-lived service objects; they live until the process ends.
-struct ServiceGraph {
-    std::shared_ptr<SecureDataService> secureDataService;
-    std::shared_ptr<TokenManager> tokenManager;
-    std::shared_ptr<EventBus> eventBus;
-    std::shared_ptr<ApiClient> apiClient;
-    std::shared_ptr<AuthApiService> authApiService;
-    std::shared_ptr<AssistantApiService> assistantApiService;
-    std::shared_ptr<UserApiService> userApiService;
-    std::shared_ptr<AuthRepositoryImpl> authRepository;
-    std::shared_ptr<ScriptRemoteDatasource> scriptRemoteDatasource;
-    std::shared_ptr<ScriptLocalDatasource> scriptLocalDatasource;
-    std::shared_ptr<ScriptDownloader> scriptDownloader;
-    std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
-    std::shared_ptr<UserRepositoryImpl> userRepository;
-};
-
-// Deletes the files whose deletion failed earlier, on the next turn of the event loop.
-void _cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
-                                std::shared_ptr<ScriptDownloader> downloader) {
-    QTimer::singleShot(0, [local, downloader] {
-        startDetached(cleanupPendingDeleteFiles(local, downloader),
-                      QStringLiteral("启动清理待删除文件异常"));
-    });
-}
-
-// Builds the graph in its fixed order and hands the shared objects to the container.
-ServiceGraph _createApiProviders(ProviderContainer& container,
-                                 const std::shared_ptr<Preferences>& preferences) {
-    ServiceGraph g;
-    g.secureDataService =
-        std::make_shared<SecureDataService>(std::make_shared<KeychainProtectedStore>());
-    g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);
-    g.eventBus = std::make_shared<EventBus>();
-    HttpClientOptions http;
-    http.baseUrl = gatewayBaseUrl();
-    g.apiClient = std::make_shared<ApiClient>(g.eventBus, g.tokenManager, http);
-    g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
-    g.assistantApiService = std::make_shared<AssistantApiService>(g.apiClient);
-    g.userApiService = std::make_shared<UserApiService>(g.apiClient);
-    g.authRepository = std::make_shared<AuthRepositoryImpl>(g.authApiService, preferences,
-                                                            g.secureDataService, g.tokenManager);
-    g.scriptRemoteDatasource = std::make_shared<ScriptRemoteDatasource>(g.assistantApiService);
-    g.scriptLocalDatasource = std::make_shared<ScriptLocalDatasource>(preferences);
-    const auto paths = std::make_shared<QtAppPaths>();
-    ScriptDownloader::Options downloads;
-    downloads.gatewayBaseUrl = http.baseUrl;
-    g.scriptDownloader = std::make_shared<ScriptDownloader>(downloads, paths);
-    g.scriptRepository = std::make_shared<ScriptRepositoryImpl>(
-        g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
-        std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
-        g.userApiService);
-    _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
-    g.userRepository = std::make_shared<UserRepositoryImpl>();
-
-    container.overrideWithValue(apiClientProvider, g.apiClient);
-    container.overrideWithValue<AuthRepository>(authRepositoryProvider, g.authRepository);
-    container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, g.scriptRepository);
-    container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
-    container.overrideWithValue(eventBusProvider, g.eventBus);
-    container.overrideWithValue<Preferences>(preferencesProvider, preferences);
-    container.overrideWithValue<UrlOpener>(urlOpenerProvider, std::make_shared<QtUrlOpener>());
-    container.overrideWithValue(
-        appUpdaterProvider,
-        std::make_shared<AppUpdater>(paths, std::make_shared<QtProcessRunner>()));
-    return g;
-}
-
-ServiceGraph createProviderOverrides(ProviderContainer& container,
-                                     const std::shared_ptr<Preferences>& preferences) {
-    return _createApiProviders(container, preferences);
 }
 
 struct Application {
@@ -139,7 +53,14 @@ QCoro::Task<> startUp(Application& app) {
     AppConstants::initialize(version.version, version.buildNumber);
 
     app.container = std::make_unique<ProviderContainer>();
-    app.graph = createProviderOverrides(*app.container, app.preferences);
+    PlatformPieces platform;
+    platform.preferences = app.preferences;
+    platform.protectedStore = std::make_shared<KeychainProtectedStore>();
+    platform.paths = std::make_shared<QtAppPaths>();
+    platform.processes = std::make_shared<QtProcessRunner>();
+    platform.urlOpener = std::make_shared<QtUrlOpener>();
+    platform.http.baseUrl = gatewayBaseUrl();
+    app.graph = createProviderOverrides(*app.container, platform);
 
     NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
 
@@ -151,9 +72,8 @@ QCoro::Task<> startUp(Application& app) {
         }));
     // The tray is configured before the root view, which starts it.
     const auto windowControl = std::make_shared<QtWindowControl>();
-    TrayService::instance().configure(std::make_shared<QtTrayIcon>(), windowControl,
-                                      std::make_shared<QtAppPaths>(),
-                                      std::make_shared<QtProcessRunner>());
+    TrayService::instance().configure(std::make_shared<QtTrayIcon>(), windowControl, platform.paths,
+                                      platform.processes);
     app.root = std::make_unique<MyApp>(*app.container, NavigatorService::navigatorKey());
     windowControl->setWindow(app.root.get());
     // The window takes the login geometry and shows itself; its events keep the geometry.

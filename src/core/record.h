@@ -24,11 +24,13 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 
@@ -51,6 +53,10 @@ enum class Presence {
     Local,     // not part of the JSON form at all
 };
 
+// A field reads the first of its keys that holds a value: "items|assistants" reads "items", or
+// "assistants" when "items" is absent or null. It is written under its first key. A reader, when
+// given, replaces the type's own for values that are present; absent and null values follow the
+// presence rule.
 template <class R, class T>
 struct Field {
     using Record = R;
@@ -81,6 +87,39 @@ constexpr Field<R, T> local(const char* name, T R::*member) {
 
 QString kindName(const QJsonValue& v);
 [[noreturn]] void wrongKind(const QString& key, const char* expected, const QJsonValue& v);
+[[noreturn]] void missingKey(const QString& key);
+
+// The value under the first of `keys` ("a|b") that is neither absent nor null, with the key it
+// was found under; else an undefined value and the first key.
+std::pair<QJsonValue, QString> lookup(const QJsonObject& object, const char* keys);
+// The first of `keys`, the one a record is written under.
+QString firstKey(const char* keys);
+
+// A JSON number without a fraction (2.0 is whole; 2.5 and 1e300 are not).
+std::optional<qint64> wholeNumber(const QJsonValue& v);
+template <class T>
+T readWhole(const QJsonValue& v, const QString& key) {
+    const std::optional<qint64> n = wholeNumber(v);
+    if (!n || !std::in_range<T>(*n)) wrongKind(key, "integer", v);
+    return static_cast<T>(*n);
+}
+template <class T>
+std::optional<T> readWholeOptional(const QJsonValue& v, const QString& key) {
+    return readWhole<T>(v, key);
+}
+
+// A whole-number field: a fraction fails the read instead of being cut off.
+template <class R, class T>
+requires std::is_integral_v<T>
+constexpr Field<R, T> whole(const char* name, T R::*member, const char* key = nullptr,
+                            Presence presence = Presence::Required) {
+    return field(name, member, key, presence, &readWhole<T>);
+}
+template <class R, class T>
+constexpr Field<R, std::optional<T>> whole(const char* name, std::optional<T> R::*member,
+                                           const char* key = nullptr) {
+    return field(name, member, key, Presence::Optional, &readWholeOptional<T>);
+}
 
 template <class T>
 struct Traits;
@@ -247,23 +286,24 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 template <class R, class T>
 void readField(R& r, const Field<R, T>& f, const QJsonObject& object) {
     if (f.presence == Presence::Local) return;
-    // Looked up without building a QString; the key text is made only when it is needed.
-    const QJsonValue v = object.value(QLatin1StringView(f.key));
+    QJsonValue v;
+    QString key;
+    if (std::strchr(f.key, '|') == nullptr) {
+        // Looked up without building a QString; the key text is made only when it is needed.
+        v = object.value(QLatin1StringView(f.key));
+    } else {
+        std::tie(v, key) = lookup(object, f.key);
+    }
     if (v.isUndefined() || v.isNull()) {
-        const QString key = QString::fromLatin1(f.key);
-        if (f.reader) {
-            r.*(f.member) = f.reader(v, key);
-            return;
-        }
         if (f.presence == Presence::Required) {
             if constexpr (IsOptional<T>::value) {
                 if (v.isNull()) return;  // a required optional may be null, not absent
             }
-            throw JsonFormatError(QStringLiteral("缺少必需字段 \"%1\"").arg(key));
+            missingKey(key.isEmpty() ? QString::fromLatin1(f.key) : key);
         }
         return;
     }
-    const QString key = QString::fromLatin1(f.key);
+    if (key.isEmpty()) key = QString::fromLatin1(f.key);
     r.*(f.member) = f.reader ? f.reader(v, key) : Traits<T>::read(v, key);
 }
 
@@ -282,7 +322,7 @@ QJsonObject toJson(const R& r) {
             ((f.presence == Presence::Local
                   ? void()
                   : void(o.insert(
-                        QString::fromLatin1(f.key),
+                        firstKey(f.key),
                         Traits<typename std::decay_t<decltype(f)>::Type>::write(r.*(f.member))))),
              ...);
         },

@@ -4,21 +4,19 @@
 
 namespace tarnwick {
 
-QCoro::Task<Result<UserModel>> LoginUseCase::operator()(QString username, QString password,
-                                                        QString deviceId, QString deviceName,
-                                                        QString deviceType) {
-    if (username.isEmpty())
+QCoro::Task<Result<UserModel>> LoginUseCase::operator()(SignInRequest request) {
+    if (request.username.isEmpty())
         co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("请输入用户名")));
-    if (password.isEmpty())
+    if (request.password.isEmpty())
         co_return Result<UserModel>::failure(ValidationFailure(QStringLiteral("请输入密码")));
-    co_return co_await _repository->login(username, password, deviceId, deviceName, deviceType);
+    co_return co_await _repository->login(request);
 }
 
-QCoro::Task<Result<UserModel>> RegisterUseCase::operator()(QString username, QString password) {
-    for (const ValidationResult& check :
-         {Validators::validateUsername(username), Validators::validatePassword(password)})
+QCoro::Task<Result<UserModel>> RegisterUseCase::operator()(NewAccount account) {
+    for (const ValidationResult& check : {Validators::validateUsername(account.username),
+                                          Validators::validatePassword(account.password)})
         if (auto failure = check.toFailure()) co_return Result<UserModel>::failure(*failure);
-    co_return co_await _repository->registerUser(username, password);
+    co_return co_await _repository->registerUser(account);
 }
 
 QCoro::Task<Result<void>> LogoutUseCase::operator()() {

@@ -12,8 +12,7 @@ class LoginUseCase {
 public:
     explicit LoginUseCase(std::shared_ptr<AuthRepository> repository)
         : _repository(std::move(repository)) {}
-    QCoro::Task<Result<UserModel>> operator()(QString username, QString password, QString deviceId,
-                                              QString deviceName, QString deviceType);
+    QCoro::Task<Result<UserModel>> operator()(SignInRequest request);
 
 private:
     std::shared_ptr<AuthRepository> _repository;
@@ -24,7 +23,7 @@ class RegisterUseCase {
 public:
     explicit RegisterUseCase(std::shared_ptr<AuthRepository> repository)
         : _repository(std::move(repository)) {}
-    QCoro::Task<Result<UserModel>> operator()(QString username, QString password);
+    QCoro::Task<Result<UserModel>> operator()(NewAccount account);
 
 private:
     std::shared_ptr<AuthRepository> _repository;

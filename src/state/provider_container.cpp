@@ -100,6 +100,12 @@ bool ProviderContainer::exists(const ProviderBase& provider) const {
     return it != _entries.end() && it->second.value != nullptr;
 }
 
+bool ProviderContainer::isProvided(const ProviderBase& provider) const {
+    if (_factories.count(&provider) != 0) return true;
+    auto it = _entries.find(&provider);
+    return it != _entries.end() && it->second.pinned;
+}
+
 int ProviderContainer::observerCount(const ProviderBase& provider) const {
     auto it = _entries.find(&provider);
     return it == _entries.end() ? 0 : it->second.observers;

@@ -32,18 +32,26 @@ private:
 
 class ProviderBase {
 public:
-    ProviderBase(QString name, ProviderLifetime lifetime)
-        : _name(std::move(name)), _lifetime(lifetime) {}
+    ProviderBase(QString name, ProviderLifetime lifetime, bool injected = false)
+        : _name(std::move(name)), _lifetime(lifetime), _injected(injected) {}
     virtual ~ProviderBase() = default;
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
     const QString& name() const { return _name; }
     ProviderLifetime lifetime() const { return _lifetime; }
+    // True when the entry has no default and must be overridden (start-up, tests).
+    bool injected() const { return _injected; }
 
 private:
     QString _name;
     ProviderLifetime _lifetime;
+    bool _injected;
+};
+
+// Marks an entry whose object start-up must hand in; reading it without one fails with `message`.
+struct MustBeInjected {
+    const char16_t* message;
 };
 
 // The description of one shared object: how to make it and how long it lives. The object
@@ -55,6 +63,12 @@ public:
     Provider(QString name, Factory create,
              ProviderLifetime lifetime = ProviderLifetime::AutoDispose)
         : ProviderBase(std::move(name), lifetime), _create(std::move(create)) {}
+    Provider(QString name, MustBeInjected missing,
+             ProviderLifetime lifetime = ProviderLifetime::AutoDispose)
+        : ProviderBase(std::move(name), lifetime, true),
+          _create([message = missing.message](ProviderContainer&) -> std::shared_ptr<T> {
+              throw ProviderError(QString::fromUtf16(message));
+          }) {}
 
     std::shared_ptr<T> create(ProviderContainer& c) const { return _create(c); }
 
@@ -112,6 +126,13 @@ public:
         }));
     }
 
+    // Like read, but an injected entry that was never handed in gives nothing instead of failing.
+    template <class T>
+    std::shared_ptr<T> tryRead(const Provider<T>& provider) {
+        if (provider.injected() && !isProvided(provider)) return nullptr;
+        return read(provider);
+    }
+
     // Reads the provider and keeps it observed until the subscription goes away.
     template <class T>
     std::pair<std::shared_ptr<T>, ProviderSubscription> watch(const Provider<T>& provider) {
@@ -124,6 +145,8 @@ public:
     void invalidate(const ProviderBase& provider);
 
     bool exists(const ProviderBase& provider) const;
+    // True when an override stands for the provider (a value or a factory).
+    bool isProvided(const ProviderBase& provider) const;
     int observerCount(const ProviderBase& provider) const;
 
 Q_SIGNALS:

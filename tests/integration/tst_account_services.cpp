@@ -66,9 +66,11 @@ private Q_SLOTS:
         test::ServiceFixture f;
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
                           answer(200, body));
-        const auto r = await(AuthApiService(f.api).login(QStringLiteral("d"), QStringLiteral("n"),
-                                                         QStringLiteral("pc"), QStringLiteral("pw"),
-                                                         QStringLiteral("player01")));
+        const SignInRequest signIn{
+            QStringLiteral("player01"),
+            QStringLiteral("pw"),
+            {QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc")}};
+        const auto r = await(AuthApiService(f.api).login(signIn));
         if (failure.isEmpty()) {
             QVERIFY(r.isSuccess());
             QCOMPARE(r.value().device, std::nullopt);
@@ -84,9 +86,11 @@ private Q_SLOTS:
         test::ServiceFixture f;
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
                           answer(200, kLoginOk));
-        await(AuthApiService(f.api).login(QString(), QStringLiteral("Windows电脑"),
-                                          QStringLiteral("pc"), QStringLiteral("密码 1"),
-                                          QStringLiteral("player01")));
+        const SignInRequest signIn{
+            QStringLiteral("player01"),
+            QStringLiteral("密码 1"),
+            {QString(), QStringLiteral("Windows电脑"), QStringLiteral("pc")}};
+        await(AuthApiService(f.api).login(signIn));
         const QJsonObject body =
             sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
         QCOMPARE(body.size(), 5);
@@ -100,20 +104,16 @@ private Q_SLOTS:
         test::ServiceFixture f;
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"),
                           answer(200, R"({"code":0,"data":null})"));
-        QCOMPARE(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
-                                                          QStringLiteral("player01")))
-                     .failure(),
+        const NewAccount account{QStringLiteral("player01"), QStringLiteral("secret1")};
+        QCOMPARE(await(AuthApiService(f.api).registerUser(account)).failure(),
                  ServerFailure(QStringLiteral("注册响应数据为空")));
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"),
                           answer(200, R"({"code":0,"data":{"user":{"id":"1"},"message":"ok"}})"));
-        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
-                                                         QStringLiteral("player01")))
+        QVERIFY(await(AuthApiService(f.api).registerUser(account))
                     .failure()
                     .message()
                     .startsWith(QStringLiteral("注册失败: ")));
-        QVERIFY(await(AuthApiService(f.api).registerUser(QStringLiteral("secret1"),
-                                                         QStringLiteral("player01")))
-                    .isSuccess());
+        QVERIFY(await(AuthApiService(f.api).registerUser(account)).isSuccess());
         const QJsonObject body =
             sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"));
         QCOMPARE(body.keys(),
@@ -125,21 +125,21 @@ private Q_SLOTS:
     void resetCalls() {
         test::ServiceFixture f;
         AuthApiService auth(f.api);
-        QCOMPARE(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"), QString(),
-                                          QString()))
-                     .failure(),
+        const CaptchaAnswer captcha{QStringLiteral("c1"), QStringLiteral("1234")};
+        const ResetCodeRequest nowhere{captcha, QString(), QString()};
+        QCOMPARE(await(auth.sendResetCode(nowhere)).failure(),
                  ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
-        QCOMPARE(await(auth.resetPassword(QStringLiteral("1"), QString(), QStringLiteral("x"),
-                                          QString()))
-                     .failure(),
+        const PasswordReset noContact{QStringLiteral("1"), QString(), QString(),
+                                      QStringLiteral("x")};
+        QCOMPARE(await(auth.resetPassword(noContact)).failure(),
                  ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
         QVERIFY(f.service->requests().isEmpty());
 
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"),
                           answer(200, R"({"code":0})"));
-        QVERIFY(await(auth.resetPassword(QStringLiteral("123456"), QStringLiteral("a@b.cn"),
-                                         QStringLiteral("new pass"), QStringLiteral("13800138000")))
-                    .isSuccess());
+        const PasswordReset reset{QStringLiteral("123456"), QStringLiteral("a@b.cn"),
+                                  QStringLiteral("13800138000"), QStringLiteral("new pass")};
+        QVERIFY(await(auth.resetPassword(reset)).isSuccess());
         QJsonObject body =
             sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"));
         QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.cn"));
@@ -149,9 +149,8 @@ private Q_SLOTS:
 
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/send-reset-code"),
                           answer(200, R"({"code":0})"));
-        QVERIFY(await(auth.sendResetCode(QStringLiteral("1234"), QStringLiteral("c1"),
-                                         QStringLiteral("a@b.cn"), QString()))
-                    .isSuccess());
+        const ResetCodeRequest byMail{captcha, QStringLiteral("a@b.cn"), QString()};
+        QVERIFY(await(auth.sendResetCode(byMail)).isSuccess());
         body = sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/send-reset-code"));
         QCOMPARE(body.keys(), (QStringList{QStringLiteral("captcha_code"),
                                            QStringLiteral("captcha_id"), QStringLiteral("email")}));

@@ -337,9 +337,11 @@ private Q_SLOTS:
         test::ServiceFixture f;
         f.registerAccount(kUser, kPassword);
         f.service->clearRequests();
-        const auto r = await(AuthApiService(f.api).login(QStringLiteral("dev-1"),
-                                                         QStringLiteral("Windows电脑"),
-                                                         QStringLiteral("pc"), kPassword, kUser));
+        const SignInRequest signIn{
+            kUser,
+            kPassword,
+            {QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc")}};
+        const auto r = await(AuthApiService(f.api).login(signIn));
         QVERIFY(r.isSuccess());
         const auto sent =
             f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"));
@@ -387,9 +389,8 @@ private Q_SLOTS:
                                   json(200, R"({"code":2002})"));
             QVERIFY(await(AuthApiService(f.api).getCurrentUser())
                         .isFailure());  // renewal, then failure
-            QVERIFY(await(AuthApiService(f.api).login(QString(), QString(), QString(),
-                                                      QStringLiteral("wrong"), kUser))
-                        .isFailure());
+            const SignInRequest wrong{kUser, QStringLiteral("wrong"), {}};
+            QVERIFY(await(AuthApiService(f.api).login(wrong)).isFailure());
         }
         const QString log = err.text();
         QVERIFY(!log.contains(access));

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "auth/auth_provider.h"
-#include "config/system_config.h"
+#include "config/system_config_notifier.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
@@ -30,6 +30,9 @@ using test::await;
 namespace {
 const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
+DeviceDescription thisDevice() {
+    return {QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc")};
+}
 
 devservice::ScriptedAnswer json(int status, const char* body, int delayMs = 0) {
     devservice::ScriptedAnswer a;
@@ -65,8 +68,8 @@ struct Client {
         return *_auth;
     }
     bool signIn(bool rememberMe = false, bool autoLogin = false) {
-        return await(auth().login(kUser, kPassword, autoLogin, QStringLiteral("dev-1"),
-                                  QStringLiteral("Windows电脑"), QStringLiteral("pc"), rememberMe));
+        const Credentials credentials{kUser, kPassword, rememberMe, autoLogin};
+        return await(auth().login(credentials, thisDevice()));
     }
 
     QTemporaryDir dir;
@@ -115,8 +118,8 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn(true, false));
-        QVERIFY(await(c.auth().login(kUser, QStringLiteral("wrong-pass"), false, QString(),
-                                     QString(), QString(), false)) == false);
+        const Credentials wrong{kUser, QStringLiteral("wrong-pass")};
+        QVERIFY(await(c.auth().login(wrong, {})) == false);
         QCOMPARE(c.auth().state().status, AuthStatus::guest);
         QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(QStringLiteral("密码错误")));
         QCOMPARE(c.auth().state().user->username, kUser);  // the previous user stays in the state
@@ -137,8 +140,8 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, message);
         Client c;
-        QVERIFY(!await(
-            c.auth().login(username, password, false, QString(), QString(), QString(), false)));
+        const Credentials typed{username, password};
+        QVERIFY(!await(c.auth().login(typed, {})));
         QCOMPARE(c.auth().state().errorMessage, std::optional<QString>(message));
         QVERIFY(
             c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
@@ -158,8 +161,7 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn(true, true));
-        QVERIFY(await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
-                                         QStringLiteral("pc"))));
+        QVERIFY(await(c.auth().autoLogin(thisDevice())));
 
         // Credentials eight days old: nothing is sent and the state stays.
         await(c.f.secure->write(
@@ -167,8 +169,7 @@ private Q_SLOTS:
             QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).left(19)));
         c.f.service->clearRequests();
         const AuthState before = c.auth().state();
-        QVERIFY(!await(c.auth().autoLogin(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
-                                          QStringLiteral("pc"))));
+        QVERIFY(!await(c.auth().autoLogin(thisDevice())));
         QCOMPARE(c.auth().state(), before);
         QVERIFY(
             c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
@@ -202,7 +203,8 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(QStringLiteral("taken01"), QStringLiteral("secret1"));
         c.f.service->clearRequests();
-        const bool ok = await(c.auth().registerUser(username, password));
+        const NewAccount account{username, password};
+        const bool ok = await(c.auth().registerUser(account));
         QCOMPARE(ok, message.isEmpty());
         if (ok) {
             QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
@@ -233,15 +235,13 @@ private Q_SLOTS:
         Client c;
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
                             json(503, R"({"code":9003,"message":"服务维护中"})"));
-        QVERIFY(
-            !await(c.auth().registerUser(QStringLiteral("newbie02"), QStringLiteral("secret1"))));
+        const NewAccount account{QStringLiteral("newbie02"), QStringLiteral("secret1")};
+        QVERIFY(!await(c.auth().registerUser(account)));
         QCOMPARE(c.auth().state().errorMessage,
                  std::optional<QString>(QStringLiteral("服务维护中")));
         // The account exists all the same.
         AuthApiService api(c.f.api);
-        QCOMPARE(await(api.registerUser(QStringLiteral("secret1"), QStringLiteral("newbie02")))
-                     .failure()
-                     .message(),
+        QCOMPARE(await(api.registerUser(account)).failure().message(),
                  QStringLiteral("用户已存在"));
     }
 

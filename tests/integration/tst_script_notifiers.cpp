@@ -57,14 +57,21 @@ struct Client {
         auto [a, sub] = container.watch(authProvider);
         auth = a;
         authSubscription = std::move(sub);
+        watchRunning();
+    }
+    // The running state belongs to a session: watch the one of the current session.
+    void watchRunning() {
         auto [r, rsub] = container.watch(scriptRunningProvider);
         running = r;
         runningSubscription = std::move(rsub);
     }
-    void signIn() {
-        f.registerAccount(kUser, kPassword);
-        QVERIFY(await(auth->login(kUser, kPassword, false, QStringLiteral("d"), QStringLiteral("n"),
-                                  QStringLiteral("pc"), false)));
+    void signIn(const QString& username = kUser) {
+        f.registerAccount(username, kPassword);
+        const Credentials credentials{username, kPassword};
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        QVERIFY(await(auth->login(credentials, device)));
+        watchRunning();
     }
     void addToLibrary(const QString& id) {
         QVERIFY(await(scripts->addToMyScripts(auth->state().user->id, id)).isSuccess());
@@ -339,9 +346,46 @@ private Q_SLOTS:
         QVERIFY(c.container.read(myScriptProvider)->state().scripts.isEmpty());
         // A new sign-in discards the notifiers so they load again for that user.
         const auto before = c.container.read(myScriptProvider).get();
-        QVERIFY(
-            await(c.auth->login(kUser, kPassword, false, QString(), QString(), QString(), false)));
+        const Credentials again{kUser, kPassword};
+        QVERIFY(await(c.auth->login(again, {})));
         QVERIFY(c.container.read(myScriptProvider).get() != before);
+    }
+
+    // Nothing of one user's session reaches the next user's: catalog marks, library, running.
+    void nextUserStartsClean() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto firstList = c.container.read(scriptListProvider);
+        auto firstLibrary = c.container.read(myScriptProvider);
+        QTRY_COMPARE(firstLibrary->state().scripts.size(), 1);
+        QTRY_COMPARE(firstList->state().scripts.size(), 42);
+        QVERIFY(firstList->state().myScriptIds.contains(QStringLiteral("1001")));
+        QCOMPARE(await(firstLibrary->startScript(QStringLiteral("1001"))), std::nullopt);
+        const auto firstRun = c.running;
+        QCOMPARE(firstRun->state()->scriptId, QStringLiteral("1001"));
+
+        await(c.auth->logout());
+        QTRY_COMPARE(c.auth->state().status, AuthStatus::guest);
+        QVERIFY(!firstRun->state());  // the first user's run was stopped
+        QVERIFY(!firstRun->isTimerActive());
+        QVERIFY(firstList->state().scripts.isEmpty());  // and what pages still hold is reset
+        QVERIFY(firstList->state().myScriptIds.isEmpty());
+        QVERIFY(firstLibrary->state().scripts.isEmpty());
+
+        c.signIn(QStringLiteral("player02"));
+        auto list = c.container.read(scriptListProvider);
+        auto library = c.container.read(myScriptProvider);
+        QVERIFY(list != firstList && library != firstLibrary && c.running != firstRun);
+        QTRY_COMPARE(list->state().scripts.size(), 42);
+        QTRY_VERIFY(!library->state().isLoading);
+        QVERIFY(library->state().scripts.isEmpty());
+        QVERIFY(list->state().myScriptIds.isEmpty());
+        for (const ScriptModel& s : list->state().scripts) QVERIFY(!s.isDownloaded);
+        QVERIFY(!c.running->state());
+        // The first user's download is not this user's.
+        const auto path = c.scripts->getScriptLocalPath(QStringLiteral("1001"));
+        QVERIFY(!path || !QFile::exists(*path));
     }
 
     void libraryOrderAndDelete() {

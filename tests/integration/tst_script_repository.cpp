@@ -289,10 +289,13 @@ private Q_SLOTS:
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/t/Tool.exe"), file);
         QString error;
         try {
-            await(
-                s.downloader->download(QStringLiteral("/files/t/Tool.exe"), QStringLiteral("77"),
-                                       {}, QStringLiteral("Tool"), kUser, announced,
-                                       md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)));
+            const ScriptDownload tool{QStringLiteral("/files/t/Tool.exe"),
+                                      QStringLiteral("77"),
+                                      QStringLiteral("Tool"),
+                                      kUser,
+                                      announced,
+                                      md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)};
+            await(s.downloader->download(tool, {}));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }

@@ -6,6 +6,7 @@
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
 #include "service_fixture.h"
+#include "service_graph.h"
 #include "settings_preferences.h"
 #include "test_support.h"
 
@@ -26,6 +27,7 @@ struct ClientFixture {
     std::shared_ptr<RecordingProcessRunner> processes = std::make_shared<RecordingProcessRunner>();
     std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
     ProviderContainer container;
+    ServiceGraph graph;  // built as start-up builds it, on the fixture's keyring store
 };
 
 }  // namespace tarnwick::test

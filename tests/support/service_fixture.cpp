@@ -46,14 +46,18 @@ ServiceFixture::~ServiceFixture() {
 
 void ServiceFixture::registerAccount(const QString& username, const QString& password) {
     AuthApiService auth(api);
-    const auto r = await(auth.registerUser(password, username));
+    const NewAccount account{username, password};
+    const auto r = await(auth.registerUser(account));
     if (r.isFailure()) qFatal("registration failed: %s", qPrintable(r.failure().message()));
 }
 
 void ServiceFixture::signIn(const QString& username, const QString& password) {
     AuthApiService auth(api);
-    const auto r = await(auth.login(QStringLiteral("dev-1"), QStringLiteral("Windows电脑"),
-                                    QStringLiteral("pc"), password, username));
+    const SignInRequest request{
+        username,
+        password,
+        {QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc")}};
+    const auto r = await(auth.login(request));
     if (r.isFailure()) qFatal("sign-in failed: %s", qPrintable(r.failure().message()));
     await(tokens->saveTokens(r.value().accessToken, r.value().expiresAt, r.value().refreshToken));
 }

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "config/system_config.h"
+#include "config/system_config_notifier.h"
 #include "controls/toast_helper.h"
 #include "infrastructure_providers.h"
 #include "platform/url_opener.h"

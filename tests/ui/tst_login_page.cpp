@@ -19,8 +19,8 @@
 #include "pages/login_page.h"
 #include "pages/register_page.h"
 #include "repositories/auth_repository_impl.h"
+#include "routes/my_app.h"
 #include "shell/main_shell.h"
-#include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 

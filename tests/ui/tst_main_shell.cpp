@@ -10,13 +10,13 @@
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
-#include "navigator_service.h"
+#include "navigation/navigation.h"
 #include "pages/login_page.h"
+#include "routes/my_app.h"
 #include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
-#include "shell/my_app.h"
-#include "shell/navigation.h"
 #include "shell/navigator.h"
+#include "shell/navigator_service.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "shell/window_buttons.h"
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
         QCOMPARE(c.preferences->getDouble(QStringLiteral("main_window_x")),
                  std::optional<double>(300));
-        QVERIFY(!test::await(c.f.tokens->hasValidToken()));
+        QVERIFY(!test::await(c.graph.tokenManager->hasValidToken()));
         key->attach(nullptr);
     }
 };

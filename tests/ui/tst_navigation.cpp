@@ -5,17 +5,18 @@
 #include <QTest>
 
 #include <QToolButton>
+#include "navigation/navigation.h"
 #include "provider_container.h"
-#include "shell/navigation.h"
+#include "routes/route_config.h"
 #include "shell/navigator.h"
 #include "shell/sidebar.h"
 
 using namespace tarnwick;
 
 namespace {
-// Pages that say which route made them.
-QWidget* page(const QString& route, QWidget* parent) {
-    return new QLabel(route, parent);
+// Pages that say which route of the route table made them.
+QWidget* page(const QString& name, QWidget* parent) {
+    return new QLabel(RouteConfig::resolve(name), parent);
 }
 QString shown(const Navigator& n) {
     return qobject_cast<QLabel*>(n.currentWidget())->text();

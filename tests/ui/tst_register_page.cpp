@@ -15,8 +15,8 @@
 #include "pages/auth_widgets.h"
 #include "pages/password_strength.h"
 #include "pages/register_page.h"
+#include "routes/my_app.h"
 #include "shell/main_shell.h"
-#include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 
@@ -269,9 +269,10 @@ private Q_SLOTS:
         app.show();
         auto auth = c.container.read(authProvider);
         test::await([](std::shared_ptr<Auth> a) -> QCoro::Task<> {
-            co_await a->login(QStringLiteral("nobody01"), QStringLiteral("x"), false,
-                              QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc"),
-                              false);
+            const Credentials nobody{QStringLiteral("nobody01"), QStringLiteral("x")};
+            const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                           QStringLiteral("pc")};
+            co_await a->login(nobody, device);
         }(auth));
         QVERIFY(auth->state().errorMessage);
         app.navigator()->push(QStringLiteral("/register"));

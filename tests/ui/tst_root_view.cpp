@@ -8,10 +8,10 @@
 #include "client_fixture.h"
 #include "datasources/app_updater.h"
 #include "infrastructure_providers.h"
-#include "navigator_service.h"
 #include "pages/login_page.h"
-#include "shell/my_app.h"
+#include "routes/my_app.h"
 #include "shell/navigator.h"
+#include "shell/navigator_service.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
 

@@ -5,9 +5,10 @@
 
 #include "app_constants.h"
 #include "infrastructure_providers.h"
-#include "navigator_service.h"
 #include "provider_container.h"
 #include "services/user_api_service.h"
+#include "session/session.h"
+#include "shell/navigator_service.h"
 
 using namespace tarnwick;
 
@@ -34,6 +35,18 @@ const Provider<Derived> derivedProvider(QStringLiteral("derivedProvider"),
                                             return std::make_shared<Derived>(
                                                 Derived{c.read(keptProvider)});
                                         });
+
+// A per-user entry: made for one session, told when it ends.
+struct PerUser {
+    std::optional<QString> user;
+    bool ended = false;
+};
+const Provider<PerUser> perUserProvider(
+    QStringLiteral("perUserProvider"),
+    [](ProviderContainer& c) {
+        return std::make_shared<PerUser>(PerUser{c.read(sessionProvider)->username});
+    },
+    ProviderLifetime::KeepAlive);
 
 void turnEventLoop() {
     QCoreApplication::processEvents();
@@ -170,6 +183,44 @@ private Q_SLOTS:
         QVERIFY(own && own.get() != bus.get());
         turnEventLoop();
         QCOMPARE(plain.read(eventBusProvider).get(), own.get());  // kept alive once read
+    }
+
+    void tryReadGivesNothingForAMissingInjection() {
+        ProviderContainer c;
+        QCOMPARE(c.tryRead(apiClientProvider), nullptr);  // injected entry, never handed in
+        QVERIFY(!c.isProvided(apiClientProvider));
+        QVERIFY_THROWS_EXCEPTION(ProviderError, c.read(apiClientProvider));
+        auto token = std::make_shared<int>(0);  // any pointer stands for the client here
+        auto client = std::shared_ptr<ApiClient>(token, reinterpret_cast<ApiClient*>(token.get()));
+        c.overrideWithValue(apiClientProvider, client);
+        QVERIFY(c.isProvided(apiClientProvider));
+        QCOMPARE(c.tryRead(apiClientProvider).get(), client.get());
+        QVERIFY(c.tryRead(eventBusProvider));  // an entry with a default is made as by read
+    }
+
+    void aNewSessionRebuildsWhatWasMadeForTheOldOne() {
+        ProviderContainer c;
+        QCOMPARE(c.read(sessionProvider)->username, std::nullopt);
+        const auto guest = c.read(perUserProvider);
+        QCOMPARE(guest->user, std::nullopt);
+        QObject context;
+        int endings = 0;
+        onSessionEnd(c, &context, [&] { ++endings; });
+
+        setSession(c, Session{QStringLiteral("player01")});
+        QCOMPARE(endings, 1);
+        const auto first = c.read(perUserProvider);
+        QVERIFY(first != guest);
+        QCOMPARE(first->user, std::optional<QString>(QStringLiteral("player01")));
+        QCOMPARE(c.read(perUserProvider), first);  // kept within the session
+
+        setSession(c, Session{QStringLiteral("player02")});
+        QCOMPARE(endings, 1);  // told once, for the session current when it asked
+        QCOMPARE(c.read(perUserProvider)->user, std::optional<QString>(QStringLiteral("player02")));
+        QCOMPARE(c.read(keptProvider)->id, 1);
+        setSession(c, Session{});
+        QCOMPARE(c.read(keptProvider)->id, 1);  // what does not read the session stays
+        QCOMPARE(c.read(perUserProvider)->user, std::nullopt);
     }
 
     void navigatorKeyIsWrittenOnce() {

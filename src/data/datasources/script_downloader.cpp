@@ -102,19 +102,19 @@ QString ScriptDownloader::resolveUrl(const QString& url) const {
     return _options.gatewayBaseUrl.toString() + url;
 }
 
-QCoro::Task<QString> ScriptDownloader::download(QString url, QString scriptId,
-                                                DownloadProgressCallback onProgress,
-                                                QString scriptName, std::optional<QString> username,
-                                                qint64 expectedSize,
-                                                std::optional<QString> expectedMd5) {
-    const QString address = resolveUrl(url);
+QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
+                                                DownloadProgressCallback onProgress) {
+    const QString address = resolveUrl(wanted.url);
     const QString extension = co_await _getFileExtensionFromUrl(address);
+    const qint64 expectedSize = wanted.expectedSize;
+    const std::optional<QString>& expectedMd5 = wanted.expectedMd5;
 
-    const QString folder = QDir(_paths->executableDir())
-                               .filePath(QStringLiteral("scripts/") + userFolderName(username));
+    const QString folder =
+        QDir(_paths->executableDir())
+            .filePath(QStringLiteral("scripts/") + userFolderName(wanted.username));
     if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
-    const QString path = QDir(folder).filePath(cleanName(scriptName) + QLatin1Char('-') +
-                                               cleanName(scriptId) + cleanName(extension));
+    const QString path = QDir(folder).filePath(cleanName(wanted.scriptName) + QLatin1Char('-') +
+                                               cleanName(wanted.scriptId) + cleanName(extension));
 
     // The bytes go to a temporary file beside the target; the target is replaced only by commit().
     QSaveFile file(path);

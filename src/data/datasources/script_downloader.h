@@ -37,6 +37,18 @@ struct DownloadProgress {
 
 using DownloadProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
+// One assistant file to fetch and the checks its bytes must pass.
+struct ScriptDownload {
+    QString url;  // absolute, or a path on the gateway
+    QString scriptId;
+    QString scriptName;
+    std::optional<QString> username;  // whose folder; nobody's when absent
+    qint64 expectedSize = 0;          // unchecked when not positive
+    std::optional<QString> expectedMd5;
+
+    friend bool operator==(const ScriptDownload&, const ScriptDownload&) = default;
+};
+
 // Fetches assistant files into "scripts/<user folder>" beside the executable. The bytes go to
 // a temporary file beside the target and take the final name only once size and MD5 (computed
 // while they arrive) are right, so a failed download never leaves a file under the final name
@@ -55,10 +67,7 @@ public:
     ~ScriptDownloader();
 
     // Raises ScriptError (or a transport error) on any failure.
-    QCoro::Task<QString> download(QString url, QString scriptId,
-                                  DownloadProgressCallback onProgress, QString scriptName,
-                                  std::optional<QString> username, qint64 expectedSize,
-                                  std::optional<QString> expectedMd5);
+    QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress);
     // Deletes the file if there is one.
     QCoro::Task<> deleteFile(QString path);
     // Gives the file its deletion name in the same folder; raises ScriptError "文件不存在" when

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "http/http_types.h"
-#include "services/api_error_handler.h"
+#include "http/transport_error.h"
 
 namespace tarnwick {
 

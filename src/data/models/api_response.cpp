@@ -5,16 +5,7 @@
 
 namespace tarnwick {
 
-namespace {
-// A JSON number that is a whole 64-bit integer.
-std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (!v.isDouble()) return std::nullopt;
-    const qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 exact = v.toInteger(sentinel);
-    if (exact != sentinel) return exact;
-    return std::nullopt;
-}
-}  // namespace
+using record::wholeNumber;
 
 qint64 ApiResponse::readCode(const QJsonValue& v, const QString&) {
     if (auto n = wholeNumber(v)) return *n;

@@ -133,10 +133,27 @@ struct CaptchaData {
             required("captchaId", &CaptchaData::captchaId, "captcha_id"),
             required("image", &CaptchaData::image),
             field("expireSeconds", &CaptchaData::expireSeconds, "expire_seconds"),
-            field("expireAt", &CaptchaData::expireAt, "expire_at"),
+            field("expireAt", &CaptchaData::expireAt, "expireAt|expire_at"),
         };
     }
     TARNWICK_RECORD(CaptchaData)
+};
+
+// The renewal answer's data; the service may leave the refresh token as it was.
+struct RefreshTokenData {
+    QString accessToken;
+    std::optional<QString> expiresAt;
+    std::optional<QString> refreshToken;
+
+    static QString typeName() { return QStringLiteral("RefreshTokenData"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = RefreshTokenData;
+        return std::tuple{required("accessToken", &R::accessToken, "access_token"),
+                          field("expiresAt", &R::expiresAt, "expires_at"),
+                          field("refreshToken", &R::refreshToken, "refresh_token")};
+    }
+    TARNWICK_RECORD(RefreshTokenData)
 };
 
 }  // namespace tarnwick

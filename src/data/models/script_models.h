@@ -52,6 +52,17 @@ struct TagModel {
     TARNWICK_RECORD(TagModel)
 };
 
+// The tag list's data; no "tags" reads as no tags.
+struct TagListResponse {
+    QList<TagModel> tags;
+
+    static QString typeName() { return QStringLiteral("TagListResponse"); }
+    static constexpr auto fields() {
+        return std::tuple{record::field("tags", &TagListResponse::tags)};
+    }
+    TARNWICK_RECORD(TagListResponse)
+};
+
 struct AssistantVersionInfo {
     QString id;
     QString assistantId;
@@ -126,7 +137,7 @@ struct AssistantItem {
     TARNWICK_RECORD(AssistantItem)
 };
 
-// One page of the catalog (read by hand: "assistants", integral paging numbers).
+// One page of the catalog: entries under "assistants", whole paging numbers.
 struct AssistantListResponse {
     QList<AssistantItem> items;
     qint64 total = 0;
@@ -134,7 +145,19 @@ struct AssistantListResponse {
     qint64 pageSize = 0;
     qint64 totalPages = 1;
 
-    static AssistantListResponse fromJson(const QJsonObject& json);
+    static AssistantListResponse fromJson(const QJsonObject& json) {
+        return record::fromJson<AssistantListResponse>(json);
+    }
+
+    static QString typeName() { return QStringLiteral("AssistantListResponse"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = AssistantListResponse;
+        return std::tuple{required("items", &R::items, "assistants"), whole("total", &R::total),
+                          whole("page", &R::page), whole("pageSize", &R::pageSize, "page_size"),
+                          whole("totalPages", &R::totalPages, "total_pages", Presence::Optional)};
+    }
+    TARNWICK_RECORD(AssistantListResponse)
 };
 
 struct AssistantVersion {
@@ -258,7 +281,8 @@ struct UserAssistantItem {
     TARNWICK_RECORD(UserAssistantItem)
 };
 
-// One page of the personal library (read by hand: "items" or "assistants").
+// One page of the personal library: entries under "items", or "assistants" without it; the page
+// count falls back to "total".
 struct UserAssistantListResponse {
     QList<UserAssistantItem> items;
     qint64 total = 0;
@@ -266,7 +290,20 @@ struct UserAssistantListResponse {
     qint64 pageSize = 0;
     qint64 totalPages = 0;
 
-    static UserAssistantListResponse fromJson(const QJsonObject& json);
+    static UserAssistantListResponse fromJson(const QJsonObject& json) {
+        return record::fromJson<UserAssistantListResponse>(json);
+    }
+
+    static QString typeName() { return QStringLiteral("UserAssistantListResponse"); }
+    static constexpr auto fields() {
+        using namespace record;
+        using R = UserAssistantListResponse;
+        return std::tuple{required("items", &R::items, "items|assistants"),
+                          whole("total", &R::total), whole("page", &R::page),
+                          whole("pageSize", &R::pageSize, "page_size"),
+                          whole("totalPages", &R::totalPages, "total_pages|total")};
+    }
+    TARNWICK_RECORD(UserAssistantListResponse)
 };
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <optional>
 
+#include "models/account_requests.h"
 #include "models/credentials.h"
 #include "models/user_model.h"
 #include "result.h"
@@ -14,10 +15,8 @@ namespace tarnwick {
 class AuthRepository {
 public:
     virtual ~AuthRepository() = default;
-    virtual QCoro::Task<Result<UserModel>> login(QString username, QString password,
-                                                 QString deviceId, QString deviceName,
-                                                 QString deviceType) = 0;
-    virtual QCoro::Task<Result<UserModel>> registerUser(QString username, QString password) = 0;
+    virtual QCoro::Task<Result<UserModel>> login(SignInRequest request) = 0;
+    virtual QCoro::Task<Result<UserModel>> registerUser(NewAccount account) = 0;
     virtual QCoro::Task<Result<void>> logout() = 0;
     virtual QCoro::Task<Result<void>> clearUser() = 0;
     virtual QCoro::Task<Result<std::optional<UserModel>>> getStoredUser() = 0;
@@ -25,10 +24,8 @@ public:
     virtual QCoro::Task<Result<void>> saveCredentials(Credentials credentials) = 0;
     virtual QCoro::Task<std::optional<Credentials>> getSavedCredentials() = 0;
     virtual QCoro::Task<Result<void>> clearAutoLogin() = 0;
-    virtual QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId,
-                                                    QString email, QString phone) = 0;
-    virtual QCoro::Task<Result<void>> resetPassword(QString code, QString email,
-                                                    QString newPassword, QString phone) = 0;
+    virtual QCoro::Task<Result<void>> sendResetCode(ResetCodeRequest request) = 0;
+    virtual QCoro::Task<Result<void>> resetPassword(PasswordReset reset) = 0;
 };
 
 // The user data the profile pages work on beyond the account itself; it holds nothing yet.

@@ -35,10 +35,8 @@ Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
     }
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, QString password,
-                                                              QString deviceId, QString deviceName,
-                                                              QString deviceType) {
-    const auto answer = co_await _api->login(deviceId, deviceName, deviceType, password, username);
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(SignInRequest request) {
+    const auto answer = co_await _api->login(request);
     if (answer.isFailure()) co_return Result<UserModel>::failure(answer.failure());
     const LoginResponseData& data = answer.value();
     std::exception_ptr error;
@@ -55,26 +53,24 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::signInWith(QString username, 
     co_return Result<UserModel>::success(user);
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::login(QString username, QString password,
-                                                         QString deviceId, QString deviceName,
-                                                         QString deviceType) {
-    if (username.isEmpty() || password.isEmpty())
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::login(SignInRequest request) {
+    if (request.username.isEmpty() || request.password.isEmpty())
         co_return Result<UserModel>::failure(
             ValidationFailure(QStringLiteral("用户名和密码不能为空")));
-    co_return co_await signInWith(username, password, deviceId, deviceName, deviceType);
+    co_return co_await signInWith(request);
 }
 
-QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(QString username,
-                                                                QString password) {
-    if (username.isEmpty() || password.isEmpty())
+QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(NewAccount account) {
+    if (account.username.isEmpty() || account.password.isEmpty())
         co_return Result<UserModel>::failure(
             ValidationFailure(QStringLiteral("用户名和密码不能为空")));
-    const auto created = co_await _api->registerUser(password, username);
+    const auto created = co_await _api->registerUser(account);
     if (created.isFailure()) co_return Result<UserModel>::failure(created.failure());
     const QString deviceId = co_await DeviceUtils::getDeviceId();
-    const QString deviceName = QStringLiteral("Windows电脑");
-    const QString deviceType = QStringLiteral("pc");
-    co_return co_await signInWith(username, password, deviceId, deviceName, deviceType);
+    const SignInRequest signIn{account.username,
+                               account.password,
+                               {deviceId, QStringLiteral("Windows电脑"), QStringLiteral("pc")}};
+    co_return co_await signInWith(signIn);
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
@@ -182,14 +178,12 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::clearAutoLogin() {
         CacheFailure(QStringLiteral("清除自动登录标志失败: ") + describeException(error)));
 }
 
-QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(QString captchaCode, QString captchaId,
-                                                            QString email, QString phone) {
-    co_return co_await _api->sendResetCode(captchaCode, captchaId, email, phone);
+QCoro::Task<Result<void>> AuthRepositoryImpl::sendResetCode(ResetCodeRequest request) {
+    co_return co_await _api->sendResetCode(request);
 }
 
-QCoro::Task<Result<void>> AuthRepositoryImpl::resetPassword(QString code, QString email,
-                                                            QString newPassword, QString phone) {
-    co_return co_await _api->resetPassword(code, email, newPassword, phone);
+QCoro::Task<Result<void>> AuthRepositoryImpl::resetPassword(PasswordReset reset) {
+    co_return co_await _api->resetPassword(reset);
 }
 
 }  // namespace tarnwick

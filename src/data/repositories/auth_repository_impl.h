@@ -22,9 +22,8 @@ public:
                        std::shared_ptr<SecureDataService> secure,
                        std::shared_ptr<TokenManager> tokens);
 
-    QCoro::Task<Result<UserModel>> login(QString username, QString password, QString deviceId,
-                                         QString deviceName, QString deviceType) override;
-    QCoro::Task<Result<UserModel>> registerUser(QString username, QString password) override;
+    QCoro::Task<Result<UserModel>> login(SignInRequest request) override;
+    QCoro::Task<Result<UserModel>> registerUser(NewAccount account) override;
     QCoro::Task<Result<void>> logout() override;
     QCoro::Task<Result<void>> clearUser() override;
     QCoro::Task<Result<std::optional<UserModel>>> getStoredUser() override;
@@ -32,17 +31,14 @@ public:
     QCoro::Task<Result<void>> saveCredentials(Credentials credentials) override;
     QCoro::Task<std::optional<Credentials>> getSavedCredentials() override;
     QCoro::Task<Result<void>> clearAutoLogin() override;
-    QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email,
-                                            QString phone) override;
-    QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword,
-                                            QString phone) override;
+    QCoro::Task<Result<void>> sendResetCode(ResetCodeRequest request) override;
+    QCoro::Task<Result<void>> resetPassword(PasswordReset reset) override;
 
     static UserModel _convertToUserModel(const LoginUser& user);
     Result<void> _saveUserToLocal(const UserModel& user);
 
 private:
-    QCoro::Task<Result<UserModel>> signInWith(QString username, QString password, QString deviceId,
-                                              QString deviceName, QString deviceType);
+    QCoro::Task<Result<UserModel>> signInWith(SignInRequest request);
 
     std::shared_ptr<AuthApiService> _api;
     std::shared_ptr<Preferences> _preferences;

@@ -9,6 +9,7 @@
 #include "constants/api_constants.h"
 #include "detached_task.h"
 #include "event_bus.h"
+#include "models/auth_models.h"
 #include "record.h"
 #include "services/token_manager.h"
 
@@ -238,20 +239,11 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
         if (response.status == 200 && body.isObject() && code.isDouble() &&
             code.toInteger(-1) == 0 && code.toDouble() == 0.0) {
             const QJsonValue dataValue = object.value(QStringLiteral("data"));
-            if (!dataValue.isObject())
-                throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
-            const QJsonObject data = dataValue.toObject();
-            const QString access =
-                record::Traits<QString>::read(data.contains(QStringLiteral("access_token"))
-                                                  ? data.value(QStringLiteral("access_token"))
-                                                  : QJsonValue(QJsonValue::Undefined),
-                                              QStringLiteral("access_token"));
-            const auto expiresAt = record::Traits<std::optional<QString>>::read(
-                data.value(QStringLiteral("expires_at")), QStringLiteral("expires_at"));
-            const auto newRefresh = record::Traits<std::optional<QString>>::read(
-                data.value(QStringLiteral("refresh_token")), QStringLiteral("refresh_token"));
-            co_await _tokenManager->updateAccessToken(access, expiresAt);
-            if (newRefresh) co_await _tokenManager->saveRefreshToken(*newRefresh);
+            if (!dataValue.isObject()) record::missingKey(QStringLiteral("data"));
+            const auto renewed = record::fromJson<RefreshTokenData>(dataValue.toObject());
+            co_await _tokenManager->updateAccessToken(renewed.accessToken, renewed.expiresAt);
+            if (renewed.refreshToken)
+                co_await _tokenManager->saveRefreshToken(*renewed.refreshToken);
             outcome = Outcome::Renewed;
         } else {
             const QJsonValue message = object.value(QStringLiteral("message"));

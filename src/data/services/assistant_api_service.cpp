@@ -31,10 +31,7 @@ QCoro::Task<Result<QList<TagModel>>> AssistantApiService::getTags() {
         request("GET", ApiConstants::assistantTags), prefix, &convertCommonErrorCode,
         [](const ApiResponse& a) {
             if (a.data.isNull() || a.data.isUndefined()) return QList<TagModel>{};
-            const QJsonObject data = requireData(a);
-            const QJsonValue tags = data.value(QStringLiteral("tags"));
-            if (tags.isNull() || tags.isUndefined()) return QList<TagModel>{};
-            return record::Traits<QList<TagModel>>::read(tags, QStringLiteral("tags"));
+            return record::fromJson<TagListResponse>(requireData(a)).tags;
         });
 }
 

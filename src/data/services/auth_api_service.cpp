@@ -25,23 +25,21 @@ Failure AuthApiService::convertToFailure(qint64 code, const QString& message) {
     }
 }
 
-QCoro::Task<Result<LoginResponseData>> AuthApiService::login(QString deviceId, QString deviceName,
-                                                             QString deviceType, QString password,
-                                                             QString username) {
+QCoro::Task<Result<LoginResponseData>> AuthApiService::login(SignInRequest signIn) {
     const auto orNull = [](const QString& s) {
         return s.isNull() ? std::nullopt : std::optional<QString>(s);
     };
-    const LoginRequest body{username, crypto_utils::md5Hash(password), orNull(deviceName),
-                            orNull(deviceId), orNull(deviceType)};
+    const LoginRequest body{signIn.username, crypto_utils::md5Hash(signIn.password),
+                            orNull(signIn.device.deviceName), orNull(signIn.device.deviceId),
+                            orNull(signIn.device.deviceType)};
     co_return co_await call<LoginResponseData>(
         request("POST", ApiConstants::login, record::toJson(body)), QStringLiteral("登录失败: "),
         &AuthApiService::convertToFailure,
         [](const ApiResponse& r) { return record::fromJson<LoginResponseData>(requireData(r)); });
 }
 
-QCoro::Task<Result<RegisterResponseData>> AuthApiService::registerUser(QString password,
-                                                                       QString username) {
-    const RegisterRequest body{username, crypto_utils::md5Hash(password)};
+QCoro::Task<Result<RegisterResponseData>> AuthApiService::registerUser(NewAccount account) {
+    const RegisterRequest body{account.username, crypto_utils::md5Hash(account.password)};
     co_return co_await call<RegisterResponseData>(
         request("POST", ApiConstants::registerPath, record::toJson(body)),
         QStringLiteral("注册失败: "), &AuthApiService::convertToFailure,
@@ -65,27 +63,25 @@ QCoro::Task<Result<LoginUser>> AuthApiService::getCurrentUser() {
         [](const ApiResponse& r) { return record::fromJson<LoginUser>(requireData(r)); });
 }
 
-QCoro::Task<Result<void>> AuthApiService::sendResetCode(QString captchaCode, QString captchaId,
-                                                        QString email, QString phone) {
-    if (email.isEmpty() && phone.isEmpty())
+QCoro::Task<Result<void>> AuthApiService::sendResetCode(ResetCodeRequest reset) {
+    if (reset.email.isEmpty() && reset.phone.isEmpty())
         co_return Result<void>::failure(ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
-    QJsonObject body{{QStringLiteral("captcha_id"), captchaId},
-                     {QStringLiteral("captcha_code"), captchaCode}};
-    if (!email.isEmpty()) body.insert(QStringLiteral("email"), email);
-    if (!phone.isEmpty()) body.insert(QStringLiteral("phone"), phone);
+    QJsonObject body{{QStringLiteral("captcha_id"), reset.captcha.captchaId},
+                     {QStringLiteral("captcha_code"), reset.captcha.captchaCode}};
+    if (!reset.email.isEmpty()) body.insert(QStringLiteral("email"), reset.email);
+    if (!reset.phone.isEmpty()) body.insert(QStringLiteral("phone"), reset.phone);
     co_return co_await call<void>(request("POST", ApiConstants::sendResetCode, body),
                                   QStringLiteral("发送重置验证码失败: "),
                                   &AuthApiService::convertToFailure, {});
 }
 
-QCoro::Task<Result<void>> AuthApiService::resetPassword(QString code, QString email,
-                                                        QString newPassword, QString phone) {
-    if (email.isEmpty() && phone.isEmpty())
+QCoro::Task<Result<void>> AuthApiService::resetPassword(PasswordReset reset) {
+    if (reset.email.isEmpty() && reset.phone.isEmpty())
         co_return Result<void>::failure(ValidationFailure(QStringLiteral("请提供邮箱或手机号")));
-    QJsonObject body{{QStringLiteral("code"), code},
-                     {QStringLiteral("new_password"), crypto_utils::md5Hash(newPassword)}};
-    if (!email.isEmpty()) body.insert(QStringLiteral("email"), email);
-    if (!phone.isEmpty()) body.insert(QStringLiteral("phone"), phone);
+    QJsonObject body{{QStringLiteral("code"), reset.code},
+                     {QStringLiteral("new_password"), crypto_utils::md5Hash(reset.newPassword)}};
+    if (!reset.email.isEmpty()) body.insert(QStringLiteral("email"), reset.email);
+    if (!reset.phone.isEmpty()) body.insert(QStringLiteral("phone"), reset.phone);
     co_return co_await call<void>(request("POST", ApiConstants::resetPassword, body),
                                   QStringLiteral("重置密码失败: "),
                                   &AuthApiService::convertToFailure, {});

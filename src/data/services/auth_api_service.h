@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "failure.h"
+#include "models/account_requests.h"
 #include "models/auth_models.h"
 #include "services/base_api_service.h"
 
@@ -15,16 +16,12 @@ class AuthApiService : public BaseApiService {
 public:
     using BaseApiService::BaseApiService;
 
-    QCoro::Task<Result<LoginResponseData>> login(QString deviceId, QString deviceName,
-                                                 QString deviceType, QString password,
-                                                 QString username);
-    QCoro::Task<Result<RegisterResponseData>> registerUser(QString password, QString username);
+    QCoro::Task<Result<LoginResponseData>> login(SignInRequest request);
+    QCoro::Task<Result<RegisterResponseData>> registerUser(NewAccount account);
     QCoro::Task<Result<void>> logout();
     QCoro::Task<Result<LoginUser>> getCurrentUser();
-    QCoro::Task<Result<void>> sendResetCode(QString captchaCode, QString captchaId, QString email,
-                                            QString phone);
-    QCoro::Task<Result<void>> resetPassword(QString code, QString email, QString newPassword,
-                                            QString phone);
+    QCoro::Task<Result<void>> sendResetCode(ResetCodeRequest request);
+    QCoro::Task<Result<void>> resetPassword(PasswordReset reset);
 
     // The envelope's message when it has one, else the fixed text; the kind by code.
     static Failure convertToFailure(qint64 code, const QString& message);

@@ -20,7 +20,7 @@ HttpRequest BaseApiService::request(QByteArray method, QString path, std::option
 
 QJsonObject BaseApiService::requireData(const ApiResponse& response) {
     if (response.data.isUndefined() || response.data.isNull())
-        throw JsonFormatError(QStringLiteral("缺少必需字段 \"data\""));
+        record::missingKey(QStringLiteral("data"));
     if (!response.data.isObject())
         record::wrongKind(QStringLiteral("data"), "object", response.data);
     return response.data.toObject();

@@ -30,22 +30,15 @@ QCoro::Task<Result<CaptchaData>> CaptchaApiService::getCaptcha() {
     };
     const auto convert = [](const ApiResponse& r) {
         const QJsonObject data = requireData(r);
-        const QJsonValue id = data.value(QStringLiteral("captcha_id"));
-        const QJsonValue image = data.value(QStringLiteral("image"));
-        if (id.isUndefined() || id.isNull() || image.isUndefined() || image.isNull())
+        const auto given = [&data](const char* key) {
+            const QJsonValue v = data.value(QLatin1StringView(key));
+            return !v.isUndefined() && !v.isNull();
+        };
+        if (!given("captcha_id") || !given("image"))
             throw CallFailure(
                 ServerFailure(QStringLiteral("验证码数据不完整，接口可能未正确实现")));
-        CaptchaData captcha;
-        captcha.captchaId = record::Traits<QString>::read(id, QStringLiteral("captcha_id"));
-        captcha.image = cleanImage(record::Traits<QString>::read(image, QStringLiteral("image")));
-        captcha.expireSeconds = record::Traits<std::optional<qint64>>::read(
-            data.value(QStringLiteral("expire_seconds")), QStringLiteral("expire_seconds"));
-        captcha.expireAt = record::Traits<std::optional<QString>>::read(
-            data.value(QStringLiteral("expire_at")), QStringLiteral("expire_at"));
-        // The camel-case key wins when both are sent.
-        if (auto camel = record::Traits<std::optional<QString>>::read(
-                data.value(QStringLiteral("expireAt")), QStringLiteral("expireAt")))
-            captcha.expireAt = camel;
+        CaptchaData captcha = record::fromJson<CaptchaData>(data);
+        captcha.image = cleanImage(captcha.image);
         return captcha;
     };
     co_return co_await call<CaptchaData>(request("GET", ApiConstants::captcha),

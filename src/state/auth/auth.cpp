@@ -7,10 +7,8 @@
 #include "infrastructure_providers.h"
 #include "provider_container.h"
 #include "repositories/script_repository.h"
-#include "scripts/my_script.h"
-#include "scripts/script_list.h"
-#include "scripts/script_running.h"
 #include "services/api_client.h"
+#include "session/session.h"
 
 namespace tarnwick {
 
@@ -47,39 +45,38 @@ QCoro::Task<> Auth::_loadStoredUser() {
     co_await _postLoginInit(user.username);
 }
 
-QCoro::Task<bool> Auth::login(QString username, QString password, bool autoLogin, QString deviceId,
-                              QString deviceName, QString deviceType, bool rememberMe) {
+QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device) {
     QPointer<Auth> self(this);
     const auto repository = _repository;  // kept alive across the awaits, whatever happens to this
     setState({AuthStatus::loading, _state.user, std::nullopt});
-    const auto result = co_await _login(username, password, deviceId, deviceName, deviceType);
+    const SignInRequest request{credentials.username, credentials.password, device};
+    const auto result = co_await _login(request);
     if (!self) co_return false;
     if (result.isFailure()) {
         setState({AuthStatus::guest, _state.user, result.failure().message()});
         co_return false;
     }
-    const Credentials remembered{username, password, rememberMe, autoLogin};
-    co_await repository->saveCredentials(remembered);
+    co_await repository->saveCredentials(credentials);
     if (!self) co_return true;
     setState({AuthStatus::authenticated, result.value(), std::nullopt});
-    co_await _postLoginInit(username);
+    co_await _postLoginInit(credentials.username);
     co_return true;
 }
 
-QCoro::Task<bool> Auth::autoLogin(QString deviceId, QString deviceName, QString deviceType) {
+QCoro::Task<bool> Auth::autoLogin(DeviceDescription device) {
     QPointer<Auth> self(this);
     const auto repository = _repository;
-    const auto saved = co_await repository->getSavedCredentials();
+    const std::optional<Credentials> saved = co_await repository->getSavedCredentials();
     if (!saved || !self) co_return false;
-    co_return co_await login(saved->username, saved->password, saved->autoLogin, deviceId,
-                             deviceName, deviceType, saved->rememberMe);
+    const Credentials remembered = *saved;
+    co_return co_await login(remembered, device);
 }
 
-QCoro::Task<bool> Auth::registerUser(QString username, QString password) {
+QCoro::Task<bool> Auth::registerUser(NewAccount account) {
     QPointer<Auth> self(this);
     const auto repository = _repository;
     setState({AuthStatus::loading, _state.user, std::nullopt});
-    const auto result = co_await _register(username, password);
+    const auto result = co_await _register(account);
     if (!self) co_return false;
     if (result.isFailure()) {
         setState({AuthStatus::guest, _state.user, result.failure().message()});
@@ -93,14 +90,11 @@ QCoro::Task<bool> Auth::registerUser(QString username, QString password) {
 
 QCoro::Task<> Auth::_postLoginInit(QString username) {
     QPointer<Auth> self(this);
-    try {
-        _container.read(apiClientProvider)->startTokenRefreshTimer();
-    } catch (...) {
-        // Without a client there is nothing to renew.
-    }
+    if (const auto api = _container.tryRead(apiClientProvider)) api->startTokenRefreshTimer();
     co_await _setScriptUser(username);
     if (!self) co_return;
-    _reloadScriptLists();
+    // The catalog, library and running state are made again for this user.
+    setSession(_container, Session{username});
     startDetached(refreshUserInfo(), QStringLiteral("[刷新用户信息] 获取失败: "));
 }
 
@@ -117,11 +111,12 @@ QCoro::Task<> Auth::refreshUserInfo() {
 }
 
 QCoro::Task<> Auth::logout() {
+    QPointer<Auth> self(this);
     _stopTokenTimer();
-    _stopRunningScript();
-    _resetScriptLists();
-    const auto repository = _repository;
+    _endSession();
+    const auto repository = _repository;  // the use case holds it too; kept past a dropped notifier
     const Result<void> outcome = co_await _logout();
+    if (!self) co_return;
     startDetached(logoutTail(outcome), QStringLiteral("退出登录失败"));
 }
 
@@ -143,11 +138,15 @@ void Auth::onTokenExpired(const TokenExpiredEvent&) {
 QCoro::Task<> Auth::_handleTokenExpired() {
     QPointer<Auth> self(this);
     _stopTokenTimer();
-    _stopRunningScript();
-    _resetScriptLists();
+    _endSession();
     co_await _setScriptUser(std::nullopt);
     if (!self) co_return;
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
+}
+
+QCoro::Task<std::optional<Credentials>> Auth::getSavedCredentials() {
+    const auto repository = _repository;
+    co_return co_await repository->getSavedCredentials();
 }
 
 void Auth::clearError() {
@@ -155,35 +154,18 @@ void Auth::clearError() {
 }
 
 void Auth::_stopTokenTimer() {
-    try {
-        _container.read(apiClientProvider)->stopTokenRefreshTimer();
-    } catch (...) {
-        // Without a client no timer runs.
-    }
+    if (const auto api = _container.tryRead(apiClientProvider)) api->stopTokenRefreshTimer();
+}
+
+void Auth::_endSession() {
+    // Stops the running assistant and resets the catalog and library of the user leaving.
+    setSession(_container, Session{});
 }
 
 QCoro::Task<> Auth::_setScriptUser(std::optional<QString> username) {
-    std::shared_ptr<ScriptRepository> scripts;
-    try {
-        scripts = _container.read(scriptRepositoryProvider);
-    } catch (const ProviderError&) {
-        co_return;  // no Scripts side in this container
-    }
-    co_await scripts->setCurrentUser(username);
-}
-void Auth::_stopRunningScript() {
-    if (_container.exists(scriptRunningProvider))
-        _container.read(scriptRunningProvider)->stopScript();
-}
-
-void Auth::_resetScriptLists() {
-    if (_container.exists(scriptListProvider)) _container.read(scriptListProvider)->resetState();
-    if (_container.exists(myScriptProvider)) _container.read(myScriptProvider)->resetState();
-}
-
-void Auth::_reloadScriptLists() {
-    _container.invalidate(scriptListProvider);
-    _container.invalidate(myScriptProvider);
+    // A container without the Scripts side (account tests) has no per-user store to select.
+    const auto scripts = _container.tryRead(scriptRepositoryProvider);
+    if (scripts) co_await scripts->setCurrentUser(username);
 }
 
 }  // namespace tarnwick

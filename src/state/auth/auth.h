@@ -20,14 +20,16 @@ public:
 
     const AuthState& state() const { return _state; }
 
-    QCoro::Task<bool> login(QString username, QString password, bool autoLogin, QString deviceId,
-                            QString deviceName, QString deviceType, bool rememberMe);
-    QCoro::Task<bool> autoLogin(QString deviceId, QString deviceName, QString deviceType);
-    QCoro::Task<bool> registerUser(QString username, QString password);
+    // Signs in with the name and password as typed; remembers them as `credentials` asks.
+    QCoro::Task<bool> login(Credentials credentials, DeviceDescription device);
+    QCoro::Task<bool> autoLogin(DeviceDescription device);
+    QCoro::Task<bool> registerUser(NewAccount account);
     // Returns once the service and the local stores are signed out; the return to the guest
     // state follows on its own.
     QCoro::Task<> logout();
     QCoro::Task<> refreshUserInfo();
+    // The remembered sign-in, or nothing; never fails.
+    QCoro::Task<std::optional<Credentials>> getSavedCredentials();
     void clearError();
 
     void onTokenExpired(const TokenExpiredEvent& event);
@@ -42,11 +44,9 @@ private:
     QCoro::Task<> _handleTokenExpired();
     QCoro::Task<> logoutTail(Result<void> outcome);
 
-    // The per-user scripts side of a sign-in and sign-out.
+    // Selects the per-user local script store.
     QCoro::Task<> _setScriptUser(std::optional<QString> username);
-    void _stopRunningScript();
-    void _resetScriptLists();
-    void _reloadScriptLists();
+    void _endSession();
     void _stopTokenTimer();
 
     ProviderContainer& _container;

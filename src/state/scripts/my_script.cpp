@@ -18,7 +18,10 @@
 
 namespace tarnwick {
 
-MyScript::MyScript(ProviderContainer& container) : _container(container) {
+MyScript::MyScript(ProviderContainer& container, const Session& session) : _container(container) {
+    // The user leaving sees an empty library until the next read makes one for the new session.
+    onSessionEnd(container, this, [this] { resetState(); });
+    if (!session.isSignedIn()) return;
     // Bound to the container as well: neither may be gone when the load starts.
     QTimer::singleShot(0, &container, [self = QPointer<MyScript>(this)] {
         if (self) startDetached(self->loadData(), QStringLiteral("加载我的辅助失败"));
@@ -202,7 +205,7 @@ QCoro::Task<std::optional<QString>> MyScript::deleteScript(QString scriptId) {
 
 const Provider<MyScript> myScriptProvider(
     QStringLiteral("myScriptProvider"),
-    [](ProviderContainer& c) { return makeQObjectShared<MyScript>(c); },
+    [](ProviderContainer& c) { return makeQObjectShared<MyScript>(c, *c.read(sessionProvider)); },
     ProviderLifetime::KeepAlive);
 
 }  // namespace tarnwick

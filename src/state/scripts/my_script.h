@@ -9,6 +9,7 @@
 #include "models/script_models.h"
 #include "provider_container.h"
 #include "record.h"
+#include "session/session.h"
 
 namespace tarnwick {
 
@@ -57,7 +58,8 @@ public:
     // How long a finished download's entry stays (tests shorten it).
     void setProgressRemovalDelay(int ms) { _progressRemovalMs = ms; }
 
-    explicit MyScript(ProviderContainer& container);
+    // Made for one session; loads on the next turn when someone is signed in.
+    MyScript(ProviderContainer& container, const Session& session);
 
     const MyScriptState& state() const { return _state; }
     QList<ScriptModel> filteredAndSortedScripts() const;

@@ -16,14 +16,27 @@ struct OffsetConverter {
 };
 
 namespace record {
+// A duration travels as whole microseconds.
 template <>
 struct Traits<std::chrono::seconds> {
+    static std::chrono::seconds read(const QJsonValue& v, const QString& key) {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::microseconds(readWhole<qint64>(v, key)));
+    }
+    static QJsonValue write(std::chrono::seconds d) {
+        return qint64(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+    }
     static QString text(std::chrono::seconds d) {
         return QString::number(d.count()) + QStringLiteral("s");
     }
 };
 template <>
 struct Traits<std::optional<QPointF>> {
+    // Anything but a {"dx", "dy"} object reads as no position.
+    static std::optional<QPointF> read(const QJsonValue& v, const QString&) {
+        return OffsetConverter::fromJson(v);
+    }
+    static QJsonValue write(const std::optional<QPointF>& p) { return OffsetConverter::toJson(p); }
     static QString text(const std::optional<QPointF>& p) {
         return p ? QStringLiteral("Offset(%1, %2)").arg(p->x()).arg(p->y())
                  : QStringLiteral("null");
@@ -43,22 +56,24 @@ struct RunningAssistState {
     qint64 errorCount = 0;
     std::optional<QPointF> overlayPosition;
 
-    QJsonObject toJson() const;
-    static RunningAssistState fromJson(const QJsonObject& json);
+    QJsonObject toJson() const { return record::toJson(*this); }
+    static RunningAssistState fromJson(const QJsonObject& json) {
+        return record::fromJson<RunningAssistState>(json);
+    }
 
     static QString typeName() { return QStringLiteral("RunningAssistState"); }
     static constexpr auto fields() {
         using namespace record;
         using R = RunningAssistState;
-        return std::tuple{local("scriptId", &R::scriptId),
-                          local("scriptName", &R::scriptName),
-                          local("iconPath", &R::iconPath),
-                          local("isRunning", &R::isRunning),
-                          local("isPaused", &R::isPaused),
-                          local("duration", &R::duration),
-                          local("execCount", &R::execCount),
-                          local("errorCount", &R::errorCount),
-                          local("overlayPosition", &R::overlayPosition)};
+        return std::tuple{required("scriptId", &R::scriptId),
+                          required("scriptName", &R::scriptName),
+                          field("iconPath", &R::iconPath),
+                          required("isRunning", &R::isRunning),
+                          required("isPaused", &R::isPaused),
+                          required("duration", &R::duration),
+                          whole("execCount", &R::execCount),
+                          whole("errorCount", &R::errorCount),
+                          field("overlayPosition", &R::overlayPosition)};
     }
     TARNWICK_RECORD(RunningAssistState)
 };

@@ -15,7 +15,11 @@
 
 namespace tarnwick {
 
-ScriptList::ScriptList(ProviderContainer& container) : _container(container) {
+ScriptList::ScriptList(ProviderContainer& container, const Session& session)
+    : _container(container) {
+    // The user leaving sees an empty catalog until the next read makes one for the new session.
+    onSessionEnd(container, this, [this] { resetState(); });
+    if (!session.isSignedIn()) return;
     // Bound to the container as well: neither may be gone when the load starts.
     QTimer::singleShot(0, &container, [self = QPointer<ScriptList>(this)] {
         if (self) startDetached(self->loadMyScriptsThenData(), QStringLiteral("加载辅助列表失败"));
@@ -60,16 +64,13 @@ QCoro::Task<> ScriptList::loadData() {
 
 QCoro::Task<> ScriptList::loadMyScripts() {
     QPointer<ScriptList> self(this);
-    std::optional<Result<QList<ScriptModel>>> result;
-    try {
-        const auto repository = _container.read(scriptRepositoryProvider);
-        result = co_await repository->getMyScripts();
-    } catch (...) {
-    }
-    if (!self || !result || result->isFailure()) co_return;  // ignored: the ids stay as they were
+    const auto repository = _container.tryRead(scriptRepositoryProvider);
+    if (!repository) co_return;
+    const auto result = co_await repository->getMyScripts();
+    if (!self || result.isFailure()) co_return;  // ignored: the ids stay as they were
     ScriptListState next = _state;
     next.myScriptIds.clear();
-    for (const ScriptModel& s : result->value()) next.myScriptIds.insert(s.id);
+    for (const ScriptModel& s : result.value()) next.myScriptIds.insert(s.id);
     for (ScriptModel& s : next.scripts) s.isDownloaded = next.myScriptIds.contains(s.id);
     setState(next);
 }
@@ -149,11 +150,9 @@ TagList::TagList(ProviderContainer& container) {
 QCoro::Task<> TagList::fetch(ProviderContainer& container) {
     QPointer<TagList> self(this);
     QList<TagModel> tags;
-    try {
-        const auto repository = container.read(scriptRepositoryProvider);
+    if (const auto repository = container.tryRead(scriptRepositoryProvider)) {
         const auto result = co_await repository->getTags();
         if (result.isSuccess()) tags = result.value();
-    } catch (...) {
     }
     if (!self) co_return;
     _value = tags;
@@ -162,7 +161,7 @@ QCoro::Task<> TagList::fetch(ProviderContainer& container) {
 
 const Provider<ScriptList> scriptListProvider(
     QStringLiteral("scriptListProvider"),
-    [](ProviderContainer& c) { return makeQObjectShared<ScriptList>(c); },
+    [](ProviderContainer& c) { return makeQObjectShared<ScriptList>(c, *c.read(sessionProvider)); },
     ProviderLifetime::KeepAlive);
 const Provider<TagList> tagsProvider(
     QStringLiteral("tagsProvider"),

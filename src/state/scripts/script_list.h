@@ -8,6 +8,7 @@
 #include "models/script_models.h"
 #include "provider_container.h"
 #include "record.h"
+#include "session/session.h"
 
 namespace tarnwick {
 
@@ -52,7 +53,8 @@ struct ScriptListState {
 class ScriptList : public QObject {
     Q_OBJECT
 public:
-    explicit ScriptList(ProviderContainer& container);
+    // Made for one session; loads on the next turn when someone is signed in.
+    ScriptList(ProviderContainer& container, const Session& session);
 
     const ScriptListState& state() const { return _state; }
     QList<ScriptModel> filteredScripts() const;

@@ -2,6 +2,7 @@
 
 #include "app_logger.h"
 #include "qobject_pointer.h"
+#include "session/session.h"
 
 namespace tarnwick {
 
@@ -11,7 +12,10 @@ const Provider<RunningStateListener> runningStateListenerProvider(
     ProviderLifetime::KeepAlive);
 
 ScriptRunning::ScriptRunning(ProviderContainer& container)
-    : _listener(container.read(runningStateListenerProvider)) {}
+    : _listener(container.read(runningStateListenerProvider)) {
+    // A run belongs to the user who started it.
+    onSessionEnd(container, this, [this] { stopScript(); });
+}
 
 ScriptRunning::~ScriptRunning() = default;
 
@@ -89,6 +93,7 @@ void ScriptRunning::updateOverlayPosition(QPointF position) {
 
 const Provider<ScriptRunning> scriptRunningProvider(QStringLiteral("scriptRunningProvider"),
                                                     [](ProviderContainer& c) {
+                                                        c.read(sessionProvider);  // one per session
                                                         return makeQObjectShared<ScriptRunning>(c);
                                                     });
 

@@ -16,11 +16,9 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "device_utils.h"
-#include "infrastructure_providers.h"
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
-#include "repositories/auth_repository.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 
@@ -159,29 +157,29 @@ QCoro::Task<> LoginForm::handleLogin() {
     showErrors();
     if (_usernameError || _passwordError) co_return;
 
-    const bool autoLogin = _autoLogin->isChecked();
-    const bool rememberMe = _remember->isChecked();
+    const Credentials credentials{username, password, _remember->isChecked(),
+                                  _autoLogin->isChecked()};
     const auto auth = _auth;  // kept alive across the awaits, whatever happens to the form
-    const QMap<QString, QString> device = co_await DeviceUtils::getDeviceInfo();
     // Named locals: temporaries passed to a coroutine inside co_await are not safe on GCC 12.
-    const QString deviceId = device.value(QStringLiteral("device_id"));
-    const QString deviceName = device.value(QStringLiteral("device_name"));
-    const QString deviceType = device.value(QStringLiteral("device_type"));
-    const bool ok = co_await auth->login(username, password, autoLogin, deviceId, deviceName,
-                                         deviceType, rememberMe);
+    const DeviceDescription device = co_await thisDevice();
+    const bool ok = co_await auth->login(credentials, device);
     if (ok && self) co_await self->enterMain();
 }
 
 QCoro::Task<bool> LoginForm::handleAutoLogin() {
     QPointer<LoginForm> self(this);
     const auto auth = _auth;
-    const QMap<QString, QString> device = co_await DeviceUtils::getDeviceInfo();
-    const QString deviceId = device.value(QStringLiteral("device_id"));
-    const QString deviceName = device.value(QStringLiteral("device_name"));
-    const QString deviceType = device.value(QStringLiteral("device_type"));
-    const bool ok = co_await auth->autoLogin(deviceId, deviceName, deviceType);
+    const DeviceDescription device = co_await thisDevice();
+    const bool ok = co_await auth->autoLogin(device);
     if (ok && self) co_await self->enterMain();
     co_return ok;
+}
+
+QCoro::Task<DeviceDescription> LoginForm::thisDevice() {
+    const QMap<QString, QString> info = co_await DeviceUtils::getDeviceInfo();
+    co_return DeviceDescription{info.value(QStringLiteral("device_id")),
+                                info.value(QStringLiteral("device_name")),
+                                info.value(QStringLiteral("device_type"))};
 }
 
 QCoro::Task<> LoginForm::enterMain() {
@@ -210,8 +208,8 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
 
 QCoro::Task<> LoginPage::_loadSavedCredentials() {
     QPointer<LoginPage> self(this);
-    const auto repository = _container.read(authRepositoryProvider);
-    const std::optional<Credentials> saved = co_await repository->getSavedCredentials();
+    const auto auth = _auth;
+    const std::optional<Credentials> saved = co_await auth->getSavedCredentials();
     if (!saved || !self) co_return;
     _form->initCredentials(saved->username, saved->password, saved->rememberMe, saved->autoLogin);
     if (!saved->autoLogin) co_return;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "models/account_requests.h"
 #include "provider_container.h"
 
 class QCheckBox;
@@ -47,6 +48,7 @@ public:
 
 private:
     QCoro::Task<> enterMain();
+    static QCoro::Task<DeviceDescription> thisDevice();
     void refreshFromAuth();
     void showErrors();
 

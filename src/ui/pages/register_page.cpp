@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "auth/auth_provider.h"
-#include "config/system_config.h"
+#include "config/system_config_notifier.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
@@ -225,10 +225,10 @@ void RegisterPage::rebuild() {
 QCoro::Task<> RegisterPage::handleRegister() {
     if (!isFormValid()) co_return;
     QPointer<RegisterPage> self(this);
-    const QString username = _form->usernameField()->text().trimmed();
-    const QString password = _form->passwordField()->text();
+    const NewAccount account{_form->usernameField()->text().trimmed(),
+                             _form->passwordField()->text()};
     const auto auth = _auth;  // kept alive across the await, whatever happens to the page
-    const bool ok = co_await auth->registerUser(username, password);
+    const bool ok = co_await auth->registerUser(account);
     if (!ok || !self) co_return;
     WindowStateListener::instance().setScope(QStringLiteral("main"));
     if (Navigator* navigator = Navigator::of(self)) navigator->replace(QStringLiteral("/scripts"));

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "config/system_config.h"
+#include "config/system_config_notifier.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "link_rules.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "auth/auth_provider.h"
-#include "shell/navigation.h"
+#include "navigation/navigation.h"
 #include "shell/navigator.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"

@@ -8,22 +8,13 @@ namespace {
 const char* const kRouteProperty = "routeName";
 }
 
-QStringList RouteConfig::routeNames() {
-    return {QStringLiteral("/"),        QStringLiteral("/register"),   QStringLiteral("/home"),
-            QStringLiteral("/scripts"), QStringLiteral("/my-scripts"), QStringLiteral("/profile")};
-}
-
-QString RouteConfig::resolve(const QString& name) {
-    return routeNames().contains(name) ? name : QStringLiteral("/");
-}
-
 Navigator::Navigator(PageFactory factory, const QString& initialRoute, QWidget* parent)
     : QStackedWidget(parent), _factory(std::move(factory)) {
     push(initialRoute);
 }
 
 QWidget* Navigator::make(const QString& name) {
-    QWidget* page = _factory(RouteConfig::resolve(name), this);
+    QWidget* page = _factory(name, this);
     // The route keeps the name it was asked for.
     page->setProperty(kRouteProperty, name);
     return page;

@@ -5,25 +5,13 @@
 
 namespace tarnwick {
 
-class ProviderContainer;
-
-// The known routes; every other name leads to the login page.
-class RouteConfig {
-public:
-    static QStringList routeNames();
-    // The route a name stands for: itself when known, else "/".
-    static QString resolve(const QString& name);
-    // The page of a route name (unknown names: the login page).
-    static QWidget* generateRoute(const QString& name, ProviderContainer& container,
-                                  QWidget* parent);
-};
-
 // A stack of named pages that switch at once, with no animation. The top page is shown.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
-    // Makes the page of a (resolved) route name, as a child of the navigator: a page built in
-    // place is styled once, where moving a finished page in would style it all over again.
+    // Makes the page of a route name, as a child of the navigator: a page built in place is
+    // styled once, where moving a finished page in would style it all over again. The route
+    // keeps the name asked for, whatever page the factory makes of it.
     using PageFactory = std::function<QWidget*(const QString& routeName, QWidget* parent)>;
 
     Navigator(PageFactory factory, const QString& initialRoute, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "shell/navigation.h"
+#include "navigation/navigation.h"
 
 #include "qobject_pointer.h"
 

@@ -1,9 +1,19 @@
+#include "routes/route_config.h"
+
 #include "pages/login_page.h"
 #include "pages/register_page.h"
 #include "shell/main_shell.h"
-#include "shell/navigator.h"
 
 namespace tarnwick {
+
+QStringList RouteConfig::routeNames() {
+    return {QStringLiteral("/"),        QStringLiteral("/register"),   QStringLiteral("/home"),
+            QStringLiteral("/scripts"), QStringLiteral("/my-scripts"), QStringLiteral("/profile")};
+}
+
+QString RouteConfig::resolve(const QString& name) {
+    return routeNames().contains(name) ? name : QStringLiteral("/");
+}
 
 QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& container,
                                     QWidget* parent) {

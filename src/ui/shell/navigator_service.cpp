@@ -1,4 +1,4 @@
-#include "navigator_service.h"
+#include "shell/navigator_service.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "shell/my_app.h"
+#include "routes/my_app.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,8 +9,9 @@
 
 #include "app_logger.h"
 #include "detached_task.h"
-#include "navigator_service.h"
+#include "routes/route_config.h"
 #include "shell/navigator.h"
+#include "shell/navigator_service.h"
 #include "shell/tray_service.h"
 #include "shell/window_edge_resizer.h"
 #include "theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "config/system_config.h"
+#include "config/system_config_notifier.h"
 
 #include <QPointer>
 

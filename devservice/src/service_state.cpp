@@ -1,0 +1,196 @@
+#include "service_state.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace devservice {
+
+namespace {
+
+// HTTP status that goes with a service code.
+int httpStatusFor(int code) {
+    if (code == 0) return 200;
+    if (code >= 1001 && code <= 1003) return 400;
+    if (code >= 2001 && code <= 2003) return 401;
+    if (code == 2004) return 403;
+    if (code == 3001 || code == 4001) return 404;
+    if (code == 3002 || code == 4102 || code == 4103) return 409;
+    if (code == 3003) return 401;
+    if (code == 4201 || (code >= 4302 && code <= 4304)) return 429;
+    if (code >= 9001) return 500;
+    return 400;
+}
+
+// Installer stand-in: on Linux a script that records how it was started.
+QByteArray installerScript(const QString& version) {
+    return QByteArrayLiteral("#!/bin/sh\n# Tarnwick installer stand-in ") + version.toUtf8() +
+           QByteArrayLiteral(
+               "\necho \"$(date '+%Y-%m-%d %H:%M:%S') installer $*\" >> "
+               "\"${TMPDIR:-/tmp}/tarnwick-demo-installer.log\"\n");
+}
+
+}  // namespace
+
+Reply ok(QJsonValue data, QString message) {
+    return {0, std::move(message), std::move(data)};
+}
+
+Reply fail(int code, QString message) {
+    return {code, std::move(message), QJsonValue(QJsonValue::Null)};
+}
+
+QString isoWithZone(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, 8 * 3600).toString(Qt::ISODate);
+}
+
+qint64 nowSecs() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QString randomHex(int bytes) {
+    QByteArray b(bytes, Qt::Uninitialized);
+    for (char& c : b) c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(b.toHex());
+}
+
+void sendEnvelope(httplib::Response& res, const Reply& r) {
+    const QJsonObject envelope{{QStringLiteral("code"), r.code},
+                               {QStringLiteral("message"), r.message},
+                               {QStringLiteral("data"), r.data},
+                               {QStringLiteral("trace_id"), randomHex(8)},
+                               {QStringLiteral("timestamp"), nowSecs()}};
+    res.status = httpStatusFor(r.code);
+    res.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
+}
+
+void sendRawJson(httplib::Response& res, int status, const char* body) {
+    res.status = status;
+    res.set_content(body, "application/json; charset=utf-8");
+}
+
+std::optional<QJsonObject> jsonBody(const httplib::Request& req) {
+    if (req.body.empty()) return QJsonObject{};
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QString text(const QJsonObject& o, const char* key) {
+    return o.value(QLatin1String(key)).toString().trimmed();
+}
+
+QString bearer(const httplib::Request& req) {
+    const std::string h = req.get_header_value("Authorization");
+    if (h.rfind("Bearer ", 0) != 0) return {};
+    return QString::fromStdString(h.substr(7)).trimmed();
+}
+
+int intParam(const httplib::Request& req, const char* name, int fallback) {
+    if (!req.has_param(name)) return fallback;
+    bool okNum = false;
+    const int v = QString::fromStdString(req.get_param_value(name)).toInt(&okNum);
+    return okNum ? v : -1;
+}
+
+bool isDigest(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return re.match(s).hasMatch();
+}
+bool isPhone(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^1[3-9][0-9]{9}$"));
+    return re.match(s).hasMatch();
+}
+bool isEmail(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return re.match(s).hasMatch();
+}
+
+QJsonObject loginUser(const Account& a) {
+    return QJsonObject{
+        {QStringLiteral("id"), a.id},
+        {QStringLiteral("username"), a.username},
+        {QStringLiteral("email"),
+         a.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.email)},
+        {QStringLiteral("phone"),
+         a.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.phone)},
+        {QStringLiteral("email_verified"), a.emailVerified},
+        {QStringLiteral("phone_verified"), a.phoneVerified},
+        {QStringLiteral("avatar"), QJsonValue(QJsonValue::Null)},
+    };
+}
+
+ServiceState::ServiceState(Options o)
+    : options(std::move(o)),
+      catalog(options.catalogSize, options.largeFileMb),
+      installer(installerScript(options.latestVersion)) {}
+
+QString ServiceState::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
+}
+
+QString ServiceState::installerFileName() const {
+    return QStringLiteral("Tarnwick_Setup_%1.exe").arg(options.latestVersion);
+}
+
+std::optional<Reply> ServiceState::authenticate(const httplib::Request& req, QString* userId) {
+    switch (store.checkAccess(bearer(req), nowSecs(), userId)) {
+        case TokenCheck::Valid:
+            return std::nullopt;
+        case TokenCheck::Missing:
+            return fail(2001, QStringLiteral("未授权，请先登录"));
+        case TokenCheck::Expired:
+            return fail(2002, QStringLiteral("登录已过期，请重新登录"));
+        case TokenCheck::Invalid:
+            return fail(2003, QStringLiteral("登录无效"));
+    }
+    return fail(2003, QStringLiteral("登录无效"));
+}
+
+bool ServiceState::loadState(QString* error) {
+    if (options.stateFile.isEmpty()) return true;
+    QFile f(options.stateFile);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the state file %1: %2")
+                     .arg(options.stateFile, f.errorString());
+        return false;
+    }
+    const auto damaged = [this, error](const QString& why) {
+        *error = QStringLiteral(
+                     "the state file %1 is damaged (%2); move it away or repair it, "
+                     "it is not replaced")
+                     .arg(options.stateFile, why);
+        return false;
+    };
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (pe.error != QJsonParseError::NoError) return damaged(pe.errorString());
+    if (!doc.isObject()) return damaged(QStringLiteral("not a JSON object"));
+    try {
+        store.loadJson(doc.object());
+    } catch (const std::exception& e) {
+        return damaged(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void ServiceState::saveState() {
+    if (options.stateFile.isEmpty()) return;
+    QSaveFile f(options.stateFile);
+    if (!f.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "devservice: cannot write %s\n", qPrintable(options.stateFile));
+        return;
+    }
+    f.write(QJsonDocument(store.toJson()).toJson(QJsonDocument::Indented));
+    if (!f.commit())
+        std::fprintf(stderr, "devservice: cannot write %s\n", qPrintable(options.stateFile));
+}
+
+}  // namespace devservice

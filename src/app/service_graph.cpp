@@ -1,0 +1,77 @@
+#include "service_graph.h"
+
+#include <QTimer>
+
+#include "datasources/app_updater.h"
+#include "datasources/script_downloader.h"
+#include "datasources/script_launcher.h"
+#include "datasources/script_local_datasource.h"
+#include "datasources/script_remote_datasource.h"
+#include "detached_task.h"
+#include "event_bus.h"
+#include "infrastructure_providers.h"
+#include "platform/url_opener.h"
+#include "provider_container.h"
+#include "repositories/auth_repository_impl.h"
+#include "repositories/script_repository_impl.h"
+#include "services/api_client.h"
+#include "services/assistant_api_service.h"
+#include "services/auth_api_service.h"
+#include "services/secure_data_service.h"
+#include "services/token_manager.h"
+#include "services/user_api_service.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Deletes the files whose deletion failed earlier, on the next turn of the event loop.
+void _cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
+                                std::shared_ptr<ScriptDownloader> downloader) {
+    QTimer::singleShot(0, [local, downloader] {
+        startDetached(cleanupPendingDeleteFiles(local, downloader),
+                      QStringLiteral("启动清理待删除文件异常"));
+    });
+}
+
+ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPieces& platform) {
+    ServiceGraph g;
+    g.secureDataService = std::make_shared<SecureDataService>(platform.protectedStore);
+    g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);
+    g.eventBus = std::make_shared<EventBus>();
+    g.apiClient = std::make_shared<ApiClient>(g.eventBus, g.tokenManager, platform.http);
+    g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
+    g.assistantApiService = std::make_shared<AssistantApiService>(g.apiClient);
+    g.userApiService = std::make_shared<UserApiService>(g.apiClient);
+    g.authRepository = std::make_shared<AuthRepositoryImpl>(g.authApiService, platform.preferences,
+                                                            g.secureDataService, g.tokenManager);
+    g.scriptRemoteDatasource = std::make_shared<ScriptRemoteDatasource>(g.assistantApiService);
+    g.scriptLocalDatasource = std::make_shared<ScriptLocalDatasource>(platform.preferences);
+    ScriptDownloader::Options downloads;
+    downloads.gatewayBaseUrl = platform.http.baseUrl;
+    g.scriptDownloader = std::make_shared<ScriptDownloader>(downloads, platform.paths);
+    g.scriptRepository = std::make_shared<ScriptRepositoryImpl>(
+        g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
+        std::make_shared<ScriptLauncher>(platform.paths, platform.processes), g.userApiService);
+    _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
+    g.userRepository = std::make_shared<UserRepositoryImpl>();
+
+    container.overrideWithValue(apiClientProvider, g.apiClient);
+    container.overrideWithValue<AuthRepository>(authRepositoryProvider, g.authRepository);
+    container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, g.scriptRepository);
+    container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
+    container.overrideWithValue(eventBusProvider, g.eventBus);
+    container.overrideWithValue(preferencesProvider, platform.preferences);
+    container.overrideWithValue(urlOpenerProvider, platform.urlOpener);
+    container.overrideWithValue(appUpdaterProvider,
+                                std::make_shared<AppUpdater>(platform.paths, platform.processes));
+    return g;
+}
+
+}  // namespace
+
+ServiceGraph createProviderOverrides(ProviderContainer& container, const PlatformPieces& platform) {
+    return _createApiProviders(container, platform);
+}
+
+}  // namespace tarnwick
