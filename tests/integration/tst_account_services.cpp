@@ -162,9 +162,8 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("player01"), QStringLiteral("secret1"));
         UserApiService user(f.api);
         // A real captcha round: phone code, wrong captcha.
-        QCOMPARE(await(user.sendPhoneCode(QStringLiteral("0000"), QStringLiteral("nope"),
-                                          QStringLiteral("13800138000")))
-                     .failure(),
+        const CaptchaAnswer wrongCaptcha{QStringLiteral("nope"), QStringLiteral("0000")};
+        QCOMPARE(await(user.sendPhoneCode(wrongCaptcha, QStringLiteral("13800138000"))).failure(),
                  ValidationFailure(QStringLiteral("图形验证码错误或已失效")));
         QCOMPARE(
             sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-phone-code"))
@@ -174,9 +173,8 @@ private Q_SLOTS:
         f.service->script(QStringLiteral("POST"),
                           QStringLiteral("/api/v1/users/me/send-email-code"),
                           answer(200, R"({"code":0})"));
-        QVERIFY(await(user.sendEmailCode(QStringLiteral("1"), QStringLiteral("c"),
-                                         QStringLiteral("a@b.cn")))
-                    .isSuccess());
+        const CaptchaAnswer captcha{QStringLiteral("c"), QStringLiteral("1")};
+        QVERIFY(await(user.sendEmailCode(captcha, QStringLiteral("a@b.cn"))).isSuccess());
         QVERIFY(
             !sentBody(f, QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code"))
                  .contains(QStringLiteral("scene")));

@@ -55,21 +55,19 @@ QCoro::Task<Result<void>> UserApiService::post(QString path, QJsonObject body, Q
                                   std::move(prefix), &UserApiService::convertToFailure, {});
 }
 
-QCoro::Task<Result<void>> UserApiService::sendPhoneCode(QString captchaCode, QString captchaId,
-                                                        QString phone) {
+QCoro::Task<Result<void>> UserApiService::sendPhoneCode(CaptchaAnswer captcha, QString phone) {
     const QJsonObject body{{QStringLiteral("phone"), phone},
-                           {QStringLiteral("captcha_id"), captchaId},
-                           {QStringLiteral("captcha_code"), captchaCode},
+                           {QStringLiteral("captcha_id"), captcha.captchaId},
+                           {QStringLiteral("captcha_code"), captcha.captchaCode},
                            {QStringLiteral("scene"), QStringLiteral("bind")}};
     co_return co_await post(ApiConstants::sendPhoneCode, body,
                             QStringLiteral("发送手机验证码失败: "));
 }
 
-QCoro::Task<Result<void>> UserApiService::sendEmailCode(QString captchaCode, QString captchaId,
-                                                        QString email) {
+QCoro::Task<Result<void>> UserApiService::sendEmailCode(CaptchaAnswer captcha, QString email) {
     const QJsonObject body{{QStringLiteral("email"), email},
-                           {QStringLiteral("captcha_id"), captchaId},
-                           {QStringLiteral("captcha_code"), captchaCode}};
+                           {QStringLiteral("captcha_id"), captcha.captchaId},
+                           {QStringLiteral("captcha_code"), captcha.captchaCode}};
     co_return co_await post(ApiConstants::sendEmailCode, body,
                             QStringLiteral("发送邮箱验证码失败: "));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "failure.h"
+#include "models/account_requests.h"
 #include "models/script_models.h"
 #include "services/base_api_service.h"
 
@@ -14,8 +15,8 @@ class UserApiService : public BaseApiService {
 public:
     using BaseApiService::BaseApiService;
 
-    QCoro::Task<Result<void>> sendPhoneCode(QString captchaCode, QString captchaId, QString phone);
-    QCoro::Task<Result<void>> sendEmailCode(QString captchaCode, QString captchaId, QString email);
+    QCoro::Task<Result<void>> sendPhoneCode(CaptchaAnswer captcha, QString phone);
+    QCoro::Task<Result<void>> sendEmailCode(CaptchaAnswer captcha, QString email);
     QCoro::Task<Result<void>> bindPhone(QString phone, QString code);
     QCoro::Task<Result<void>> bindEmail(QString email, QString code);
     QCoro::Task<Result<void>> unbindEmail(QString password);
