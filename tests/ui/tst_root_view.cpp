@@ -46,7 +46,8 @@ private Q_SLOTS:
                 .size(),
             1);
         QVERIFY(container.read(updateNotifierProvider)->state().updateInfo->hasUpdate);
-        QVERIFY(err.text().contains(QStringLiteral("发现新版本: 1.1.0")));
+        // A newer version is no failure: the error log stays quiet about it.
+        QVERIFY2(!err.text().contains(QStringLiteral("发现新版本")), qPrintable(err.text()));
 
         // Later frames do not ask again.
         app.update();

@@ -1,14 +1,13 @@
 #include "datasources/app_updater.h"
 
 #include <QCoroTimer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "app_logger.h"
+#include "datasources/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/process_runner.h"
@@ -68,76 +67,50 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
     const QString path = QDir(folder).filePath(installerFileName(url));
     if (QFileInfo::exists(path)) QFile::remove(path);
 
-    // Written to a temporary file beside the target; the installer name appears only after the
-    // checks.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + file.errorString()));
-    QCryptographicHash md5Hash(QCryptographicHash::Md5), sha256Hash(QCryptographicHash::Sha256);
-    const bool wantSha256 = sha256 && !sha256->isEmpty();
-    qint64 received = 0;
-
-    std::optional<HttpResponse> answer;
-    std::optional<TransportError> transportError;
-    QString otherError;
-    try {
-        HttpRequest request;
-        request.path = url;
-        // Named callbacks, not temporary arguments: GCC 12 destroys such temporaries twice.
-        const ProgressCallback progress = [&onProgress](qint64 got, qint64 total) {
-            if (total > 0 && onProgress) onProgress(double(got) / double(total));
-        };
-        const ChunkCallback digest = [&](const char* data, qint64 size) {
-            md5Hash.addData(QByteArrayView(data, size));
-            if (wantSha256) sha256Hash.addData(QByteArrayView(data, size));
-            received += size;
-        };
-        answer = co_await _http->download(std::move(request), &file, progress, digest, cancel);
-    } catch (const TransportError& e) {
-        transportError = e;
-    } catch (...) {
-        otherError = describeException(std::current_exception());
-    }
-    if (transportError) {
-        file.cancelWriting();
-        if (transportError->kind() == TransportErrorKind::Cancelled)
-            co_return R::failure(NetworkFailure(QStringLiteral("下载已取消")));
-        co_return R::failure(
-            NetworkFailure(QStringLiteral("下载失败: ") + transportError->message()));
-    }
-    if (!answer) {
-        file.cancelWriting();
-        AppLogger::error(QStringLiteral("下载更新异常"), otherError);
-        co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + otherError));
-    }
-    if (answer->status < 200 || answer->status >= 300) {
-        file.cancelWriting();
-        co_return R::failure(
-            NetworkFailure(QStringLiteral("下载失败: HTTP %1").arg(answer->status)));
-    }
-
-    const auto mismatch = [&file](const QString& logLine) {
-        file.cancelWriting();
-        if (!logLine.isEmpty()) AppLogger::error(logLine);
-        return R::failure(ValidationFailure(QStringLiteral("文件校验失败，请重试")));
+    // Checked on a worker thread while the bytes arrive; the installer name appears only after
+    // the size and both digests pass.
+    const DownloadChecks checks{fileSize.value_or(0), md5, sha256};
+    const ProgressCallback progress = [&onProgress](qint64 got, qint64 total) {
+        if (total > 0 && onProgress) onProgress(double(got) / double(total));
     };
-    if (fileSize && *fileSize > 0 && received != *fileSize)
-        co_return mismatch(
-            QStringLiteral("文件大小校验失败: 期望=%1, 实际=%2").arg(*fileSize).arg(received));
-    if (wantSha256) {
-        const QString actual = QString::fromLatin1(sha256Hash.result().toHex());
-        if (actual.compare(*sha256, Qt::CaseInsensitive) != 0)
-            co_return mismatch(QStringLiteral("SHA256 校验失败: 期望=") + *sha256 +
-                               QStringLiteral(", 实际=") + actual);
+    const DownloadResult result =
+        co_await downloadVerified(*_http, url, path, checks, progress, cancel);
+    if (result.path) co_return R::success(*result.path);
+
+    const DownloadFailure& f = *result.failure;
+    switch (f.kind) {
+        case DownloadFailure::Kind::Cancelled:
+            co_return R::failure(NetworkFailure(QStringLiteral("下载已取消")));
+        case DownloadFailure::Kind::Transport:
+            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + f.message));
+        case DownloadFailure::Kind::Unwritable:
+            AppLogger::error(QStringLiteral("下载更新异常"), f.message);
+            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + f.message));
+        case DownloadFailure::Kind::Status:
+            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: HTTP %1").arg(f.status)));
+        case DownloadFailure::Kind::Check:
+            break;
     }
-    if (md5 && !md5->isEmpty()) {
-        const QString actual = QString::fromLatin1(md5Hash.result().toHex());
-        if (actual.compare(*md5, Qt::CaseInsensitive) != 0)
-            co_return mismatch(QStringLiteral("MD5 校验失败: 期望=") + *md5 +
-                               QStringLiteral(", 实际=") + actual);
+    const VerificationOutcome& c = f.check;
+    switch (c.kind) {
+        case VerificationOutcome::Kind::SizeMismatch:
+            AppLogger::error(QStringLiteral("文件大小校验失败: 期望=%1, 实际=%2")
+                                 .arg(c.expectedSize)
+                                 .arg(c.actualSize));
+            break;
+        case VerificationOutcome::Kind::Sha256Mismatch:
+            AppLogger::error(QStringLiteral("SHA256 校验失败: 期望=") + c.expected +
+                             QStringLiteral(", 实际=") + c.actual);
+            break;
+        case VerificationOutcome::Kind::Md5Mismatch:
+            AppLogger::error(QStringLiteral("MD5 校验失败: 期望=") + c.expected +
+                             QStringLiteral(", 实际=") + c.actual);
+            break;
+        case VerificationOutcome::Kind::WriteFailed:
+        case VerificationOutcome::Kind::Saved:
+            co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
     }
-    if (!file.commit()) co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
-    co_return R::success(path);
+    co_return R::failure(ValidationFailure(QStringLiteral("文件校验失败，请重试")));
 }
 
 QCoro::Task<Result<void>> AppUpdater::install(QString path) {

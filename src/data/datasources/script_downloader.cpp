@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "crypto_utils.h"
 #include "datasources/script_error.h"
+#include "datasources/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -116,45 +116,40 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
     const QString path = QDir(folder).filePath(cleanName(wanted.scriptName) + QLatin1Char('-') +
                                                cleanName(wanted.scriptId) + cleanName(extension));
 
-    // The bytes go to a temporary file beside the target; the target is replaced only by commit().
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
-                          file.errorString());
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    qint64 received = 0;
-
-    HttpRequest request;
-    request.path = address;
-    // Named callbacks, not temporary arguments: GCC 12 destroys such temporaries twice.
-    const ProgressCallback progress = [&onProgress](qint64 got, qint64 total) {
-        if (onProgress) onProgress(got, total);
-    };
-    const ChunkCallback digest = [&md5, &received](const char* data, qint64 size) {
-        md5.addData(QByteArrayView(data, size));
-        received += size;
-    };
-    const HttpResponse answer =
-        co_await _http->download(std::move(request), &file, progress, digest);
-    if (answer.status < 200 || answer.status >= 300) {
-        file.cancelWriting();
-        throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(answer.status));
+    // Checked on a worker thread while the bytes arrive; the target is replaced only when the
+    // size and the MD5 are right.
+    const DownloadChecks checks{expectedSize, expectedMd5, std::nullopt};
+    const DownloadResult result =
+        co_await downloadVerified(*_http, address, path, checks, onProgress);
+    if (result.failure) {
+        const DownloadFailure& f = *result.failure;
+        switch (f.kind) {
+            case DownloadFailure::Kind::Unwritable:
+                throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
+                                  f.message);
+            case DownloadFailure::Kind::Status:
+                throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(f.status));
+            case DownloadFailure::Kind::Cancelled:
+            case DownloadFailure::Kind::Transport:
+                throw TransportError(f.transport, f.message);
+            case DownloadFailure::Kind::Check:
+                break;
+        }
+        switch (f.check.kind) {
+            case VerificationOutcome::Kind::SizeMismatch:
+                throw ScriptError(
+                    QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）")
+                        .arg(f.check.expectedSize)
+                        .arg(f.check.actualSize));
+            case VerificationOutcome::Kind::Md5Mismatch:
+            case VerificationOutcome::Kind::Sha256Mismatch:
+                throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
+            case VerificationOutcome::Kind::WriteFailed:
+            case VerificationOutcome::Kind::Saved:
+                throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") +
+                                  f.message);
+        }
     }
-    if (expectedSize > 0 && received != expectedSize) {
-        file.cancelWriting();
-        throw ScriptError(QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）")
-                              .arg(expectedSize)
-                              .arg(received));
-    }
-    const QString actualMd5 = QString::fromLatin1(md5.result().toHex());
-    if (expectedMd5 && !expectedMd5->isEmpty() &&
-        actualMd5.compare(*expectedMd5, Qt::CaseInsensitive) != 0) {
-        file.cancelWriting();
-        throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
-    }
-    if (!file.commit())
-        throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") +
-                          file.errorString());
 #ifndef Q_OS_WIN
     // Assistants are programs: they must be executable where the file system says so.
     QFile::setPermissions(path,

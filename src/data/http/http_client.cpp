@@ -1,6 +1,7 @@
 #include "http/http_client.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,11 @@
 #include <QTimerEvent>
 
 namespace tarnwick {
+
+namespace {
+// How much a queueing sink may hold before the reply waits for it.
+constexpr qint64 kMaxQueuedBytes = 8 << 20;
+}  // namespace
 
 QCoro::Task<RequestStep> Interceptor::onRequest(HttpRequest request) {
     co_return RequestStep::passOn(std::move(request));
@@ -284,7 +290,10 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
             return;
         }
         if (buffer.isEmpty()) buffer.resize(1 << 20);
-        while (!sinkError && r->bytesAvailable() > 0) {
+        // A sink that queues (a background writer) is fed only while its queue has room; it says
+        // when it has taken some with bytesWritten, and the reply holds the rest meanwhile.
+        while (!sinkError && r->bytesAvailable() > 0 &&
+               streaming->sink->bytesToWrite() < kMaxQueuedBytes) {
             const qint64 n = r->read(buffer.data(), buffer.size());
             if (n <= 0) break;
             if (streaming->onChunk) streaming->onChunk(buffer.constData(), n);
@@ -297,6 +306,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     if (streaming) {
         r->setReadBufferSize(8 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
+        connect(streaming->sink, &QIODevice::bytesWritten, &watchdog, drain);
         if (streaming->onProgress)
             connect(r, &QNetworkReply::downloadProgress, &watchdog,
                     [&](qint64 received, qint64 total) { streaming->onProgress(received, total); });
@@ -322,6 +332,13 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     response.request = std::move(request);
     if (streaming) {
         drain();
+        // The rest waits in the reply while a queueing sink works through what it holds. A short
+        // sleep, not an await on bytesWritten: that signal comes in bursts, and a signal awaiter
+        // must not outlive a burst.
+        while (!sinkError && streamingBody && r->bytesAvailable() > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            drain();
+        }
         if (sinkError)
             throw TransportError(TransportErrorKind::Unknown,
                                  QStringLiteral("写入文件失败: ") + *sinkError);

@@ -69,11 +69,8 @@ void MyApp::paintEvent(QPaintEvent* event) {
 QCoro::Task<> MyApp::_checkForUpdate() {
     QPointer<MyApp> self(this);
     const auto notifier = _container.read(updateNotifierProvider);
-    const auto response = co_await notifier->checkForUpdate();
+    co_await notifier->checkForUpdate();  // the update dialog will show what it found
     if (!self) co_return;
-    if (response && response->hasUpdate)
-        AppLogger::error(QStringLiteral("发现新版本: ") +
-                         response->latestVersion.value_or(QString()));
     Q_EMIT updateCheckFinished();
 }
 

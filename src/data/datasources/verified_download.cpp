@@ -1,0 +1,57 @@
+#include "datasources/verified_download.h"
+
+#include <QCoroSignal>
+
+#include "app_logger.h"
+
+namespace tarnwick {
+
+namespace {
+QCoro::Task<> settle(VerifyingFileWriter& writer, bool keep) {
+    if (keep)
+        writer.finish();
+    else
+        writer.discard();
+    if (!writer.isSettled()) co_await qCoro(&writer, &VerifyingFileWriter::settled);
+}
+}  // namespace
+
+QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QString path,
+                                             DownloadChecks checks, ProgressCallback onProgress,
+                                             std::shared_ptr<CancelToken> cancel) {
+    using Kind = DownloadFailure::Kind;
+    VerifyingFileWriter writer(path, checks);
+    if (!writer.start())
+        co_return DownloadResult{std::nullopt,
+                                 DownloadFailure{Kind::Unwritable, writer.errorString(), 0, {}}};
+
+    std::optional<DownloadFailure> failure;
+    try {
+        HttpRequest request;
+        request.path = url;
+        const ChunkCallback noChunks;  // named: GCC 12 destroys temporary arguments twice
+        const HttpResponse answer =
+            co_await http.download(std::move(request), &writer, onProgress, noChunks, cancel);
+        if (answer.status < 200 || answer.status >= 300)
+            failure = DownloadFailure{Kind::Status, QString(), answer.status, {}};
+    } catch (const TransportError& e) {
+        failure = DownloadFailure{
+            e.kind() == TransportErrorKind::Cancelled ? Kind::Cancelled : Kind::Transport,
+            e.message(),
+            0,
+            {},
+            e.kind()};
+    } catch (...) {
+        failure =
+            DownloadFailure{Kind::Transport, describeException(std::current_exception()), 0, {}};
+    }
+    co_await settle(writer, !failure);
+    if (failure) co_return DownloadResult{std::nullopt, failure};
+    const VerificationOutcome checked = writer.outcome();
+    if (checked.kind != VerificationOutcome::Kind::Saved)
+        co_return DownloadResult{std::nullopt,
+                                 DownloadFailure{Kind::Check, checked.error, 0, checked}};
+    co_return DownloadResult{path, std::nullopt};
+}
+
+}  // namespace tarnwick
