@@ -97,17 +97,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
         QTest::qWait(100);
-        // The dialog is a window of its own: draw it centred over the frame, as it opens.
-        QPixmap picture = app.grab();
-        const QPixmap dialogPicture = dialog->grab();
-        QPainter painter(&picture);
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
-        painter.drawPixmap(
-            (app.width() - dialogPicture.width() / dialogPicture.devicePixelRatio()) / 2,
-            (app.height() - dialogPicture.height() / dialogPicture.devicePixelRatio()) / 2,
-            dialogPicture);
-        painter.end();
-        QVERIFY(picture.save(shot("main_shell_customer_service")));
+        // The dialog is drawn inside the window, over its scrim.
+        QVERIFY(app.grab().save(shot("main_shell_customer_service")));
     }
 };
 

@@ -3,85 +3,131 @@
 #include <QCryptographicHash>
 #include <QSaveFile>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tarnwick {
 
+namespace {
+constexpr size_t kSpareBuffers = 6;
+using Chunk = std::shared_ptr<const QByteArray>;
+}  // namespace
+
+// Two threads work through every buffer: one writes it to the temporary file, the other feeds
+// the digests, so a download costs the slower of the two rather than both. A buffer both are done
+// with goes back to a small pool for the next writes: fresh large allocations would fault in new
+// pages for every megabyte.
 struct VerifyingFileWriter::Worker {
     enum class End { None, Finish, Discard };
 
     QString path;
     DownloadChecks checks;
-    VerifyingFileWriter* owner = nullptr;  // guarded by `mutex`; nulled before the owner goes
+    bool wantMd5 = false;
+    bool wantSha256 = false;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::deque<QByteArray> queue;
-    qint64 pending = 0;  // bytes in the queue
+    VerifyingFileWriter* owner = nullptr;  // nulled before the owner goes
+    std::vector<QByteArray> spare;  // before the queues: their buffers return here as they go
+    std::deque<Chunk> toWrite;
+    std::deque<Chunk> toDigest;
+    qint64 pendingWrite = 0;
+    qint64 pendingDigest = 0;
     End end = End::None;
-    bool settled = false;
+    bool digestsDone = false;
+    QString md5Hex;
+    QString sha256Hex;
     QString failure;  // why a write failed; later buffers are refused
+    bool settled = false;
     VerificationOutcome outcome;
-    std::thread thread;
+    std::thread writer;
+    std::thread digester;
 
-    // Runs on the worker thread: the file and the digests live and die there.
-    void run() {
-        QSaveFile file(path);  // uncommitted, its temporary file goes with it
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        QCryptographicHash sha256(QCryptographicHash::Sha256);
-        const bool wantMd5 = checks.md5 && !checks.md5->isEmpty();
-        const bool wantSha256 = checks.sha256 && !checks.sha256->isEmpty();
-        qint64 written = 0;
-        QString writeError;
-        if (!file.open(QIODevice::WriteOnly)) writeError = file.errorString();
-        for (;;) {
-            QByteArray chunk;
-            End ending = End::None;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return !queue.empty() || end != End::None; });
-                if (end == End::Discard) {
-                    queue.clear();
-                    pending = 0;
-                    ending = End::Discard;
-                } else if (!queue.empty()) {
-                    chunk = std::move(queue.front());
-                    queue.pop_front();
-                } else {
-                    ending = end;
-                }
-            }
-            if (ending != End::None) {
-                VerificationOutcome result =
-                    conclude(ending, file, md5, sha256, wantMd5, wantSha256, written, writeError);
-                {
-                    std::lock_guard lock(mutex);
-                    outcome = std::move(result);
-                    settled = true;
-                }
-                notifyOwner(0, true);
-                return;
-            }
-            if (writeError.isEmpty()) {
-                if (wantMd5) md5.addData(chunk);
-                if (wantSha256) sha256.addData(chunk);
-                if (file.write(chunk) != chunk.size()) writeError = file.errorString();
-                written += chunk.size();
-            }
+    Chunk wrap(QByteArray bytes) {
+        return Chunk(new QByteArray(std::move(bytes)), [this](const QByteArray* b) {
             {
                 std::lock_guard lock(mutex);
-                pending -= chunk.size();
-                failure = writeError;
+                if (spare.size() < kSpareBuffers)
+                    spare.push_back(std::move(*const_cast<QByteArray*>(b)));
             }
-            notifyOwner(chunk.size(), false);
-        }
+            delete b;
+        });
     }
 
-    VerificationOutcome conclude(End ending, QSaveFile& file, QCryptographicHash& md5,
-                                 QCryptographicHash& sha256, bool wantMd5, bool wantSha256,
-                                 qint64 written, const QString& writeError) const {
+    // Waits for the next buffer of `queue`; nothing when the end has come and the queue is
+    // empty, or at once on a discard.
+    Chunk next(std::deque<Chunk>& queue) {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return !queue.empty() || end != End::None; });
+        if (end == End::Discard || queue.empty()) return nullptr;
+        Chunk c = std::move(queue.front());
+        queue.pop_front();
+        return c;
+    }
+
+    void digestLoop() {
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        QCryptographicHash sha256(QCryptographicHash::Sha256);
+        while (Chunk c = next(toDigest)) {
+            if (wantMd5) md5.addData(*c);
+            if (wantSha256) sha256.addData(*c);
+            const qint64 taken = c->size();
+            c.reset();
+            {
+                std::lock_guard lock(mutex);
+                pendingDigest -= taken;
+            }
+            notifyOwner(taken, false);
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (wantMd5) md5Hex = QString::fromLatin1(md5.result().toHex());
+            if (wantSha256) sha256Hex = QString::fromLatin1(sha256.result().toHex());
+            digestsDone = true;
+        }
+        wake.notify_all();
+    }
+
+    // The file lives and dies on this thread.
+    void writeLoop() {
+        QSaveFile file(path);  // uncommitted, its temporary file goes with it
+        QString writeError;
+        qint64 written = 0;
+        if (!file.open(QIODevice::WriteOnly)) writeError = file.errorString();
+        while (Chunk c = next(toWrite)) {
+            if (writeError.isEmpty()) {
+                if (file.write(*c) != c->size()) writeError = file.errorString();
+                written += c->size();
+            }
+            const qint64 taken = c->size();
+            c.reset();
+            {
+                std::lock_guard lock(mutex);
+                pendingWrite -= taken;
+                failure = writeError;
+            }
+            notifyOwner(taken, false);
+        }
+        End ending;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return digestsDone; });
+            ending = end;
+        }
+        VerificationOutcome result = conclude(ending, file, written, writeError);
+        {
+            std::lock_guard lock(mutex);
+            outcome = std::move(result);
+            settled = true;
+        }
+        notifyOwner(0, true);
+    }
+
+    VerificationOutcome conclude(End ending, QSaveFile& file, qint64 written,
+                                 const QString& writeError) {
         using Kind = VerificationOutcome::Kind;
         VerificationOutcome r;
         r.actualSize = written;
@@ -98,15 +144,16 @@ struct VerifyingFileWriter::Worker {
         }
         if (checks.expectedSize > 0 && written != checks.expectedSize)
             return fail(Kind::SizeMismatch);
+        std::lock_guard lock(mutex);  // the digests' results
         if (wantSha256) {
             r.expected = *checks.sha256;
-            r.actual = QString::fromLatin1(sha256.result().toHex());
+            r.actual = sha256Hex;
             if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
                 return fail(Kind::Sha256Mismatch);
         }
         if (wantMd5) {
             r.expected = *checks.md5;
-            r.actual = QString::fromLatin1(md5.result().toHex());
+            r.actual = md5Hex;
             if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
                 return fail(Kind::Md5Mismatch);
         }
@@ -119,7 +166,7 @@ struct VerifyingFileWriter::Worker {
         return r;
     }
 
-    // Tells the owner, on its own thread, that bytes left the queue or that the end is reached.
+    // Tells the owner, on its own thread, that bytes left a queue or that the end is reached.
     void notifyOwner(qint64 bytes, bool done) {
         std::lock_guard lock(mutex);
         VerifyingFileWriter* target = owner;
@@ -139,26 +186,28 @@ struct VerifyingFileWriter::Worker {
             std::lock_guard lock(mutex);
             if (end == End::None || how == End::Discard) end = how;
         }
-        wake.notify_one();
+        wake.notify_all();
     }
 };
 
 VerifyingFileWriter::VerifyingFileWriter(QString path, DownloadChecks checks)
     : _worker(std::make_unique<Worker>()) {
     _worker->path = std::move(path);
+    _worker->wantMd5 = checks.md5 && !checks.md5->isEmpty();
+    _worker->wantSha256 = checks.sha256 && !checks.sha256->isEmpty();
     _worker->checks = std::move(checks);
     _worker->owner = this;
 }
 
 VerifyingFileWriter::~VerifyingFileWriter() {
-    if (_worker->thread.joinable()) {
-        {
-            std::lock_guard lock(_worker->mutex);
-            _worker->owner = nullptr;
-        }
-        _worker->close(Worker::End::Discard);
-        _worker->thread.join();
+    if (!_worker->writer.joinable()) return;
+    {
+        std::lock_guard lock(_worker->mutex);
+        _worker->owner = nullptr;
     }
+    _worker->close(Worker::End::Discard);
+    _worker->writer.join();
+    _worker->digester.join();
 }
 
 bool VerifyingFileWriter::start() {
@@ -170,7 +219,9 @@ bool VerifyingFileWriter::start() {
     }
     probe.cancelWriting();
     if (!QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    _worker->thread = std::thread([worker = _worker.get()] { worker->run(); });
+    Worker* worker = _worker.get();
+    _worker->digester = std::thread([worker] { worker->digestLoop(); });
+    _worker->writer = std::thread([worker] { worker->writeLoop(); });
     return true;
 }
 
@@ -194,7 +245,7 @@ VerificationOutcome VerifyingFileWriter::outcome() const {
 
 qint64 VerifyingFileWriter::bytesToWrite() const {
     std::lock_guard lock(_worker->mutex);
-    return _worker->pending;
+    return std::max(_worker->pendingWrite, _worker->pendingDigest);
 }
 
 qint64 VerifyingFileWriter::readData(char*, qint64) {
@@ -202,6 +253,7 @@ qint64 VerifyingFileWriter::readData(char*, qint64) {
 }
 
 qint64 VerifyingFileWriter::writeData(const char* data, qint64 size) {
+    QByteArray buffer;
     {
         std::lock_guard lock(_worker->mutex);
         if (!_worker->failure.isEmpty()) {
@@ -209,10 +261,22 @@ qint64 VerifyingFileWriter::writeData(const char* data, qint64 size) {
             return -1;
         }
         if (_worker->end != Worker::End::None) return -1;
-        _worker->queue.emplace_back(data, size);
-        _worker->pending += size;
+        if (!_worker->spare.empty()) {
+            buffer = std::move(_worker->spare.back());
+            _worker->spare.pop_back();
+        }
     }
-    _worker->wake.notify_one();
+    buffer.resize(size);
+    std::memcpy(buffer.data(), data, size_t(size));
+    const Chunk chunk = _worker->wrap(std::move(buffer));
+    {
+        std::lock_guard lock(_worker->mutex);
+        _worker->toWrite.push_back(chunk);
+        _worker->toDigest.push_back(chunk);
+        _worker->pendingWrite += size;
+        _worker->pendingDigest += size;
+    }
+    _worker->wake.notify_all();
     return size;
 }
 

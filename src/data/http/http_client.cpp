@@ -13,7 +13,7 @@ namespace tarnwick {
 
 namespace {
 // How much a queueing sink may hold before the reply waits for it.
-constexpr qint64 kMaxQueuedBytes = 8 << 20;
+constexpr qint64 kMaxQueuedBytes = 4 << 20;
 }  // namespace
 
 QCoro::Task<RequestStep> Interceptor::onRequest(HttpRequest request) {
@@ -304,7 +304,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         }
     };
     if (streaming) {
-        r->setReadBufferSize(8 << 20);
+        r->setReadBufferSize(4 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
         connect(streaming->sink, &QIODevice::bytesWritten, &watchdog, drain);
         if (streaming->onProgress)

@@ -23,40 +23,37 @@ const QString kUrl = QStringLiteral("system.customer_service.url");
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
+}
+
+DialogFrame::Look customerServiceLook() {
+    DialogFrame::Look look;
+    look.title = QStringLiteral("客服");
+    look.icon = QStringLiteral("headset");
+    look.iconColour = AppColors::primary;
+    look.closeButton = false;  // "关闭" below closes it
+    look.outsideCloses = true;
+    look.width = 400;
+    return look;
 }
 }  // namespace
 
 CustomerServiceDialog::CustomerServiceDialog(ProviderContainer& container,
-                                             std::shared_ptr<UrlOpener> opener, QWidget* parent)
-    : QDialog(parent), _config(container.read(systemConfigProvider)), _opener(std::move(opener)) {
-    setWindowTitle(QStringLiteral("客服"));
-    setAttribute(Qt::WA_DeleteOnClose);
+                                             std::shared_ptr<UrlOpener> opener, QWidget* over)
+    : DialogFrame(over, customerServiceLook()),
+      _config(container.read(systemConfigProvider)),
+      _opener(std::move(opener)) {
     setObjectName(QStringLiteral("customerServiceDialog"));
-    setFixedWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(16);
-    auto* title = new QHBoxLayout;
-    title->setSpacing(0);
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(22, 22);
-    icon->setPixmap(LucideIcons::controlIcon(QStringLiteral("headset"), AppColors::primary)
-                        .pixmap(QSize(22, 22), devicePixelRatioF()));
-    title->addWidget(icon);
-    title->addSpacing(8);
-    auto* heading = new QLabel(QStringLiteral("客服"), this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    title->addWidget(heading);
-    title->addStretch();
-    column->addLayout(title);
-    _body = new QVBoxLayout;
-    column->addLayout(_body);
+    _content = new QVBoxLayout;
+    body()->addLayout(_content);
     _buttons = new QHBoxLayout;
     _buttons->addStretch();
-    column->addLayout(_buttons);
+    body()->addLayout(_buttons);
     connect(_config.get(), &SystemConfig::stateChanged, this, [this] { rebuild(); });
     rebuild();
 }
@@ -73,60 +70,55 @@ QStringList CustomerServiceDialog::buttonLabels() const {
     return labels;
 }
 
-void CustomerServiceDialog::fitContent() {
-    // The dialog keeps its width and takes the height its content asks for.
-    layout()->invalidate();
-    layout()->activate();
-    adjustSize();
-}
-
 void CustomerServiceDialog::rebuild() {
     for (QPushButton* b : findChildren<QPushButton*>()) b->setProperty("retired", true);
-    clear(_body);
+    clear(_content);
     while (_buttons->count() > 1) {
         QLayoutItem* item = _buttons->takeAt(1);
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     _waiting = _config->state().isEmpty();
     if (_waiting) {
-        auto* box = new QWidget(this);
+        auto* box = new QWidget(card());
         box->setFixedHeight(40);
         auto* row = new QHBoxLayout(box);
         row->addWidget(new Spinner(20, 2, AppColors::primary, box), 0, Qt::AlignCenter);
-        _body->addWidget(box);
+        _content->addWidget(box);
         fitContent();
         return;
     }
-    auto* text = new QLabel(bodyText(), this);
+    auto* text = new QLabel(bodyText(), card());
+    text->setTextFormat(Qt::PlainText);  // the server's words, never markup
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setObjectName(QStringLiteral("dialogBody"));
-    // The text wraps at the dialog's inner width; its height is known before the dialog sizes.
-    text->ensurePolished();
-    text->setMinimumHeight(text->heightForWidth(width() - 48));
-    _body->addWidget(text);
+    _content->addWidget(text);
 
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭"), card());
     close->setProperty("role", QStringLiteral("text"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(close, &QPushButton::clicked, this, &DialogFrame::reject);
     _buttons->addWidget(close);
     if (!_config->value(kUrl).isEmpty()) {
         const QString label = _config->state().contains(kButtonName) ? _config->value(kButtonName)
                                                                      : QStringLiteral("联系客服");
-        auto* contactButton = new QPushButton(label, this);
+        auto* contactButton = new QPushButton(label, card());
         contactButton->setProperty("role", QStringLiteral("primary"));
-        contactButton->setDefault(true);
+        setDefaultButton(contactButton);
         connect(contactButton, &QPushButton::clicked, this, [this] { contact(); });
         _buttons->addWidget(contactButton);
     }
     fitContent();
+    focusFirstControl();  // the buttons that replaced the spinner take the keyboard
 }
 
 void CustomerServiceDialog::contact() {
     const std::optional<QUrl> url = openableLink(_config->value(kUrl));
     QPointer<QWidget> context = parentWidget();
-    close();
+    reject();
     if (!url) return;
     if (!_opener->open(*url) && context)
         ToastHelper::show(context, QStringLiteral("无法打开客服链接"));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
+#include "controls/dialog_frame.h"
 #include "provider_container.h"
 
-class QVBoxLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace tarnwick {
 
@@ -15,11 +15,11 @@ class UrlOpener;
 
 // "客服": the operator's text and contact link from the server configuration. Shows a spinner
 // until the configuration has arrived and switches to the text without being reopened.
-class CustomerServiceDialog : public QDialog {
+class CustomerServiceDialog : public DialogFrame {
     Q_OBJECT
 public:
     CustomerServiceDialog(ProviderContainer& container, std::shared_ptr<UrlOpener> opener,
-                          QWidget* parent = nullptr);
+                          QWidget* over);
 
     bool isWaiting() const { return _waiting; }
     QString bodyText() const;
@@ -29,11 +29,10 @@ public:
 
 private:
     void rebuild();
-    void fitContent();
 
     std::shared_ptr<SystemConfig> _config;
     std::shared_ptr<UrlOpener> _opener;
-    QVBoxLayout* _body;
+    QVBoxLayout* _content;
     QHBoxLayout* _buttons;
     bool _waiting = true;
 };

@@ -84,9 +84,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
 }
 
 void TopBar::openCustomerService() {
-    auto* dialog =
-        new CustomerServiceDialog(_container, _container.read(urlOpenerProvider), window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = new CustomerServiceDialog(_container, _container.read(urlOpenerProvider), this);
     dialog->open();
 }
 

@@ -84,7 +84,12 @@ static QString shellStyles() {
                "QLabel#crumb, QLabel#currentCrumb { background: transparent; border: none; "
                "font-size: 14px; color: %5; font-weight: 400; }"
                "QLabel#currentCrumb { color: %2; font-weight: 500; }"
-               // The customer-service dialog.
+               // The dialog frame and the customer-service dialog.
+               "QFrame#dialogCard { background: white; border-radius: 12px; }"
+               "QToolButton#dialogClose { background: transparent; border: none; border-radius: "
+               "6px; }"
+               "QToolButton#dialogClose:hover { background: %3; }"
+               "QToolButton#dialogClose:focus { border: 2px solid %4; }"
                "QLabel#dialogTitle { font-size: 16px; font-weight: 600; color: %2; }"
                "QLabel#dialogBody { font-size: 14px; color: %2; }"
                // The password meter's label takes its level's colour.
@@ -104,7 +109,6 @@ static QString shellStyles() {
                "QToolButton#windowCloseButton:hover { background: rgba(239, 68, 68, 0.12); }"
                "QFrame#minimizeBar { background: %5; border: none; }"
                "QWidget#emptyContent { background: transparent; }"
-               "QDialog#customerServiceDialog { background: white; }"
                // The sign-in pages.
                "QWidget#authPage, QWidget#authFormColumn, QWidget#authNarrowContent { "
                "background: %6; }"

@@ -1,0 +1,162 @@
+// Verified downloads against the local service (its own process): a large assistant with MD5,
+// then the same bytes as an installer with SHA-256 and MD5. For each: wall time against the
+// digests alone in memory, how late a 10 ms timer on the UI thread fires meanwhile, and how
+// much the resident memory grows.
+//
+//   build/release/bench/bench_downloads [MiB, default 1024]
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "datasources/verified_download.h"
+#include "services/api_client.h"
+#include "services/assistant_api_service.h"
+
+using namespace tarnwick;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The digests of `mib` MiB in memory, one after the other on one core: the floor of a check.
+double digestFloor(int mib, bool withSha256) {
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7);
+    QCryptographicHash md5(QCryptographicHash::Md5), sha(QCryptographicHash::Sha256);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < mib; ++i) {
+        md5.addData(chunk);
+        if (withSha256) sha.addData(chunk);
+    }
+    volatile char sink = md5.result().at(0);
+    if (withSha256) sink = sha.result().at(0);
+    (void)sink;
+    return seconds(t);
+}
+
+// How late each tick of a 10 ms timer comes while it runs, in milliseconds.
+class Lateness {
+public:
+    Lateness() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(10);
+        QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] {
+            const double ms = _since.nsecsElapsed() / 1e6;
+            _since.restart();
+            _late.append(std::max(0.0, ms - 10.0));
+        });
+        _since.start();
+        _timer.start();
+    }
+    void stop() { _timer.stop(); }
+    double percentile(double p) const {
+        if (_late.isEmpty()) return 0;
+        QList<double> sorted = _late;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min<qsizetype>(sorted.size() - 1, qsizetype(p * sorted.size()))];
+    }
+    double worst() const {
+        return _late.isEmpty() ? 0 : *std::max_element(_late.begin(), _late.end());
+    }
+    qsizetype ticks() const { return _late.size(); }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _since;
+    QList<double> _late;
+};
+
+struct Run {
+    double wall = 0;
+    double p99 = 0;
+    double worst = 0;
+    qsizetype ticks = 0;
+    double growthMiB = 0;
+    bool ok = false;
+};
+
+Run measure(HttpClient& http, const QString& url, const QString& path, DownloadChecks checks) {
+    Run run;
+    const qint64 before = bench::residentKiB();
+    Lateness lateness;
+    QElapsedTimer t;
+    t.start();
+    const DownloadResult r =
+        bench::wait(downloadVerified(http, url, path, std::move(checks), ProgressCallback()));
+    run.wall = seconds(t);
+    lateness.stop();
+    run.ok = r.path.has_value();
+    run.p99 = lateness.percentile(0.99);
+    run.worst = lateness.worst();
+    run.ticks = lateness.ticks();
+    run.growthMiB = (bench::peakResidentKiB() - before) / 1024.0;
+    return run;
+}
+
+void report(const char* what, const Run& run, double floor) {
+    std::printf(
+        "%s: %s in %.2f s, digest floor %.2f s, ratio %.2f (budget 1.25); 10 ms timer late by "
+        "p99 %.1f ms, worst %.1f ms over %lld ticks (budget p99 16 ms); resident growth %.1f MiB "
+        "(budget 32)\n",
+        what, run.ok ? "verified" : "FAILED", run.wall, floor, run.wall / floor, run.p99, run.worst,
+        static_cast<long long>(run.ticks), run.growthMiB);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int mib = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1024;
+    bench::ServiceProcess service;
+    if (!service.start({QStringLiteral("--large-file-mb"), QString::number(mib)})) return 1;
+    auto signedIn = bench::signIn(service.base);
+    if (!signedIn) return 1;
+    AssistantApiService api(signedIn->client);
+    const auto where = bench::wait(api.getDownloadUrl(QStringLiteral("bench-large")));
+    if (where.isFailure()) return 1;
+    QString url = where.value().downloadUrl;
+    if (!url.startsWith(QLatin1String("http"))) url.prepend(service.base);
+
+    QTemporaryDir dir;
+    HttpClientOptions options;  // as the assistant downloader's own client
+    options.connectTimeout = options.sendTimeout = std::chrono::seconds(30);
+    options.receiveTimeout = std::chrono::seconds(600);
+    HttpClient http(options);
+    const QString path = dir.filePath(QStringLiteral("bench-large.exe"));
+
+    // Where the time goes: the same transfer with the size check only, no digest.
+    const Run bare = measure(http, url, path, {where.value().fileSize, std::nullopt, std::nullopt});
+    std::printf("transfer with the size check only: %.2f s\n", bare.wall);
+    QFile::remove(path);
+
+    const double md5Floor = digestFloor(mib, false);
+    const Run assistant =
+        measure(http, url, path, {where.value().fileSize, where.value().fileMd5, std::nullopt});
+    report("assistant with MD5", assistant, md5Floor);
+
+    // The installer case checks SHA-256 too: its value is read from the file just saved.
+    QString sha256;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(&f);
+        sha256 = QString::fromLatin1(h.result().toHex());
+    }
+    QFile::remove(path);
+    const double bothFloor = digestFloor(mib, true);
+    const Run installer =
+        measure(http, url, path, {where.value().fileSize, where.value().fileMd5, sha256});
+    report("installer with SHA-256 and MD5", installer, bothFloor);
+    return assistant.ok && installer.ok ? 0 : 1;
+}

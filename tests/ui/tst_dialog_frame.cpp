@@ -1,0 +1,189 @@
+// The dialog frame: opening over a window, awaiting the result, Esc, Enter, focus and modality.
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls/dialog_frame.h"
+#include "test_support.h"
+
+using namespace tarnwick;
+
+namespace {
+// A press where `target` is on screen, delivered as the window system would: to whatever widget
+// lies on top at that point.
+void clickOnScreenAt(QWidget* target) {
+    QWidget* window = target->window();
+    const QPoint at = target->mapTo(window, target->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// A window with something behind the dialog that must not be reachable while it is open.
+struct Host {
+    Host() {
+        window.resize(800, 600);
+        auto* column = new QVBoxLayout(&window);
+        behind = new QPushButton(QStringLiteral("背后的按钮"), &window);
+        behindField = new QLineEdit(&window);
+        column->addWidget(behind);
+        column->addWidget(behindField);
+        QObject::connect(behind, &QPushButton::clicked, &window, [this] { ++behindClicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        behindField->setFocus();
+    }
+    // A dialog with a field, "取消" and the default "确定".
+    DialogFrame* open(DialogFrame::Look look = {}) {
+        if (look.title.isEmpty()) look.title = QStringLiteral("测试对话框");
+        auto* frame = new DialogFrame(behind, look);
+        field = new QLineEdit(frame->card());
+        cancel = new QPushButton(QStringLiteral("取消"), frame->card());
+        ok = new QPushButton(QStringLiteral("确定"), frame->card());
+        frame->body()->addWidget(field);
+        frame->body()->addWidget(cancel);
+        frame->body()->addWidget(ok);
+        QObject::connect(cancel, &QPushButton::clicked, frame, &DialogFrame::reject);
+        QObject::connect(ok, &QPushButton::clicked, frame, &DialogFrame::accept);
+        frame->setDefaultButton(ok);
+        frame->open();
+        return frame;
+    }
+
+    QWidget window;
+    QPushButton* behind;
+    QLineEdit* behindField;
+    int behindClicks = 0;
+    QLineEdit* field = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+};
+}  // namespace
+
+class TestDialogFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensInsideTheWindowCentredWithTheFocus() {
+        Host h;
+        DialogFrame* frame = h.open();
+        QVERIFY(frame->isVisible());
+        QVERIFY(!frame->isWindow());  // no window of its own, so no system title bar
+        QCOMPARE(frame->window(), &h.window);
+        QCOMPARE(frame->geometry(), h.window.rect());  // the scrim covers the window
+        const QRect card = frame->card()->geometry();
+        QVERIFY(qAbs(card.center().x() - h.window.width() / 2) <= 1);
+        QVERIFY(qAbs(card.center().y() - h.window.height() / 2) <= 1);
+        QCOMPARE(QApplication::focusWidget(), h.field);  // the first control, not the cross
+
+        // It follows the window's size.
+        h.window.resize(1000, 700);
+        QTRY_COMPARE(frame->geometry(), h.window.rect());
+        QVERIFY(qAbs(frame->card()->geometry().center().x() - 500) <= 1);
+    }
+
+    void tabStaysInTheCard() {
+        Host h;
+        DialogFrame* frame = h.open();
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.insert(QApplication::focusWidget());
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            visited.insert(QApplication::focusWidget());
+        }
+        for (QWidget* w : visited) QVERIFY(frame->card()->isAncestorOf(w));
+        QCOMPARE(visited.size(), 4);  // the cross, the field and both buttons
+    }
+
+    void theScrimTakesThePointer() {
+        Host h;
+        clickOnScreenAt(h.behind);  // the way of clicking reaches the button without a dialog
+        QCOMPARE(h.behindClicks, 1);
+        h.behindClicks = 0;
+        DialogFrame* frame = h.open();
+        clickOnScreenAt(h.behind);
+        QCOMPARE(h.behindClicks, 0);
+        QVERIFY(frame->isOpen());  // a click outside does not close it unless the dialog says so
+
+        DialogFrame::Look dismissible;
+        dismissible.outsideCloses = true;
+        frame->reject();
+        DialogFrame* second = h.open(dismissible);
+        QSignalSpy finished(second, &DialogFrame::finished);
+        clickOnScreenAt(h.behind);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(DialogFrame::Rejected));
+        QCOMPARE(h.behindClicks, 0);
+    }
+
+    void results_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("escapeCloses");
+        QTest::addColumn<int>("result");  // -1: still open
+        QTest::newRow("enter in the field presses the default") << "enter" << true << 1;
+        QTest::newRow("enter on a focused 取消 presses it") << "enter-cancel" << true << 0;
+        QTest::newRow("escape") << "escape" << true << 0;
+        QTest::newRow("escape where the dialog forbids it") << "escape" << false << -1;
+        QTest::newRow("the cross") << "cross" << true << 0;
+        QTest::newRow("确定") << "ok" << true << 1;
+    }
+    void results() {
+        QFETCH(QString, action);
+        QFETCH(bool, escapeCloses);
+        QFETCH(int, result);
+        Host h;
+        DialogFrame::Look look;
+        look.escapeCloses = escapeCloses;
+        QPointer<DialogFrame> frame = h.open(look);
+        std::optional<int> got;
+        const auto wait = [](DialogFrame* f, std::optional<int>& out) -> QCoro::Task<> {
+            out = co_await f->result();
+        };
+        auto task = wait(frame, got);
+        if (action == QLatin1String("enter")) {
+            QTest::keyClick(h.field, Qt::Key_Return);
+        } else if (action == QLatin1String("enter-cancel")) {
+            h.cancel->setFocus();
+            QTest::keyClick(h.cancel, Qt::Key_Return);
+        } else if (action == QLatin1String("escape")) {
+            QTest::keyClick(h.field, Qt::Key_Escape);
+        } else if (action == QLatin1String("cross")) {
+            QCOMPARE(frame->closeButton()->accessibleName(), QStringLiteral("关闭"));
+            frame->closeButton()->click();
+        } else {
+            QTest::mouseClick(h.ok, Qt::LeftButton);
+        }
+        if (result < 0) {
+            QTest::qWait(50);
+            QVERIFY(frame && frame->isOpen() && !got);
+            frame->reject();
+        } else {
+            QTRY_VERIFY(got.has_value());
+            QCOMPARE(*got, result);
+            QTRY_VERIFY(frame.isNull());                           // gone once closed
+            QCOMPARE(QApplication::focusWidget(), h.behindField);  // the focus comes back
+        }
+        test::await(std::move(task));
+    }
+
+    void accessibleNames() {
+        Host h;
+        DialogFrame* frame = h.open();
+        QCOMPARE(frame->card()->accessibleName(), QStringLiteral("测试对话框"));
+        QAccessibleInterface* cross = QAccessible::queryAccessibleInterface(frame->closeButton());
+        QVERIFY(cross);
+        QCOMPARE(cross->text(QAccessible::Name), QStringLiteral("关闭"));
+        QVERIFY(cross->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(h.ok);
+        QCOMPARE(ok->text(QAccessible::Name), QStringLiteral("确定"));
+    }
+};
+
+QTEST_MAIN(TestDialogFrame)
+#include "tst_dialog_frame.moc"
