@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,6 +25,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "theme/app_theme.h"
 
 using namespace tarnwick;
 using test::await;
@@ -230,6 +233,16 @@ private Q_SLOTS:
         form->rememberBox()->setFocus();
         QTest::keyClick(form->rememberBox(), Qt::Key_Space);
         QVERIFY(form->rememberBox()->isChecked());
+        // Both boxes are 18 x 18, their border included, in the client's style sheet.
+        qApp->setStyleSheet(AppTheme::lightTheme());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        for (QCheckBox* box : {form->rememberBox(), form->autoLoginBox()}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            QCOMPARE(
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).size(),
+                QSize(18, 18));
+        }
     }
 
     void layoutSwitchesAbove900() {

@@ -54,9 +54,7 @@ struct Page {
 };
 
 QString errorLine(AppTextField* field) {
-    return field->borderState() == QLatin1String("error")
-               ? field->findChildren<QLabel*>().last()->text()
-               : QString();
+    return field->errorText() ? field->findChildren<QLabel*>().last()->text() : QString();
 }
 }  // namespace
 
@@ -173,6 +171,19 @@ private Q_SLOTS:
         QCOMPARE(p.form->strengthIndicator()->isVisibleTo(p.form), !password.isEmpty());
         QCOMPARE(p.form->registerButton()->isEnabled(), enabled);
         QCOMPARE(p.page->isFormValid(), enabled);
+    }
+
+    // On this page the focus border wins over the error border; elsewhere the error wins.
+    void focusedFieldShowsTheFocusBorderOverItsError() {
+        test::ClientFixture c;
+        Page p(c);
+        AppTextField* name = p.form->usernameField();
+        name->setErrorText(QStringLiteral("用户名至少需要6个字符"));
+        p.form->passwordField()->lineEdit()->setFocus();
+        QTRY_COMPARE(name->borderState(), QStringLiteral("error"));
+        name->lineEdit()->setFocus();
+        QTRY_COMPARE(name->borderState(), QStringLiteral("focused"));
+        QCOMPARE(errorLine(name), QStringLiteral("用户名至少需要6个字符"));  // still said below
     }
 
     void clearingTheTermsBoxDisablesAgain() {

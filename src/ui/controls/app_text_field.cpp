@@ -14,7 +14,9 @@
 namespace tarnwick {
 
 AppTextField::AppTextField(Options options, QWidget* parent)
-    : QWidget(parent), _eyeShowsAction(options.eyeShowsAction) {
+    : QWidget(parent),
+      _eyeShowsAction(options.eyeShowsAction),
+      _focusOverError(options.focusOverError) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -81,6 +83,7 @@ void AppTextField::setErrorText(const std::optional<QString>& error) {
 }
 
 QString AppTextField::borderState() const {
+    if (_focusOverError && _edit->hasFocus()) return QStringLiteral("focused");
     if (_errorText) return QStringLiteral("error");
     if (_edit->hasFocus()) return QStringLiteral("focused");
     return QStringLiteral("idle");

@@ -24,6 +24,8 @@ public:
         // The eye shows what a press does (open eye while hidden) instead of the state
         // (struck-through eye while hidden).
         bool eyeShowsAction = false;
+        // The focus border (and glow) wins over the error border while the field has the focus.
+        bool focusOverError = false;
     };
     explicit AppTextField(Options options, QWidget* parent = nullptr);
 
@@ -32,6 +34,7 @@ public:
     void setText(const QString& text) { _edit->setText(text); }
 
     void setErrorText(const std::optional<QString>& error);
+    const std::optional<QString>& errorText() const { return _errorText; }
     // The owner's obscured flag; the eye button's state goes back to it.
     void setObscured(bool obscured);
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
@@ -56,6 +59,7 @@ private:
     QLabel* _error;
     std::optional<QString> _errorText;
     bool _eyeShowsAction = false;
+    bool _focusOverError = false;
 };
 
 }  // namespace tarnwick

@@ -34,19 +34,19 @@ bool RegisterFields::isUsernameValid(const QString& text) {
 
 AppTextField* RegisterFields::buildUsernameField(QWidget* parent) {
     return new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, false,
-                             QStringLiteral("user"), false},
+                             QStringLiteral("user"), false, true},
                             parent);
 }
 
 AppTextField* RegisterFields::buildPasswordField(QWidget* parent) {
     return new AppTextField({QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true,
-                             QStringLiteral("lock"), true},
+                             QStringLiteral("lock"), true, true},
                             parent);
 }
 
 AppTextField* RegisterFields::buildConfirmPasswordField(QWidget* parent) {
     return new AppTextField({QStringLiteral("确认密码"), QStringLiteral("请再次输入密码"), true,
-                             true, QStringLiteral("lock"), true},
+                             true, QStringLiteral("lock"), true, true},
                             parent);
 }
 

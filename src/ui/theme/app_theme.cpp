@@ -132,7 +132,7 @@ static QString shellStyles() {
                "QLabel#errorBannerText { color: %7; font-size: 13px; background: transparent; "
                "border: none; }"
                "QCheckBox#authCheckBox { color: %2; font-size: 14px; spacing: 6px; }"
-               "QCheckBox#authCheckBox::indicator { width: 16px; height: 16px; border-radius: "
+               "QCheckBox#authCheckBox::indicator { width: 18px; height: 18px; border-radius: "
                "3px; }"
                "QCheckBox#authCheckBox::indicator:unchecked { background: white; border: 1px "
                "solid %8; }"
