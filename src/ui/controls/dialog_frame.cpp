@@ -78,6 +78,9 @@ DialogFrame::DialogFrame(QWidget* over, Look look)
     column->addLayout(_body);
 
     if (_window) _window->installEventFilter(this);
+    // Content shown or changed later (a child added to a visible card shows a turn later) asks
+    // its layout again; the card then takes the height it needs.
+    _card->installEventFilter(this);
 }
 
 QWidget* DialogFrame::card() const {
@@ -136,15 +139,14 @@ QCoro::Task<int> DialogFrame::result() {
 void DialogFrame::fitContent() {
     if (!_window) return;
     const int width = std::min(_look.width, std::max(200, _window->width() - 48));
-    _card->setFixedWidth(width);
-    _card->layout()->invalidate();
-    _card->layout()->activate();
+    QLayout* layout = _card->layout();
+    layout->invalidate();
+    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
     const int height =
-        std::min(_card->layout()->heightForWidth(width) > 0 ? _card->layout()->heightForWidth(width)
-                                                            : _card->sizeHint().height(),
-                 _window->height() - 48);
-    _card->setFixedHeight(std::max(height, _card->minimumSizeHint().height()));
-    _card->move((this->width() - _card->width()) / 2, (this->height() - _card->height()) / 2);
+        std::min(std::max(wanted, layout->totalMinimumSize().height()), _window->height() - 48);
+    _card->setFixedSize(width, height);
+    _card->move((this->width() - width) / 2, (this->height() - height) / 2);
     update();
 }
 
@@ -180,6 +182,11 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && _open &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
+    if (watched == _card && event->type() == QEvent::LayoutRequest && !_fitting) {
+        _fitting = true;
+        fitContent();
+        _fitting = false;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -84,6 +84,7 @@ private:
     QPointer<QPushButton> _default;
     bool _open = false;
     bool _finished = false;
+    bool _fitting = false;
     int _result = Rejected;
 };
 
