@@ -7,9 +7,26 @@
 
 namespace tarnwick {
 
+namespace {
+// A line says its lead-in once: "X失败: X失败: detail" (a caller's prefix before a failure
+// message that carries the same prefix) becomes "X失败: detail". Then it is cut to its cap.
+QString tidy(QString text) {
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    if (colon > 0) {
+        const QString lead = text.left(colon + 2);
+        while (QStringView(text).mid(lead.size()).startsWith(lead))
+            text.remove(lead.size(), lead.size());
+    }
+    if (text.size() > AppLogger::kMaxLineLength)
+        text = text.left(AppLogger::kMaxLineLength) + QStringLiteral("…（已截断，共 %1 字符）")
+                                                           .arg(text.size());
+    return text;
+}
+}  // namespace
+
 void AppLogger::error(const QString& message, const std::optional<QString>& error) {
-    QByteArray out = QByteArrayLiteral("[ERROR] ") + message.toUtf8() + '\n';
-    if (error) out += QByteArrayLiteral("  Error: ") + error->toUtf8() + '\n';
+    QByteArray out = QByteArrayLiteral("[ERROR] ") + tidy(message).toUtf8() + '\n';
+    if (error) out += QByteArrayLiteral("  Error: ") + tidy(*error).toUtf8() + '\n';
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
     std::fflush(stderr);
 }

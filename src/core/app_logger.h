@@ -9,7 +9,11 @@ namespace tarnwick {
 // digest or captcha answer to it.
 class AppLogger {
 public:
-    // "[ERROR] " + message, then "  Error: " + error when one is given.
+    // Longer messages and errors are cut here (a server can send megabytes of text).
+    static constexpr qsizetype kMaxLineLength = 2000;
+
+    // "[ERROR] " + message, then "  Error: " + error when one is given; a lead-in the message
+    // repeats ("X失败: X失败: …") is written once.
     static void error(const QString& message, const std::optional<QString>& error = std::nullopt);
 };
 

@@ -6,8 +6,8 @@
 
 namespace tarnwick {
 
-// Links from the server's configuration are opened only when they parse as a URI whose path
-// is absolute (begins with "/"); anything else is nothing.
+// Links from the server's configuration are opened only when they parse as an http or https
+// URL with a host and an absolute path (beginning with "/"); anything else is nothing.
 std::optional<QUrl> openableLink(const QString& text);
 
 }  // namespace tarnwick

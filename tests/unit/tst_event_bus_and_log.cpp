@@ -6,6 +6,7 @@
 #include "analytics.h"
 #include "app_logger.h"
 #include "event_bus.h"
+#include "link_rules.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -94,6 +95,39 @@ private Q_SLOTS:
         QCOMPARE(err.text(), QStringLiteral("[ERROR] 启动清理待删除文件异常\n"
                                             "[ERROR] [Token] 刷新失败: \n"
                                             "  Error: code 2003\n"));
+    }
+
+    void loggerCapsLinesAndSaysItsLeadInOnce() {
+        test::StderrCapture err;
+        AppLogger::error(QStringLiteral("获取系统配置失败: 获取系统配置失败: 连接被拒绝"));
+        AppLogger::error(QStringLiteral("x"), QString(50'000, QLatin1Char('m')));
+        const QStringList lines = err.text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral("[ERROR] 获取系统配置失败: 连接被拒绝"));
+        QCOMPARE(lines.at(1), QStringLiteral("[ERROR] x"));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("  Error: mmm")));
+        QVERIFY(lines.at(2).size() < AppLogger::kMaxLineLength + 40);
+        QVERIFY(lines.at(2).endsWith(QStringLiteral("…（已截断，共 50000 字符）")));
+    }
+
+    // Links from the server open only as http or https pages with a host and an absolute path.
+    void linkRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << QStringLiteral("https://www.example.com/legal/privacy") << true;
+        QTest::newRow("http, root path") << QStringLiteral("http://example.com/") << true;
+        QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.com/a") << true;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:/alert(1)") << false;
+        QTest::newRow("data") << QStringLiteral("data:/text/html,<b>x</b>") << false;
+        QTest::newRow("relative") << QStringLiteral("/legal/privacy") << false;
+        QTest::newRow("no path") << QStringLiteral("https://example.com") << false;
+        QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/x") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void linkRule() {
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        QCOMPARE(openableLink(text).has_value(), opens);
     }
 
     void analyticsComposesAndSendsNothing() {

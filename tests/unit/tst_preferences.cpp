@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,36 @@ private Q_SLOTS:
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), content);
             QVERIFY(err.text().contains(QStringLiteral("偏好设置文件已损坏")));
+        }
+    }
+
+    void damagedCopiesAreFewAndShort() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.ini"));
+        test::StderrCapture err;
+        QStringList aside;
+        for (int i = 0; i < 5; ++i) {
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                // A damaged start, then megabytes of whatever followed it.
+                f.write(QByteArray("[General\n") + QByteArray(3 << 20, char('a' + i)));
+            }
+            SettingsPreferences p(file);
+            QVERIFY(!p.quarantinedFile().isEmpty());
+            aside << p.quarantinedFile();
+            QTest::qWait(2);  // distinct times in the names
+        }
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral("p.ini.damaged-*")},
+                                                            QDir::Files, QDir::Name);
+        QCOMPARE(left.size(), SettingsPreferences::kKeptDamagedCopies);
+        for (int i = 2; i < 5; ++i)  // the newest three
+            QVERIFY(left.contains(QFileInfo(aside[i]).fileName()));
+        for (const QString& name : left) {
+            QFile kept(dir.filePath(name));
+            QCOMPARE(kept.size(), SettingsPreferences::kMaxDamagedCopyBytes);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY(kept.read(9) == "[General\n");
         }
     }
 

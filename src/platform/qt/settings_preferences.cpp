@@ -32,14 +32,27 @@ void SettingsPreferences::open() {
     _settings.reset();
     const QString aside =
         _filePath + QStringLiteral(".damaged-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     if (QFile::rename(_filePath, aside)) {
         _quarantined = aside;
+        // Enough to see what went wrong, never a disk filled with old copies.
+        QFile kept(aside);
+        if (kept.size() > kMaxDamagedCopyBytes) kept.resize(kMaxDamagedCopyBytes);
+        pruneDamagedCopies();
         AppLogger::error(QStringLiteral("偏好设置文件已损坏，已另存为 ") + aside);
     } else {
         AppLogger::error(QStringLiteral("偏好设置文件已损坏且无法移走: ") + _filePath);
     }
     _settings = std::make_unique<QSettings>(_filePath, QSettings::IniFormat);
+}
+
+void SettingsPreferences::pruneDamagedCopies() const {
+    const QFileInfo file(_filePath);
+    QDir dir = file.absoluteDir();
+    // The time in the name sorts them: the newest last.
+    QStringList copies = dir.entryList({file.fileName() + QStringLiteral(".damaged-*")},
+                                       QDir::Files, QDir::Name);
+    while (copies.size() > kKeptDamagedCopies) dir.remove(copies.takeFirst());
 }
 
 QVariant SettingsPreferences::value(const QString& key) const {

@@ -36,7 +36,12 @@ public:
     // Where a damaged file was moved at start, or empty.
     const QString& quarantinedFile() const { return _quarantined; }
 
+    // Damaged files are kept aside for a look, the newest few only and each cut to its start.
+    static constexpr int kKeptDamagedCopies = 3;
+    static constexpr qint64 kMaxDamagedCopyBytes = 1 << 20;
+
 private:
+    void pruneDamagedCopies() const;
     void open();
     void write(const QString& key, const QVariant& value);
     void commit();
