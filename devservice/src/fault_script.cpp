@@ -50,6 +50,29 @@ void FaultScript::answer(const ScriptedAnswer& a, httplib::Response& res) {
     res.status = a.status;
     for (const auto& [k, v] : a.headers) res.set_header(k.toStdString(), v.toStdString());
     if (!a.hasBody) return;
+    if (a.generatedBytes >= 0) {
+        res.set_content_provider(static_cast<size_t>(a.generatedBytes), a.contentType.constData(),
+                                 [](size_t, size_t length, httplib::DataSink& sink) {
+                                     static const std::string block(64 * 1024, 'x');
+                                     return sink.write(block.data(),
+                                                       std::min(length, block.size()));
+                                 });
+        return;
+    }
+    if (a.trickleMs > 0) {
+        const auto body = std::make_shared<std::string>(a.body.toStdString());
+        const int pause = a.trickleMs;
+        res.set_chunked_content_provider(
+            a.contentType.constData(), [body, pause](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                return sink.write(body->data() + offset, 1);
+            });
+        return;
+    }
     if (a.chunked) {
         const auto body = std::make_shared<std::string>(a.body.toStdString());
         res.set_chunked_content_provider(

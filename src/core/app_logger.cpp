@@ -18,8 +18,8 @@ QString tidy(QString text) {
             text.remove(lead.size(), lead.size());
     }
     if (text.size() > AppLogger::kMaxLineLength)
-        text = text.left(AppLogger::kMaxLineLength) + QStringLiteral("…（已截断，共 %1 字符）")
-                                                           .arg(text.size());
+        text = text.left(AppLogger::kMaxLineLength) +
+               QStringLiteral("…（已截断，共 %1 字符）").arg(text.size());
     return text;
 }
 }  // namespace

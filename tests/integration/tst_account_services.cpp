@@ -46,15 +46,26 @@ private Q_SLOTS:
         QTest::newRow("no token_type")
             << QByteArray(
                    R"({"code":0,"data":{"access_token":"a","refresh_token":"r","user":{"id":"1","username":"u"}}})")
-            << QStringLiteral("登录失败: 缺少必需字段 \"token_type\"");
+            << QStringLiteral("登录失败: 服务器响应异常（HTTP 200），请稍后重试");
         QTest::newRow("no data") << QByteArray(R"({"code":0})")
-                                 << QStringLiteral("登录失败: 缺少必需字段 \"data\"");
+                                 << QStringLiteral(
+                                        "登录失败: 服务器响应异常（HTTP 200），请稍后重试");
         QTest::newRow("user not an object")
             << QByteArray(
                    R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"B","user":5}})")
-            << QStringLiteral("登录失败: 字段 \"user\" 应为 object，实为 number");
-        QTest::newRow("body not json") << QByteArray("<html>502</html>")
-                                       << QStringLiteral("登录失败: 响应不是 JSON 对象: text");
+            << QStringLiteral("登录失败: 服务器响应异常（HTTP 200），请稍后重试");
+        QTest::newRow("body not json")
+            << QByteArray("<html>502</html>")
+            << QStringLiteral("登录失败: 服务器响应异常（HTTP 200），请稍后重试");
+        // A byte-order mark before a valid envelope is no reason to refuse it.
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + QByteArray(kLoginOk) << QString();
+        // A code that is no whole number is no success; the server's message is said.
+        QTest::newRow("code as text") << QByteArray(R"({"code":"E_LOCKED","message":"账号已锁定"})")
+                                      << QStringLiteral("账号已锁定");
+        QTest::newRow("code as fraction")
+            << QByteArray(R"({"code":0.5,"data":null})")
+            << QStringLiteral("服务器响应异常（HTTP 200），请稍后重试");
         QTest::newRow("wrong password")
             << QByteArray(R"({"code":3003,"message":"密码错误"})") << QStringLiteral("密码错误");
         QTest::newRow("expired, no message") << QByteArray(R"({"code":2002,"message":""})")
@@ -214,8 +225,9 @@ private Q_SLOTS:
             << 429 << QByteArray(R"({"code":4302,"message":"太频繁"})") << true
             << FailureKind::Server << QStringLiteral("太频繁 (4302)");
         QTest::newRow("no data") << 200 << QByteArray(R"({"code":0})") << true
-                                 << FailureKind::Network
-                                 << QStringLiteral("获取验证码失败: 缺少必需字段 \"data\"");
+                                 << FailureKind::Server
+                                 << QStringLiteral(
+                                        "获取验证码失败: 服务器响应异常（HTTP 200），请稍后重试");
         QTest::newRow("image missing")
             << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":"c"}})") << true
             << FailureKind::Server << QStringLiteral("验证码数据不完整，接口可能未正确实现");
@@ -226,8 +238,8 @@ private Q_SLOTS:
                                  << QStringLiteral("验证码数据不完整，接口可能未正确实现");
         QTest::newRow("id not text")
             << 200 << QByteArray(R"({"code":0,"data":{"captcha_id":5,"image":"x"}})") << true
-            << FailureKind::Network
-            << QStringLiteral("获取验证码失败: 字段 \"captcha_id\" 应为 text，实为 number");
+            << FailureKind::Server
+            << QStringLiteral("获取验证码失败: 服务器响应异常（HTTP 200），请稍后重试");
     }
     void captchaAnswers() {
         QFETCH(int, status);

@@ -379,10 +379,12 @@ private Q_SLOTS:
         QTest::newRow("null value")
             << QByteArray(
                    R"({"code":0,"data":{"configs":[{"config_key":"a","config_value":"1"},{"config_key":"b","config_value":null}]}})")
-            << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+            << QStringLiteral("[ERROR] 获取系统配置失败: %1\n")
+                   .arg(QStringLiteral("服务器响应异常（HTTP 200），请稍后重试"));
         QTest::newRow("configs not a list")
             << QByteArray(R"({"code":0,"data":{"configs":{}}})")
-            << QStringLiteral("[ERROR] 获取系统配置失败: 获取系统配置失败: ");
+            << QStringLiteral("[ERROR] 获取系统配置失败: %1\n")
+                   .arg(QStringLiteral("服务器响应异常（HTTP 200），请稍后重试"));
     }
     void systemConfigFailures() {
         QFETCH(QByteArray, body);

@@ -65,14 +65,17 @@ private Q_SLOTS:
                                    << QString() << qint64(0) << true;
         QTest::newRow("numeric text")
             << QByteArray(R"({"code":"2002"})") << qint64(2002) << QString() << qint64(0) << false;
+        // A code that is no whole number is never success.
         QTest::newRow("non-numeric text")
-            << QByteArray(R"({"code":"oops"})") << qint64(0) << QString() << qint64(0) << true;
+            << QByteArray(R"({"code":"oops"})") << ApiResponse::kUnreadableCode << QString()
+            << qint64(0) << false;
         QTest::newRow("no code") << QByteArray(R"({"data":null})") << qint64(0) << QString()
                                  << qint64(0) << true;
-        QTest::newRow("bool code")
-            << QByteArray(R"({"code":true})") << qint64(0) << QString() << qint64(0) << true;
+        QTest::newRow("bool code") << QByteArray(R"({"code":true})") << ApiResponse::kUnreadableCode
+                                   << QString() << qint64(0) << false;
         QTest::newRow("fraction code")
-            << QByteArray(R"({"code":1.5})") << qint64(0) << QString() << qint64(0) << true;
+            << QByteArray(R"({"code":1.5})") << ApiResponse::kUnreadableCode << QString()
+            << qint64(0) << false;
         QTest::newRow("null message") << QByteArray(R"({"code":0,"message":null})") << qint64(0)
                                       << QString() << qint64(0) << true;
         QTest::newRow("iso timestamp with zone")

@@ -112,8 +112,9 @@ private Q_SLOTS:
             aside << p.quarantinedFile();
             QTest::qWait(2);  // distinct times in the names
         }
-        const QStringList left = QDir(dir.path()).entryList({QStringLiteral("p.ini.damaged-*")},
-                                                            QDir::Files, QDir::Name);
+        const QStringList left =
+            QDir(dir.path())
+                .entryList({QStringLiteral("p.ini.damaged-*")}, QDir::Files, QDir::Name);
         QCOMPARE(left.size(), SettingsPreferences::kKeptDamagedCopies);
         for (int i = 2; i < 5; ++i)  // the newest three
             QVERIFY(left.contains(QFileInfo(aside[i]).fileName()));

@@ -35,6 +35,8 @@ struct LaterDeleter {
 // Guards one reply: connect, send and receive phases each have their own time limit, and a
 // cancel token can end it. Whatever ends the reply is remembered, so the abort that follows
 // can be told apart from a real network error.
+QString messageOf(TransportErrorKind kind);
+
 class Watchdog : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving };
@@ -55,12 +57,28 @@ public:
             if (cancel->isCancelled()) _ended = TransportErrorKind::Cancelled;
         }
         arm(_options.connectTimeout);
+        if (_options.totalTimeout.count() > 0) _totalTimerId = startTimer(_options.totalTimeout);
     }
 
     std::optional<TransportErrorKind> endedBy() const { return _ended; }
+    QString endMessage() const { return _message.isEmpty() ? messageOf(*_ended) : _message; }
+
+    // Ends the request for a reason of the caller's.
+    void end(TransportErrorKind why, const QString& message) {
+        if (_ended || _reply->isFinished()) return;
+        _message = message;
+        end(why);
+    }
 
 protected:
-    void timerEvent(QTimerEvent*) override {
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() == _totalTimerId) {
+            // The phases kept moving, but the whole request took too long (a trickling answer).
+            killTimer(_totalTimerId);
+            _totalTimerId = 0;
+            end(TransportErrorKind::ReceiveTimeout, QStringLiteral("服务器响应超时"));
+            return;
+        }
         disarm();
         switch (_phase) {
             case Phase::Connecting:
@@ -92,14 +110,18 @@ private:
         if (_ended || _reply->isFinished()) return;
         _ended = why;
         disarm();
+        if (_totalTimerId) killTimer(_totalTimerId);
+        _totalTimerId = 0;
         _reply->abort();
     }
 
     QNetworkReply* _reply;
     const HttpClientOptions& _options;
     int _timerId = 0;
+    int _totalTimerId = 0;
     Phase _phase = Phase::Connecting;
     std::optional<TransportErrorKind> _ended;
+    QString _message;
 };
 
 // Errors that QNetworkAccessManager raises for an HTTP status: the answer is still a response.
@@ -115,6 +137,9 @@ TransportErrorKind kindOf(QNetworkReply::NetworkError e) {
             return TransportErrorKind::BadCertificate;
         case QNetworkReply::OperationCanceledError:
             return TransportErrorKind::Cancelled;
+        case QNetworkReply::InsecureRedirectError:
+        case QNetworkReply::TooManyRedirectsError:
+            return TransportErrorKind::BadResponse;
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::HostNotFoundError:
@@ -252,6 +277,10 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
 
     QNetworkRequest nr(url);
     nr.setTransferTimeout(0);  // the watchdog owns every time limit
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                    _options.sameOriginRedirectsOnly ? QNetworkRequest::SameOriginRedirectPolicy
+                                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
+    nr.setMaximumRedirectsAllowed(_options.maxRedirects);
     for (auto it = _options.defaultHeaders.begin(); it != _options.defaultHeaders.end(); ++it)
         nr.setRawHeader(it.key(), it.value());
     for (auto it = request.headers.begin(); it != request.headers.end(); ++it)
@@ -303,6 +332,18 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
             }
         }
     };
+    if (!streaming && _options.maxBodyBytes > 0) {
+        // An answer kept in memory may not grow past the cap: announced or arriving, it ends
+        // the request before it is read whole.
+        const qint64 cap = _options.maxBodyBytes;
+        connect(r, &QNetworkReply::downloadProgress, &watchdog,
+                [&watchdog, cap](qint64 received, qint64 total) {
+                    if (received > cap || total > cap)
+                        watchdog.end(
+                            TransportErrorKind::BadResponse,
+                            QStringLiteral("服务器响应过大（超过 %1 MiB）").arg(cap >> 20));
+                });
+    }
     if (streaming) {
         r->setReadBufferSize(4 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
@@ -317,12 +358,16 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     if (sinkError)
         throw TransportError(TransportErrorKind::Unknown,
                              QStringLiteral("写入文件失败: ") + *sinkError);
-    if (const auto ended = watchdog.endedBy()) throw TransportError(*ended, messageOf(*ended));
+    if (watchdog.endedBy()) throw TransportError(*watchdog.endedBy(), watchdog.endMessage());
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && !(isStatusError(error) && statusAttribute.isValid())) {
         const TransportErrorKind kind = kindOf(error);
+        if (error == QNetworkReply::InsecureRedirectError)
+            throw TransportError(kind, QStringLiteral("服务器把请求转向了其他地址，已拒绝跟随"));
+        if (error == QNetworkReply::TooManyRedirectsError)
+            throw TransportError(kind, QStringLiteral("服务器重定向次数过多"));
         throw TransportError(kind, reply->errorString());
     }
 

@@ -21,6 +21,16 @@ struct HttpClientOptions {
     std::chrono::milliseconds sendTimeout{15000};
     std::chrono::milliseconds receiveTimeout{15000};
     QMap<QByteArray, QByteArray> defaultHeaders;
+    // The whole request, whatever its phases do: a server trickling bytes cannot hold it longer.
+    // Zero: no overall limit.
+    std::chrono::milliseconds totalTimeout{0};
+    // Bodies kept in memory (not streamed to a file) above this size fail before they are read
+    // whole. Zero: no limit.
+    qint64 maxBodyBytes = 0;
+    // Redirects followed at most; with `sameOriginRedirectsOnly` a redirect to another scheme,
+    // host or port fails (it would carry the request's credentials there).
+    int maxRedirects = 10;
+    bool sameOriginRedirectsOnly = false;
 };
 
 // Received bytes and the announced total (-1 when the server gave none).

@@ -22,13 +22,15 @@ QUrl HttpRequest::url(const QUrl& baseUrl) const {
 }
 
 QJsonValue HttpResponse::data() const {
-    if (body.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+    // A UTF-8 byte-order mark before the JSON is no part of it.
+    const QByteArray text = body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body;
+    if (text.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
     // Qt refuses top-level scalars, so the body is read as the one element of an array.
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + body + "]"), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + text + "]"), &error);
     if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
         return doc.array().first();
-    return QJsonValue(QString::fromUtf8(body));
+    return QJsonValue(QString::fromUtf8(text));
 }
 
 QByteArray HttpResponse::header(const QByteArray& name) const {

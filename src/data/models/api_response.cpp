@@ -12,9 +12,9 @@ qint64 ApiResponse::readCode(const QJsonValue& v, const QString&) {
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().toLongLong(&ok, 10);
-        return ok ? n : 0;
+        if (ok) return n;
     }
-    return 0;
+    return kUnreadableCode;
 }
 
 qint64 ApiResponse::readTimestamp(const QJsonValue& v, const QString&) {

@@ -18,6 +18,9 @@ struct ApiResponse {
     std::optional<QString> traceId;
     qint64 timestamp = 0;
 
+    // What a "code" that is no whole number reads as: never success.
+    static constexpr qint64 kUnreadableCode = -1;
+
     bool isSuccess() const { return code == 0; }
 
     // Throws JsonFormatError when "message" or "trace_id" is of another kind.

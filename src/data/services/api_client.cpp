@@ -155,6 +155,12 @@ ApiClient::ApiClient(std::shared_ptr<EventBus> eventBus, std::shared_ptr<TokenMa
     : _eventBus(std::move(eventBus)), _tokenManager(std::move(tokenManager)) {
     options.defaultHeaders.insert("Content-Type", "application/json");
     options.defaultHeaders.insert("Accept", "application/json");
+    // Answers of the JSON API are small: a trickle or a flood from a broken or hostile server
+    // ends as a failure, and a redirect never takes the tokens to another origin.
+    if (options.totalTimeout.count() == 0) options.totalTimeout = kTotalTimeout;
+    if (options.maxBodyBytes == 0) options.maxBodyBytes = kMaxAnswerBytes;
+    options.sameOriginRedirectsOnly = true;
+    options.maxRedirects = kMaxRedirects;
     const QUrl baseUrl = options.baseUrl;
     _http = new HttpClient(std::move(options), this);
     _http->addInterceptor(std::make_shared<LoggingInterceptor>(baseUrl));

@@ -36,6 +36,9 @@ class ApiClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRefreshPeriodSeconds = 3300;
+    static constexpr std::chrono::milliseconds kTotalTimeout{30000};
+    static constexpr qint64 kMaxAnswerBytes = 4 << 20;
+    static constexpr int kMaxRedirects = 5;
 
     // `options.baseUrl` is the gateway; the headers and time-outs are set here unless given.
     ApiClient(std::shared_ptr<EventBus> eventBus, std::shared_ptr<TokenManager> tokenManager,

@@ -64,6 +64,8 @@ protected:
                 throw JsonFormatError(QStringLiteral("响应不是 JSON 对象: ") +
                                       record::kindName(body));
             const ApiResponse envelope = ApiResponse::fromJson(body.toObject());
+            if (envelope.code == ApiResponse::kUnreadableCode)
+                co_return Result<T>::failure(unreadableCode(envelope, response->status));
             if (envelope.code != 0)
                 co_return Result<T>::failure(mapCode(envelope.code, envelope.message));
             if constexpr (std::is_void_v<T>) {
@@ -74,7 +76,7 @@ protected:
         } catch (...) {
             error = std::current_exception();
         }
-        co_return Result<T>::failure(failureOf(error, prefix));
+        co_return Result<T>::failure(failureOf(error, prefix, response->status));
     }
 
     // A request with a JSON body or query, built in one line.
@@ -85,7 +87,10 @@ protected:
     static QJsonObject requireData(const ApiResponse& response);
 
 private:
-    static Failure failureOf(std::exception_ptr error, const QString& prefix);
+    // A parser's words are for the log; the user reads that the server answered wrongly.
+    static Failure failureOf(std::exception_ptr error, const QString& prefix,
+                             std::optional<int> status = std::nullopt);
+    static Failure unreadableCode(const ApiResponse& envelope, int status);
 
     std::shared_ptr<ApiClient> _client;
 };

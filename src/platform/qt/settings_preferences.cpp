@@ -50,8 +50,8 @@ void SettingsPreferences::pruneDamagedCopies() const {
     const QFileInfo file(_filePath);
     QDir dir = file.absoluteDir();
     // The time in the name sorts them: the newest last.
-    QStringList copies = dir.entryList({file.fileName() + QStringLiteral(".damaged-*")},
-                                       QDir::Files, QDir::Name);
+    QStringList copies =
+        dir.entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name);
     while (copies.size() > kKeptDamagedCopies) dir.remove(copies.takeFirst());
 }
 
