@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -108,6 +110,51 @@ private Q_SLOTS:
         QTRY_COMPARE(loginRequests(c), 1);
         QVERIFY(!form->usernameError() && !form->passwordError());
         QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));  // unknown account
+    }
+
+    // Whatever the server says, the banner shows it as plain text, cut to its box, and the
+    // window keeps working.
+    void serverMessagesStayInTheirBox_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two megabytes") << QString(700'000, QChar(u'错'));
+        QTest::newRow("markup") << QStringLiteral(
+            "<h1>大标题</h1><a href=\"https://example.com/\">链接</a><img "
+            "src=\"file:///etc/passwd\">");
+    }
+    void serverMessagesStayInTheirBox() {
+        QFETCH(QString, message);
+        test::ClientFixture c;
+        devservice::ScriptedAnswer refused;
+        refused.status = 401;
+        refused.body = QStringLiteral(R"({"code":3003,"message":"%1"})")
+                           .arg(QString(message).replace(QLatin1Char('"'), QStringLiteral("\\\"")))
+                           .toUtf8();
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), refused);
+        MyApp app(c.container);
+        app.resize(1000, 700);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), kPassword);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
+        QTest::qWait(50);
+
+        const QString shown = form->errorBanner()->message();
+        QVERIFY(shown.size() <= 201);
+        QCOMPARE(shown, message.size() > 200 ? message.left(200) + QStringLiteral("…") : message);
+        const auto* label =
+            form->errorBanner()->findChild<QLabel*>(QStringLiteral("errorBannerText"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);  // markup shown as written, never followed
+        // The button stays on screen, and a repaint of the whole window is quick.
+        const QRect button(form->loginButton()->mapTo(&app, QPoint()), form->loginButton()->size());
+        QVERIFY2(app.rect().contains(button),
+                 qPrintable(QStringLiteral("%1,%2").arg(button.y()).arg(button.height())));
+        QElapsedTimer t;
+        t.start();
+        app.repaint();
+        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
     }
 
     void signInOpensTheCatalogInTheMainWindow() {

@@ -1,7 +1,9 @@
 #include "controls/toast_helper.h"
 
 #include <QLabel>
+
 #include <QTimer>
+#include "controls/server_text.h"
 
 #include "theme/app_colors.h"
 
@@ -24,12 +26,14 @@ void ToastHelper::show(QWidget* context, const QString& message, int durationMs,
     currentToast().clear();
     if (!context) return;
     QWidget* window = context->window();
-    auto* toast = new QLabel(message, window);
+    const QString shown = boundedText(message);
+    auto* toast = new QLabel(shown, window);
+    toast->setTextFormat(Qt::PlainText);  // the server's words, never markup
     toast->setObjectName(QStringLiteral("toast"));
     toast->setWordWrap(true);
     toast->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
-    toast->setAccessibleName(message);
+    toast->setAccessibleName(shown);
     // The look comes from the theme; the background is the caller's colour.
     toast->setStyleSheet(QStringLiteral("QLabel#toast { background: %1; }").arg(background.name()));
     const int margin = 16;

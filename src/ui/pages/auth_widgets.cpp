@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/pulsing_icon.h"
+#include "controls/server_text.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
@@ -250,19 +251,23 @@ ErrorBanner::ErrorBanner(const QString& message, QWidget* parent) : QFrame(paren
         iconLabel(LucideIcons::controlIcon(QStringLiteral("circle-alert"), AppColors::error), 20,
                   this),
         0, Qt::AlignTop);
-    _text = new QLabel(message, this);
+    _text = new QLabel(this);
     _text->setObjectName(QStringLiteral("errorBannerText"));
+    _text->setTextFormat(Qt::PlainText);  // the server's words, never markup
     _text->setWordWrap(true);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    _text->setAccessibleName(message);
+    // A message without spaces wraps anywhere rather than widening the banner.
+    _text->setMinimumWidth(0);
+    _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_text, 1);
-    setAccessibleDescription(message);
+    setMessage(message);
 }
 
 void ErrorBanner::setMessage(const QString& message) {
-    _text->setText(message);
-    _text->setAccessibleName(message);
-    setAccessibleDescription(message);
+    const QString shown = boundedText(message);
+    _text->setText(shown);
+    _text->setAccessibleName(shown);
+    setAccessibleDescription(shown);
 }
 
 AuthCloseButton::AuthCloseButton(QWidget* parent) : QPushButton(parent) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "config/system_config_notifier.h"
+#include "controls/server_text.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "link_rules.h"
@@ -91,7 +92,7 @@ void CustomerServiceDialog::rebuild() {
         fitContent();
         return;
     }
-    auto* text = new QLabel(bodyText(), card());
+    auto* text = new QLabel(boundedText(bodyText(), 500), card());
     text->setTextFormat(Qt::PlainText);  // the server's words, never markup
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
