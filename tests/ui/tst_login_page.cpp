@@ -157,6 +157,27 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
     }
 
+    // A refused sign-in leaves the focus on "登 录": the next Space tries again and never
+    // lands on "立即注册".
+    void focusStaysOnTheButtonThroughARequest() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        MyApp app(c.container);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        app.activateWindow();
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), QStringLiteral("wrong one"));
+        form->loginButton()->setFocus();
+        QTest::keyClick(form->loginButton(), Qt::Key_Space);
+        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
+        QTRY_COMPARE(QApplication::focusWidget(), form->loginButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(loginRequests(c), 2);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));  // not registration
+    }
+
     void signInOpensTheCatalogInTheMainWindow() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);

@@ -10,7 +10,9 @@
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "event_bus.h"
 #include "navigation/navigation.h"
+#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "routes/my_app.h"
 #include "shell/customer_service_dialog.h"
@@ -245,6 +247,34 @@ private Q_SLOTS:
                  std::optional<double>(300));
         QVERIFY(!test::await(c.graph.tokenManager->hasValidToken()));
         key->attach(nullptr);
+    }
+
+    // A sign-in that can no longer be renewed while the main frame shows: back to the login
+    // page in the login scope, saying why, with the name filled in.
+    void expiredSignInReturnsToTheLoginPage() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        MyApp app(c.container);
+        app.show();
+        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        QTest::keyClicks(login->form()->usernameField()->lineEdit(), kUser);
+        QTest::keyClicks(login->form()->passwordField()->lineEdit(), kPassword);
+        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        app.navigator()->push(QStringLiteral("/profile"));
+
+        c.graph.eventBus->emit<TokenExpiredEvent>(
+            TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
+        login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        QVERIFY(login);
+        QTRY_VERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
+        QCOMPARE(login->form()->errorBanner()->message(), QStringLiteral("登录已过期，请重新登录"));
+        QCOMPARE(login->form()->usernameField()->text(), kUser);
+        QTest::qWait(50);  // the page's own start (clearing stale errors) keeps the notice
+        QVERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
+        QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
     }
 };
 

@@ -334,6 +334,15 @@ private Q_SLOTS:
                                                 << "system.privacy_policy"
                                                 << "http://exa mple.com/p"
                                                 << "隐私政策地址无效";
+        // Only web pages open: a file link could start a program, a script link run code.
+        QTest::newRow("agreement as a file") << "agreement"
+                                             << "system.user_agreement"
+                                             << "file:///etc/passwd"
+                                             << "用户协议地址无效";
+        QTest::newRow("privacy as a script") << "privacy"
+                                             << "system.privacy_policy"
+                                             << "javascript:/alert(1)"
+                                             << "隐私政策地址无效";
     }
     void policyLinkFailures() {
         QFETCH(QString, which);
@@ -352,6 +361,27 @@ private Q_SLOTS:
         Q_EMIT p.form->termsText()->linkActivated(which);
         QCOMPARE(p.toast(), toast);
         QVERIFY(c.urlOpener->opened.isEmpty());
+    }
+
+    // A configuration that failed to arrive is asked for again when a link is pressed.
+    void policyLinkRetriesAFailedConfiguration() {
+        test::ClientFixture c;
+        devservice::ScriptedAnswer broken;
+        broken.status = 500;
+        broken.body = R"({"code":9001,"message":"维护"})";
+        const QString path = QStringLiteral("/api/v1/client/system-config");
+        c.f.service->script(QStringLiteral("GET"), path, broken);
+        Page p(c);
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), path).size(), 1);
+        QTest::qWait(200);
+        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        QCOMPARE(p.toast(), QStringLiteral("功能开发中..."));
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), path).size(), 2);
+        QTest::qWait(200);
+        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        QCOMPARE(
+            c.urlOpener->opened,
+            QList<QUrl>({QUrl(QStringLiteral("https://www.tarnwick.example/legal/agreement"))}));
     }
 
     void loginLinkReplacesTheRoute() {

@@ -27,8 +27,10 @@ QCoro::Task<> run(QKeychain::Job* job) {
     co_await qCoro(job, &QKeychain::Job::finished);
 }
 
-[[noreturn]] void fail(const char* what, const QKeychain::Job& job) {
-    throw ProtectedStoreError(QString::fromLatin1(what) + QStringLiteral(": ") + job.errorString());
+// What the user reads when the keyring refuses: which step, then the keyring's own words.
+[[noreturn]] void fail(const QString& step, const QKeychain::Job& job) {
+    throw ProtectedStoreError(QStringLiteral("无法访问系统密钥环（%1）: ").arg(step) +
+                              job.errorString());
 }
 }  // namespace
 
@@ -38,7 +40,7 @@ QCoro::Task<std::optional<QString>> KeychainProtectedStore::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (job->error() != QKeychain::NoError) fail("读取安全存储失败", *job);
+    if (job->error() != QKeychain::NoError) fail(QStringLiteral("读取"), *job);
     co_return job->textData();
 }
 
@@ -46,14 +48,14 @@ QCoro::Task<> KeychainProtectedStore::write(QString key, QString value) {
     auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
     job->setTextData(value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError) fail("写入安全存储失败", *job);
+    if (job->error() != QKeychain::NoError) fail(QStringLiteral("写入"), *job);
 }
 
 QCoro::Task<> KeychainProtectedStore::remove(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return;
-    if (job->error() != QKeychain::NoError) fail("删除安全存储失败", *job);
+    if (job->error() != QKeychain::NoError) fail(QStringLiteral("删除"), *job);
 }
 
 }  // namespace tarnwick

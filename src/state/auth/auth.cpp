@@ -137,11 +137,13 @@ void Auth::onTokenExpired(const TokenExpiredEvent&) {
 
 QCoro::Task<> Auth::_handleTokenExpired() {
     QPointer<Auth> self(this);
+    const QString username = _state.user ? _state.user->username : QString();
     _stopTokenTimer();
     _endSession();
     co_await _setScriptUser(std::nullopt);
     if (!self) co_return;
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
+    Q_EMIT sessionExpired(username);
 }
 
 QCoro::Task<std::optional<Credentials>> Auth::getSavedCredentials() {

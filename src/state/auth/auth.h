@@ -36,6 +36,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The sign-in of `username` could no longer be renewed; the state is guest now.
+    void sessionExpired(const QString& username);
 
 private:
     void setState(AuthState state);

@@ -1,6 +1,7 @@
 #include "config/system_config_notifier.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "app_logger.h"
 #include "detached_task.h"
@@ -14,8 +15,18 @@ SystemConfig::SystemConfig(ProviderContainer& container) : _container(container)
     startDetached(fetch(), QStringLiteral("获取系统配置异常: "));
 }
 
+void SystemConfig::refetchIfEmpty() {
+    if (_state.isEmpty() && !_fetching)
+        startDetached(fetch(), QStringLiteral("获取系统配置异常: "));
+}
+
 QCoro::Task<> SystemConfig::fetch() {
     QPointer<SystemConfig> self(this);
+    _fetching = true;
+    // Cleared on every way out, while the notifier lives.
+    const auto done = qScopeGuard([self] {
+        if (self) self->_fetching = false;
+    });
     QString failure;
     try {
         ClientApiService service(_container.read(apiClientProvider));

@@ -17,6 +17,8 @@ public:
 
     const QMap<QString, QString>& state() const { return _state; }
     QString value(const QString& key) const { return _state.value(key); }
+    // Asks again when nothing has arrived and no request is under way (an earlier one failed).
+    void refetchIfEmpty();
 
 Q_SIGNALS:
     void stateChanged();
@@ -26,6 +28,7 @@ private:
 
     ProviderContainer& _container;
     QMap<QString, QString> _state;
+    bool _fetching = false;
 };
 
 extern const Provider<SystemConfig> systemConfigProvider;

@@ -26,6 +26,7 @@ namespace tarnwick {
 
 LoginForm::LoginForm(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("loginForm"));
+    setFocusPolicy(Qt::ClickFocus);  // holds the focus while the button is busy
     auto [auth, subscription] = container.watch(authProvider);
     _auth = auth;
     _authSubscription = std::move(subscription);
@@ -128,14 +129,31 @@ void LoginForm::initCredentials(const QString& username, const QString& password
 void LoginForm::refreshFromAuth() {
     const AuthState& state = _auth->state();
     const bool loading = state.status == AuthStatus::loading;
+    if (loading && _loginButton->hasFocus()) {
+        // Disabling the focused button would hand the focus to the next control ("立即注册"),
+        // where the next Space would go: the form holds it meanwhile and gives it back.
+        _holdingFocus = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     _loginButton->setEnabled(!loading);
+    if (!loading && _holdingFocus) {
+        _holdingFocus = false;
+        if (hasFocus()) _loginButton->setFocus(Qt::OtherFocusReason);
+    }
     _loginButton->setText(loading ? QString() : QStringLiteral("登 录"));
     _spinner->move((_loginButton->width() - _spinner->width()) / 2,
                    (_loginButton->height() - _spinner->height()) / 2);
     _spinner->setVisible(loading);
-    _banner->setMessage(state.errorMessage.value_or(QString()));
-    _banner->setVisible(state.errorMessage.has_value());
-    _bannerGap->setVisible(state.errorMessage.has_value());
+    const std::optional<QString> message = state.errorMessage ? state.errorMessage : _notice;
+    _banner->setMessage(message.value_or(QString()));
+    _banner->setVisible(message.has_value());
+    _bannerGap->setVisible(message.has_value());
+}
+
+void LoginForm::showNotice(const QString& notice, const QString& username) {
+    if (_username->text().isEmpty()) _username->setText(username);
+    _notice = notice;
+    refreshFromAuth();
 }
 
 void LoginForm::showErrors() {
@@ -145,6 +163,8 @@ void LoginForm::showErrors() {
 
 QCoro::Task<> LoginForm::handleLogin() {
     QPointer<LoginForm> self(this);
+    _notice.reset();  // a new attempt: the earlier notice has done its work
+    refreshFromAuth();
     const QString username = _username->text().trimmed();
     const QString password = _password->text();
     _usernameError.reset();

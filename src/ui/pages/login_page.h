@@ -46,6 +46,10 @@ public:
     const std::optional<QString>& usernameError() const { return _usernameError; }
     const std::optional<QString>& passwordError() const { return _passwordError; }
 
+    // A word for the user that stays in the banner until the next sign-in attempt (an expired
+    // sign-in); `username` fills an empty name field.
+    void showNotice(const QString& notice, const QString& username);
+
 private:
     QCoro::Task<> enterMain();
     static QCoro::Task<DeviceDescription> thisDevice();
@@ -53,6 +57,8 @@ private:
     void showErrors();
 
     std::shared_ptr<Auth> _auth;
+    std::optional<QString> _notice;
+    bool _holdingFocus = false;
     ProviderSubscription _authSubscription;
     AppTextField* _username;
     AppTextField* _password;

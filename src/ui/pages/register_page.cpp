@@ -237,6 +237,8 @@ QCoro::Task<> RegisterPage::handleRegister() {
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
     const QString value = _config->value(key);
     if (value.isEmpty()) {
+        // The configuration may have failed to arrive: ask again for the next press.
+        _config->refetchIfEmpty();
         ToastHelper::show(this, QStringLiteral("功能开发中..."));
         return;
     }

@@ -8,12 +8,15 @@
 #include <cstdio>
 
 #include "app_logger.h"
+#include "auth/auth_provider.h"
 #include "detached_task.h"
+#include "pages/login_page.h"
 #include "routes/route_config.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/tray_service.h"
 #include "shell/window_edge_resizer.h"
+#include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
 #include "update/update_notifier.h"
 
@@ -37,6 +40,11 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
         QStringLiteral("/"), this);
     layout->addWidget(_navigator);
     if (navigatorKey) navigatorKey->attach(_navigator);
+    auto [auth, subscription] = container.watch(authProvider);
+    _auth = auth;
+    _authSubscription = std::move(subscription);
+    connect(_auth.get(), &Auth::sessionExpired, this,
+            [this](const QString& username) { returnToLogin(username); });
     new WindowEdgeResizer(this);
     startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
 }
@@ -64,6 +72,18 @@ void MyApp::paintEvent(QPaintEvent* event) {
     // After the first frame: the first route is always on screen before any update prompt.
     QTimer::singleShot(
         0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });
+}
+
+void MyApp::returnToLogin(const QString& username) {
+    static const QStringList signedInRoutes{QStringLiteral("/home"), QStringLiteral("/scripts"),
+                                            QStringLiteral("/my-scripts"),
+                                            QStringLiteral("/profile")};
+    if (!signedInRoutes.contains(_navigator->currentRouteName())) return;
+    WindowStateListener::instance().setScope(QStringLiteral("login"));
+    _navigator->popUntilFirst();
+    _navigator->replace(QStringLiteral("/"));
+    if (auto* page = qobject_cast<LoginPage*>(_navigator->currentWidget()))
+        page->form()->showNotice(QStringLiteral("登录已过期，请重新登录"), username);
 }
 
 QCoro::Task<> MyApp::_checkForUpdate() {

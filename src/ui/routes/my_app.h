@@ -4,8 +4,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "provider_container.h"
+
 namespace tarnwick {
 
+class Auth;
 class Navigator;
 class NavigatorKey;
 class ProviderContainer;
@@ -34,8 +37,12 @@ protected:
 
 private:
     QCoro::Task<> _checkForUpdate();
+    // An expired sign-in while the main frame shows: back to the login page, with a word.
+    void returnToLogin(const QString& username);
 
     ProviderContainer& _container;
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
     Navigator* _navigator;
     bool _firstFrameSeen = false;
     bool _dark = false;
