@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <stdexcept>
 
+#include "app_logger.h"
 #include "platform/preferences.h"
 
 namespace tarnwick {
@@ -22,7 +23,12 @@ QCoro::Task<QString> DeviceUtils::getDeviceId() {
     QString id = _preferences->getString(key).value_or(QString());
     if (id.isEmpty()) {
         id = generateDeviceId();
-        _preferences->setString(key, id);
+        try {
+            _preferences->setString(key, id);
+        } catch (const PreferencesError& e) {
+            // The identifier still serves this run; the sign-in that follows says what is wrong.
+            AppLogger::error(QStringLiteral("保存设备标识失败"), QString::fromUtf8(e.what()));
+        }
     }
     _deviceId = id;
     co_return _deviceId;

@@ -237,8 +237,9 @@ private Q_SLOTS:
                             json(503, R"({"code":9003,"message":"服务维护中"})"));
         const NewAccount account{QStringLiteral("newbie02"), QStringLiteral("secret1")};
         QVERIFY(!await(c.auth().registerUser(account)));
+        // The user hears that the account exists and why the sign-in did not follow.
         QCOMPARE(c.auth().state().errorMessage,
-                 std::optional<QString>(QStringLiteral("服务维护中")));
+                 std::optional<QString>(QStringLiteral("注册成功，请登录（服务维护中）")));
         // The account exists all the same.
         AuthApiService api(c.f.api);
         QCOMPARE(await(api.registerUser(account)).failure().message(),

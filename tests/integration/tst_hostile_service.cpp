@@ -50,14 +50,16 @@ private Q_SLOTS:
         }) << QStringLiteral("服务器把请求转向了其他地址，已拒绝跟随")
                                                << 1;
 
+        // 302 is followed as GET, so no body has to be sent again: the loop alone is at work.
         QTest::newRow("redirect loop") << Script([](devservice::DevService& s) {
-            for (int i = 0; i < 20; ++i) {
-                devservice::ScriptedAnswer a = answer(307, QByteArray());
-                a.headers.append({"Location", (s.baseUrl() + kLogin).toUtf8()});
-                s.script(QStringLiteral("POST"), kLogin, a);
-            }
+            for (const char* method : {"POST", "GET"})
+                for (int i = 0; i < 20; ++i) {
+                    devservice::ScriptedAnswer a = answer(302, QByteArray());
+                    a.headers.append({"Location", (s.baseUrl() + kLogin).toUtf8()});
+                    s.script(QString::fromLatin1(method), kLogin, a);
+                }
         }) << QStringLiteral("服务器重定向次数过多")
-                                       << ApiClient::kMaxRedirects + 1;
+                                       << 1;
 
         QTest::newRow("a byte every 100 ms") << Script([](devservice::DevService& s) {
             devservice::ScriptedAnswer a = answer(200, kLoginOk);
@@ -115,6 +117,7 @@ private Q_SLOTS:
         if (QByteArray(QTest::currentDataTag()).contains("100 ms"))
             QVERIFY2(t.elapsed() >= 2600, qPrintable(QString::number(t.elapsed())));
         QVERIFY(f.service->requestsTo(QStringLiteral("POST"), kLogin).size() <= maxRequests);
+        QVERIFY(f.service->requests().size() <= ApiClient::kMaxRedirects + 1);  // loops end
         QCOMPARE(await(f.tokens->getAccessToken()), std::nullopt);  // nothing was stored
         QVERIFY(f.events.isEmpty());
     }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -24,6 +26,7 @@
 #include "pages/register_page.h"
 #include "repositories/auth_repository_impl.h"
 #include "routes/my_app.h"
+#include "services/token_manager.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
@@ -176,6 +179,58 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(loginRequests(c), 2);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));  // not registration
+    }
+
+    // Preferences that take no writes (here a folder where the file should be): the sign-in
+    // says so and is undone, nothing half signed in stays behind.
+    void signInWithUnwritablePreferences() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        MyApp app(c.container);
+        app.show();
+        const QString file = c.preferences->filePath();
+        QFile::remove(file);  // written yet or not
+        QVERIFY(QDir().mkdir(file));
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), kPassword);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
+        QCOMPARE(form->errorBanner()->message(),
+                 QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限"));
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
+        QTRY_VERIFY(!await(c.graph.tokenManager->hasValidToken()));  // no tokens left behind
+        QVERIFY(form->loginButton()->isEnabled());
+    }
+
+    // Leaving the login page while its sign-in runs: the registration page shows no spinner of
+    // it, and the sign-in that completes later does not pull the user away.
+    void leavingThePageAbandonsItsRequest() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        devservice::ScriptedAnswer slow;  // a sign-in the service accepts, slowly
+        slow.body =
+            R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"Bearer","user":{"id":"1","username":"player01"}}})";
+        slow.delayMs = 600;
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
+        MyApp app(c.container);
+        app.show();
+        LoginForm* form = loginPage(app)->form();
+        type(form->usernameField(), kUser);
+        type(form->passwordField(), kPassword);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->loginSpinner()->isVisible());
+        QTest::mouseClick(form->registerLink(), Qt::LeftButton);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
+        auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        QVERIFY(page);
+        QTest::qWait(50);
+        QVERIFY(!page->form()->registerSpinner()->isVisible());
+        QTRY_COMPARE(loginRequests(c), 1);
+        QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
+        QTest::qWait(100);
+        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));  // no jump
     }
 
     void signInOpensTheCatalogInTheMainWindow() {

@@ -13,6 +13,7 @@
 #include "controls/toast_helper.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
+#include "pages/login_page.h"
 #include "pages/password_strength.h"
 #include "pages/register_page.h"
 #include "routes/my_app.h"
@@ -241,6 +242,32 @@ private Q_SLOTS:
         const AuthState& state = c.container.read(authProvider)->state();
         QVERIFY(state.isAuthenticated());
         QCOMPARE(state.user->username, QStringLiteral("newplayer1"));
+    }
+
+    // The account is created but the sign-in after it fails: the login page says so, with the
+    // name filled in, and signing in there works.
+    void registeredButNotSignedInGoesToTheLoginPage() {
+        test::ClientFixture c;
+        devservice::ScriptedAnswer down;
+        down.status = 503;
+        down.body = R"({"code":9003,"message":"服务维护中"})";
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), down);
+        Page p(c);
+        p.fill(QStringLiteral("newplayer2"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+               true);
+        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTRY_COMPARE(p.app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        auto* login = qobject_cast<LoginPage*>(p.app.navigator()->currentWidget());
+        QVERIFY(login);
+        QCOMPARE(login->form()->usernameField()->text(), QStringLiteral("newplayer2"));
+        QTRY_VERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
+        QCOMPARE(login->form()->errorBanner()->message(),
+                 QStringLiteral("注册成功，请登录（服务维护中）"));
+        QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
+
+        QTest::keyClicks(login->form()->passwordField()->lineEdit(), QStringLiteral("secret1"));
+        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
 
     void refusedRegistrationShowsTheBannerUntilAnEdit() {

@@ -10,6 +10,10 @@
 
 namespace tarnwick {
 
+// How the failure of a registration begins when the account was created but the sign-in
+// right after it failed: the user is to sign in on the login page.
+inline const QString kRegisteredPleaseSignIn = QStringLiteral("注册成功，请登录");
+
 // Accounts as the rest of the client sees them: service calls, tokens, remembered credentials
 // and the locally stored user. No operation throws.
 class AuthRepository {

@@ -70,7 +70,13 @@ QCoro::Task<Result<UserModel>> AuthRepositoryImpl::registerUser(NewAccount accou
     const SignInRequest signIn{account.username,
                                account.password,
                                {deviceId, QStringLiteral("Windows电脑"), QStringLiteral("pc")}};
-    co_return co_await signInWith(signIn);
+    const auto signedIn = co_await signInWith(signIn);
+    if (signedIn.isSuccess()) co_return signedIn;
+    // The account exists all the same: say so, with why the sign-in did not follow.
+    const Failure& why = signedIn.failure();
+    co_return Result<UserModel>::failure(Failure(
+        why.kind(),
+        kRegisteredPleaseSignIn + QStringLiteral("（") + why.message() + QStringLiteral("）")));
 }
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {

@@ -42,7 +42,7 @@ QCoro::Task<> Auth::_loadStoredUser() {
     if (!self || stored.isFailure() || !stored.value()) co_return;
     const UserModel user = *stored.value();
     setState({AuthStatus::authenticated, user, std::nullopt});
-    co_await _postLoginInit(user.username);
+    co_await _enterSession(user.username);
 }
 
 QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device) {
@@ -59,8 +59,7 @@ QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device)
     co_await repository->saveCredentials(credentials);
     if (!self) co_return true;
     setState({AuthStatus::authenticated, result.value(), std::nullopt});
-    co_await _postLoginInit(credentials.username);
-    co_return true;
+    co_return co_await _enterSession(credentials.username);
 }
 
 QCoro::Task<bool> Auth::autoLogin(DeviceDescription device) {
@@ -84,8 +83,35 @@ QCoro::Task<bool> Auth::registerUser(NewAccount account) {
     }
     setState({AuthStatus::authenticated, result.value(), std::nullopt});
     const QString signedIn = result.value().username;
-    co_await _postLoginInit(signedIn);
-    co_return true;
+    co_return co_await _enterSession(signedIn);
+}
+
+QCoro::Task<bool> Auth::_enterSession(QString username) {
+    QPointer<Auth> self(this);
+    const auto repository = _repository;
+    std::exception_ptr error;
+    try {
+        co_await _postLoginInit(username);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) co_return true;
+    // The local store took no writes (a full disk, a folder without rights): a sign-in that
+    // cannot be kept is undone, so nothing half signed in stays behind.
+    AppLogger::error(QStringLiteral("登录后初始化失败"), describeException(error));
+    if (!self) co_return false;
+    _stopTokenTimer();
+    _endSession();
+    co_await repository->logout();  // the service, the tokens and the stored user
+    try {
+        co_await _setScriptUser(std::nullopt);
+    } catch (...) {
+        // The per-user store stays unselected in memory either way.
+    }
+    if (!self) co_return false;
+    setState({AuthStatus::guest, std::nullopt,
+              QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限")});
+    co_return false;
 }
 
 QCoro::Task<> Auth::_postLoginInit(QString username) {

@@ -43,6 +43,8 @@ private:
     void setState(AuthState state);
     QCoro::Task<> _loadStoredUser();
     QCoro::Task<> _postLoginInit(QString username);
+    // _postLoginInit, undoing the sign-in when the local store takes no writes.
+    QCoro::Task<bool> _enterSession(QString username);
     QCoro::Task<> _handleTokenExpired();
     QCoro::Task<> logoutTail(Result<void> outcome);
 

@@ -128,7 +128,8 @@ void LoginForm::initCredentials(const QString& username, const QString& password
 
 void LoginForm::refreshFromAuth() {
     const AuthState& state = _auth->state();
-    const bool loading = state.status == AuthStatus::loading;
+    // Busy only with this form's own request: one from another page shows there, not here.
+    const bool loading = state.status == AuthStatus::loading && _pending;
     if (loading && _loginButton->hasFocus()) {
         // Disabling the focused button would hand the focus to the next control ("立即注册"),
         // where the next Space would go: the form holds it meanwhile and gives it back.
@@ -182,16 +183,28 @@ QCoro::Task<> LoginForm::handleLogin() {
     const auto auth = _auth;  // kept alive across the awaits, whatever happens to the form
     // Named locals: temporaries passed to a coroutine inside co_await are not safe on GCC 12.
     const DeviceDescription device = co_await thisDevice();
+    _pending = true;
+    refreshFromAuth();
     const bool ok = co_await auth->login(credentials, device);
-    if (ok && self) co_await self->enterMain();
+    if (!self) co_return;
+    _pending = false;
+    refreshFromAuth();
+    // A page the user has left (registration opened over it) does not pull them away.
+    if (ok && isVisible()) co_await enterMain();
 }
 
 QCoro::Task<bool> LoginForm::handleAutoLogin() {
     QPointer<LoginForm> self(this);
     const auto auth = _auth;
     const DeviceDescription device = co_await thisDevice();
+    if (!self) co_return false;
+    _pending = true;
+    refreshFromAuth();
     const bool ok = co_await auth->autoLogin(device);
-    if (ok && self) co_await self->enterMain();
+    if (!self) co_return ok;
+    _pending = false;
+    refreshFromAuth();
+    if (ok && isVisible()) co_await enterMain();
     co_return ok;
 }
 

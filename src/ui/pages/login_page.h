@@ -59,6 +59,7 @@ private:
     std::shared_ptr<Auth> _auth;
     std::optional<QString> _notice;
     bool _holdingFocus = false;
+    bool _pending = false;  // this form's sign-in is under way
     ProviderSubscription _authSubscription;
     AppTextField* _username;
     AppTextField* _password;

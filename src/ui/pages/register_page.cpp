@@ -20,8 +20,10 @@
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
+#include "pages/login_page.h"
 #include "pages/password_strength.h"
 #include "platform/url_opener.h"
+#include "repositories/auth_repository.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 
@@ -219,7 +221,8 @@ bool RegisterPage::isFormValid() const {
 void RegisterPage::rebuild() {
     const AuthState& state = _auth->state();
     _form->setView({_termsAccepted, _showPassword, _showConfirmPassword,
-                    state.status == AuthStatus::loading, state.errorMessage, isFormValid()});
+                    state.status == AuthStatus::loading && _registering, state.errorMessage,
+                    isFormValid()});
 }
 
 QCoro::Task<> RegisterPage::handleRegister() {
@@ -228,10 +231,35 @@ QCoro::Task<> RegisterPage::handleRegister() {
     const NewAccount account{_form->usernameField()->text().trimmed(),
                              _form->passwordField()->text()};
     const auto auth = _auth;  // kept alive across the await, whatever happens to the page
+    _registering = true;
     const bool ok = co_await auth->registerUser(account);
-    if (!ok || !self) co_return;
+    if (!self) co_return;
+    _registering = false;
+    rebuild();
+    if (!ok) {
+        // Registered, but the sign-in after it failed: the login page, with the name filled in.
+        const QString message = auth->state().errorMessage.value_or(QString());
+        if (message.startsWith(kRegisteredPleaseSignIn)) returnToLogin(account.username, message);
+        co_return;
+    }
     WindowStateListener::instance().setScope(QStringLiteral("main"));
     if (Navigator* navigator = Navigator::of(self)) navigator->replace(QStringLiteral("/scripts"));
+}
+
+void RegisterPage::returnToLogin(const QString& username, const QString& message) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) return;
+    // The login page this one was pushed over, else a new one in its place.
+    const QStringList routes = navigator->routeNames();
+    if (routes.size() > 1 && routes.at(routes.size() - 2) == QLatin1String("/"))
+        navigator->pop();
+    else
+        navigator->replace(QStringLiteral("/"));
+    if (auto* login = qobject_cast<LoginPage*>(navigator->currentWidget())) {
+        login->form()->usernameField()->setText(username);
+        login->form()->passwordField()->setText(QString());
+        login->form()->showNotice(message, username);
+    }
 }
 
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {

@@ -93,6 +93,7 @@ public:
     QCoro::Task<> handleRegister();
     // Opens the link stored under `key` in the server configuration, or says why not.
     void launchConfigUrl(const QString& key, const QString& label);
+    void returnToLogin(const QString& username, const QString& message);
 
 private:
     void rebuild();
@@ -107,6 +108,7 @@ private:
     bool _showPassword = false;
     bool _showConfirmPassword = false;
     bool _termsAccepted = false;
+    bool _registering = false;  // this page's registration is under way
 };
 
 }  // namespace tarnwick
