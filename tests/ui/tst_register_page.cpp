@@ -270,6 +270,29 @@ private Q_SLOTS:
         QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
 
+    // A registration that completes after the user went back to the login page still ends on
+    // the main frame, signed in.
+    void registrationCompletedAfterLeavingEndsOnTheMainFrame() {
+        test::ClientFixture c;
+        Page p(c);
+        p.fill(QStringLiteral("newplayer3"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+               true);
+        devservice::ScriptedAnswer slow;
+        slow.body =
+            R"({"code":0,"data":{"user":{"id":"77","username":"newplayer3","email":"","status":"active","created_at":"2026-12-15T08:00:00+08:00"},"message":"注册成功"}})";
+        slow.delayMs = 500;
+        // The account exists on the service; the client's own request is answered slowly.
+        c.f.registerAccount(QStringLiteral("newplayer3"), QStringLiteral("secret1"));
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), slow);
+        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTest::mouseClick(p.form->loginLink(), Qt::LeftButton);  // back to the login page
+        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"),
+                                  5000);
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+        QVERIFY(c.container.read(authProvider)->state().isAuthenticated());
+    }
+
     void refusedRegistrationShowsTheBannerUntilAnEdit() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);

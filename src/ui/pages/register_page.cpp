@@ -231,9 +231,19 @@ QCoro::Task<> RegisterPage::handleRegister() {
     const NewAccount account{_form->usernameField()->text().trimmed(),
                              _form->passwordField()->text()};
     const auto auth = _auth;  // kept alive across the await, whatever happens to the page
+    // The navigator outlives the page: a registration that completes after the user left the
+    // page still ends on the main frame, signed in, rather than silently on another page.
+    const QPointer<Navigator> navigator = Navigator::of(this);
     _registering = true;
     const bool ok = co_await auth->registerUser(account);
-    if (!self) co_return;
+    if (!self) {
+        if (ok && navigator) {
+            WindowStateListener::instance().setScope(QStringLiteral("main"));
+            navigator->popUntilFirst();
+            navigator->replace(QStringLiteral("/scripts"));
+        }
+        co_return;
+    }
     _registering = false;
     rebuild();
     if (!ok) {
