@@ -48,6 +48,13 @@ void type(AppTextField* field, const QString& text) {
     QTest::keyClicks(field->lineEdit(), text);
 }
 
+// The account's name and `password` typed in, then "登 录" pressed.
+void submit(LoginForm* form, const QString& password) {
+    type(form->usernameField(), kUser);
+    type(form->passwordField(), password);
+    QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+}
+
 int loginRequests(test::ClientFixture& c) {
     return static_cast<int>(
         c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"))
@@ -138,9 +145,7 @@ private Q_SLOTS:
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), kPassword);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        submit(form, kPassword);
         QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
         QTest::qWait(50);
 
@@ -192,9 +197,7 @@ private Q_SLOTS:
         QFile::remove(file);  // written yet or not
         QVERIFY(QDir().mkdir(file));
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), kPassword);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        submit(form, kPassword);
         QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
         QCOMPARE(form->errorBanner()->message(),
                  QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限"));
@@ -217,9 +220,7 @@ private Q_SLOTS:
         MyApp app(c.container);
         app.show();
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), kPassword);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        submit(form, kPassword);
         QTRY_VERIFY(form->loginSpinner()->isVisible());
         QTest::mouseClick(form->registerLink(), Qt::LeftButton);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
@@ -265,9 +266,7 @@ private Q_SLOTS:
         MyApp app(c.container);
         app.show();
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), kPassword);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        submit(form, kPassword);
         QTRY_VERIFY(!form->loginButton()->isEnabled());
         QVERIFY(form->loginSpinner()->isVisible());
         QVERIFY(form->loginButton()->text().isEmpty());
