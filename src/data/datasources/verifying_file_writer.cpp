@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
