@@ -6,6 +6,7 @@
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "provider_container.h"
+#include "repositories/auth_repository.h"
 #include "repositories/script_repository.h"
 #include "services/api_client.h"
 #include "session/session.h"
@@ -175,6 +176,10 @@ QCoro::Task<> Auth::_handleTokenExpired() {
 QCoro::Task<std::optional<Credentials>> Auth::getSavedCredentials() {
     const auto repository = _repository;
     co_return co_await repository->getSavedCredentials();
+}
+
+bool Auth::isRegisteredWithoutSignIn(const QString& errorMessage) {
+    return errorMessage.startsWith(kRegisteredPleaseSignIn);
 }
 
 void Auth::clearError() {

@@ -31,6 +31,8 @@ public:
     // The remembered sign-in, or nothing; never fails.
     QCoro::Task<std::optional<Credentials>> getSavedCredentials();
     void clearError();
+    // Whether a failed registration still created the account (its sign-in failed after it).
+    static bool isRegisteredWithoutSignIn(const QString& errorMessage);
 
     void onTokenExpired(const TokenExpiredEvent& event);
 

@@ -23,7 +23,6 @@
 #include "pages/login_page.h"
 #include "pages/password_strength.h"
 #include "platform/url_opener.h"
-#include "repositories/auth_repository.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 
@@ -249,7 +248,7 @@ QCoro::Task<> RegisterPage::handleRegister() {
     if (!ok) {
         // Registered, but the sign-in after it failed: the login page, with the name filled in.
         const QString message = auth->state().errorMessage.value_or(QString());
-        if (message.startsWith(kRegisteredPleaseSignIn)) returnToLogin(account.username, message);
+        if (Auth::isRegisteredWithoutSignIn(message)) returnToLogin(account.username, message);
         co_return;
     }
     WindowStateListener::instance().setScope(QStringLiteral("main"));
