@@ -221,8 +221,7 @@ QCoro::Task<> LoginForm::enterMain() {
     co_return;
 }
 
-LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container) {
+LoginPage::LoginPage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     auto [auth, subscription] = container.watch(authProvider);
     _auth = auth;
     _authSubscription = std::move(subscription);

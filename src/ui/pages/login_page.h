@@ -90,7 +90,6 @@ public:
 private:
     QCoro::Task<> _loadSavedCredentials();
 
-    ProviderContainer& _container;
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _authSubscription;
     LoginForm* _form = nullptr;

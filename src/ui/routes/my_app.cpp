@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app_logger.h"
 #include "auth/auth_provider.h"
 #include "detached_task.h"
 #include "pages/login_page.h"
