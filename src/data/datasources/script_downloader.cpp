@@ -1,6 +1,5 @@
 #include "datasources/script_downloader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,8 +105,6 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                                 DownloadProgressCallback onProgress) {
     const QString address = resolveUrl(wanted.url);
     const QString extension = co_await _getFileExtensionFromUrl(address);
-    const qint64 expectedSize = wanted.expectedSize;
-    const std::optional<QString>& expectedMd5 = wanted.expectedMd5;
 
     const QString folder =
         QDir(_paths->executableDir())
@@ -118,7 +115,7 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
 
     // Checked on a worker thread while the bytes arrive; the target is replaced only when the
     // size and the MD5 are right.
-    const DownloadChecks checks{expectedSize, expectedMd5, std::nullopt};
+    const DownloadChecks checks{wanted.expectedSize, wanted.expectedMd5, std::nullopt};
     const DownloadResult result =
         co_await downloadVerified(*_http, address, path, checks, onProgress);
     if (result.failure) {

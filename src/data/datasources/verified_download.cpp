@@ -29,9 +29,8 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QStr
     try {
         HttpRequest request;
         request.path = url;
-        const ChunkCallback noChunks;  // named: GCC 12 destroys temporary arguments twice
         const HttpResponse answer =
-            co_await http.download(std::move(request), &writer, onProgress, noChunks, cancel);
+            co_await http.download(std::move(request), &writer, onProgress, cancel);
         if (answer.status < 200 || answer.status >= 300)
             failure = DownloadFailure{Kind::Status, QString(), answer.status, {}};
     } catch (const TransportError& e) {

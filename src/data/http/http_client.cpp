@@ -32,11 +32,11 @@ struct LaterDeleter {
     void operator()(QObject* o) const { o->deleteLater(); }
 };
 
+QString messageOf(TransportErrorKind kind);
+
 // Guards one reply: connect, send and receive phases each have their own time limit, and a
 // cancel token can end it. Whatever ends the reply is remembered, so the abort that follows
 // can be told apart from a real network error.
-QString messageOf(TransportErrorKind kind);
-
 class Watchdog : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving };
@@ -259,11 +259,11 @@ QCoro::Task<HttpResponse> HttpClient::head(QString path) {
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* sink,
-                                               ProgressCallback onProgress, ChunkCallback onChunk,
+                                               ProgressCallback onProgress,
                                                std::shared_ptr<CancelToken> cancel) {
     // A local, not a temporary argument: GCC 12 destroys braced temporaries passed to a
     // coroutine twice.
-    const Streaming streaming{sink, std::move(onProgress), std::move(onChunk)};
+    const Streaming streaming{sink, std::move(onProgress)};
     co_return co_await transport(std::move(request), std::move(cancel), &streaming);
 }
 
@@ -325,7 +325,6 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
                streaming->sink->bytesToWrite() < kMaxQueuedBytes) {
             const qint64 n = r->read(buffer.data(), buffer.size());
             if (n <= 0) break;
-            if (streaming->onChunk) streaming->onChunk(buffer.constData(), n);
             if (streaming->sink->write(buffer.constData(), n) != n) {
                 sinkError = streaming->sink->errorString();
                 r->abort();

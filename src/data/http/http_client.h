@@ -35,7 +35,6 @@ struct HttpClientOptions {
 
 // Received bytes and the announced total (-1 when the server gave none).
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
-using ChunkCallback = std::function<void(const char* data, qint64 size)>;
 
 // HTTP over QNetworkAccessManager with watchdog time-outs and an interceptor chain.
 // Every HTTP status is delivered as a response; transport problems throw TransportError.
@@ -56,18 +55,18 @@ public:
     QCoro::Task<HttpResponse> del(QString path);
     QCoro::Task<HttpResponse> head(QString path);
 
-    // Streams a successful (2xx) body into `sink` as it arrives, with progress and each chunk
-    // handed to `onChunk` (for digests). The returned response has an empty body then; any
-    // other status keeps its body in the response and writes nothing. Skips the interceptors.
+    // Streams a successful (2xx) body into `sink` as it arrives, with progress; a sink that
+    // queues (bytesToWrite) is fed only while it has room. The returned response has an empty
+    // body then; any other status keeps its body in the response and writes nothing. Skips the
+    // interceptors.
     QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink,
-                                       ProgressCallback onProgress, ChunkCallback onChunk,
+                                       ProgressCallback onProgress,
                                        std::shared_ptr<CancelToken> cancel = {});
 
 private:
     struct Streaming {
         QIODevice* sink = nullptr;
         ProgressCallback onProgress;
-        ChunkCallback onChunk;
     };
     // `streaming` (may be null) lives in the caller's frame for the whole transfer.
     QCoro::Task<HttpResponse> transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,
