@@ -1,6 +1,7 @@
 #include "controls/search_field.h"
 
 #include <QAction>
+#include <QKeyEvent>
 
 #include "theme/app_colors.h"
 #include "theme/lucide_icons.h"
@@ -41,6 +42,20 @@ void SearchField::clearText() {
 
 void SearchField::refreshClearButton() {
     _clear->setVisible(!text().isEmpty());
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+void SearchField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !text().isEmpty()) {
+        clearText();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace tarnwick

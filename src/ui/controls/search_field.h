@@ -20,6 +20,10 @@ public:
     bool isClearButtonShown() const;
     void clearText();
 
+protected:
+    // Esc empties a field that holds text.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void refreshClearButton();
 

@@ -2,6 +2,7 @@
 
 #include "pages/login_page.h"
 #include "pages/register_page.h"
+#include "pages/script_list_page.h"
 #include "shell/main_shell.h"
 
 namespace tarnwick {
@@ -20,9 +21,9 @@ QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& cont
     const QString route = resolve(name);
     if (route == QLatin1String("/register")) return new RegisterPage(container, parent);
     if (route == QLatin1String("/home")) return new HomePage(container, parent);
-    // The catalog, the library and the profile bring their own content into the shell.
-    if (route == QLatin1String("/scripts") || route == QLatin1String("/my-scripts") ||
-        route == QLatin1String("/profile"))
+    if (route == QLatin1String("/scripts")) return new ScriptListPage(container, parent);
+    // The library and the profile bring their own content into the shell.
+    if (route == QLatin1String("/my-scripts") || route == QLatin1String("/profile"))
         return new MainShell(container, nullptr, parent);
     return new LoginPage(container, parent);
 }

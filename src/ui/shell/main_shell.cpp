@@ -47,6 +47,13 @@ MainShell::MainShell(ProviderContainer& container, QWidget* content, QWidget* pa
     _content = frame(this, container, _sidebar, content, &_topBar);
 }
 
+void MainShell::placeContent(QWidget* content) {
+    QLayoutItem* replaced = layout()->replaceWidget(_content, content);
+    delete replaced;
+    delete _content;
+    _content = content;
+}
+
 void MainShell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     syncWithRoute();

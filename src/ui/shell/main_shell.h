@@ -28,6 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Puts a page's content where the empty content area was.
+    void placeContent(QWidget* content);
 
 private:
     void syncWithRoute();

@@ -84,6 +84,46 @@ static QString shellStyles() {
                "QLabel#crumb, QLabel#currentCrumb { background: transparent; border: none; "
                "font-size: 14px; color: %5; font-weight: 400; }"
                "QLabel#currentCrumb { color: %2; font-weight: 500; }"
+               // The card pages: filter bar, cards, context menu and placeholders.
+               "QFrame#filterBar { background: white; border: none; border-bottom: 1px solid "
+               "%1; }"
+               "QToolButton#refreshButton { background: %3; border: 1px solid %8; "
+               "border-radius: 8px; }"
+               "QToolButton#refreshButton:hover { background: %1; }"
+               "QToolButton#refreshButton:focus { border: 2px solid %4; }"
+               "QToolButton#sortArrows { background: transparent; border: none; }"
+               "QStackedWidget#contentViews, QAbstractScrollArea#cardGrid, "
+               "QWidget#cardGridViewport, QWidget#scriptListBody, QWidget#loadingView, "
+               "QWidget#errorView, QWidget#emptyView { background: transparent; border: none; }"
+               "QWidget#cardIconBox { background: %10; border-radius: 12px; }"
+               "QLabel#cardName { color: %2; font-size: 16px; font-weight: 600; "
+               "background: transparent; }"
+               "QLabel#cardVersion { color: %9; font-size: 12px; background: transparent; }"
+               "QLabel#tagChip { color: %4; background: rgba(255, 143, 0, 0.1); "
+               "border-radius: 4px; padding: 2px 8px; font-size: 12px; }"
+               "QFrame#cardSeparator { background: %1; border: none; }"
+               "QLabel#cardDescription { color: %5; font-size: 13px; background: transparent; }"
+               "QLabel#cardFooterText { color: %9; font-size: 12px; background: transparent; }"
+               "QLabel#cardIcon { background: transparent; }"
+               "QWidget#toolCardContent, QWidget#toolCardActions { background: transparent; }"
+               "QPushButton#cardAction { background: %4; color: white; border: none; "
+               "border-radius: 8px; padding: 0 12px; }"
+               "QPushButton#cardAction:hover { background: #F59E0B; }"
+               "QPushButton#cardAction[inLibrary=\"true\"] { background: white; color: %2; "
+               "border: 1px solid %1; }"
+               "QPushButton#cardAction[inLibrary=\"true\"]:hover { background: %3; }"
+               "QFrame#contextMenu { background: white; border: 1px solid %1; border-radius: "
+               "8px; }"
+               "QPushButton#contextMenuRow { text-align: left; padding: 0 12px; border: none; "
+               "border-radius: 6px; font-size: 14px; color: %2; background: transparent; }"
+               "QPushButton#contextMenuRow:hover, QPushButton#contextMenuRow:focus { "
+               "background: %3; }"
+               "QPushButton#contextMenuRow[danger=\"true\"] { color: %7; }"
+               "QFrame#contextMenuDivider { background: %1; border: none; margin: 4px 0; }"
+               "QLabel#placeholderIcon { background: transparent; }"
+               "QLabel#placeholderTitle { color: %2; font-size: 18px; font-weight: 600; }"
+               "QLabel#emptyTitle { color: %2; font-size: 16px; }"
+               "QLabel#placeholderLine { color: %5; font-size: 14px; }"
                // The dialog frame and the customer-service dialog.
                "QFrame#dialogCard { background: white; border-radius: 12px; }"
                "QToolButton#dialogClose { background: transparent; border: none; border-radius: "
@@ -160,7 +200,8 @@ static QString shellStyles() {
                "QToolButton#captchaImage, QToolButton#captchaRefresh { background: %3; border: "
                "1px solid %8; border-radius: 8px; }")
         .arg(hex(border), hex(text), hex(fieldFill), hex(primary), hex(textSecondary),
-             hex(pageBackground), hex(error), hex(border), hex(muted));
+             hex(pageBackground), hex(error), hex(border), hex(muted))
+        .arg(hex(primaryContainer));
 }
 
 QString AppTheme::lightTheme() {

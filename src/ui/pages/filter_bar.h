@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFrame>
+#include <QToolButton>
+#include <functional>
+#include <optional>
+
+#include "controls/app_drop_down.h"
+
+namespace tarnwick {
+
+class SearchField;
+class Spinner;
+
+// The two arrows in front of the sort field: the one of the current order is drawn darker. A
+// press turns the order round without opening the menu.
+class SortOrderArrows : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SortOrderArrows(QWidget* parent = nullptr);
+    void setOrder(const QString& order);
+    QString order() const { return _order; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _order = QStringLiteral("desc");
+};
+
+// The catalog's row of search, tag, sort and refresh.
+class FilterBar : public QFrame {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString&)> onKeyword;
+        std::function<void(std::optional<QString>)> onTag;
+        std::function<void(std::optional<QString>)> onSort;
+        std::function<void()> onToggleOrder;
+        std::function<void()> onRefresh;
+    };
+    struct Values {
+        QString keyword;
+        std::optional<QString> tagId;
+        QList<DropdownItem> tagItems;
+        std::optional<QString> sortKey;
+        QString sortOrder = QStringLiteral("desc");
+        bool isLoading = false;
+    };
+
+    explicit FilterBar(Callbacks callbacks, QWidget* parent = nullptr);
+    void setValues(const Values& values);
+
+    SearchField* searchField() const { return _search; }
+    AppDropDown* tagDropDown() const { return _tags; }
+    AppDropDown* sortDropDown() const { return _sort; }
+    SortOrderArrows* orderArrows() const { return _arrows; }
+    QToolButton* refreshButton() const { return _refresh; }
+    bool isSpinnerShown() const;
+
+    // The sort field's one item.
+    static QList<DropdownItem> sortItems();
+
+private:
+    Callbacks _callbacks;
+    SearchField* _search;
+    AppDropDown* _tags;
+    AppDropDown* _sort;
+    SortOrderArrows* _arrows;
+    QToolButton* _refresh;
+    Spinner* _spinner;
+    bool _loading = false;
+    QList<DropdownItem> _tagItems;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,90 @@
+#include "pages/placeholder_views.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/spinner.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+QLabel* mutedIcon(const QString& file, int size, QWidget* parent) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(QStringLiteral("placeholderIcon"));
+    icon->setFixedSize(size, size);
+    icon->setPixmap(LucideIcons::controlIcon(file, AppColors::muted).pixmap(size, size));
+    return icon;
+}
+
+QLabel* textLine(const QString& text, const char* objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+}  // namespace
+
+LoadingView::LoadingView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("loadingView"));
+    auto* column = new QVBoxLayout(this);
+    auto* spinner = new Spinner(36, 3, AppColors::primary, this);
+    spinner->setAccessibleName(QStringLiteral("加载中"));
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+}
+
+ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("errorView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addWidget(mutedIcon(QStringLiteral("wifi-off"), 80, this), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(textLine(QStringLiteral("网络连接失败"), "placeholderTitle", this));
+    column->addSpacing(8);
+    column->addWidget(textLine(QStringLiteral("请检查网络设置后重试"), "placeholderLine", this));
+    column->addSpacing(24);
+    _retry = new QPushButton(QStringLiteral("重新加载"), this);
+    _retry->setProperty("role", QStringLiteral("primary"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    connect(_retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
+        if (onRetry) onRetry();
+    });
+    column->addWidget(_retry, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+EmptyView::EmptyView(const QString& iconFile, int iconSize, const QString& title,
+                     const QString& text, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("emptyView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addWidget(mutedIcon(iconFile, iconSize, this), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    _title = textLine(title, "emptyTitle", this);
+    column->addWidget(_title);
+    column->addSpacing(8);
+    _line = textLine(text, "placeholderLine", this);
+    column->addWidget(_line);
+    column->addStretch();
+}
+
+void EmptyView::setTexts(const QString& title, const QString& text) {
+    _title->setText(title);
+    _line->setText(text);
+}
+
+QString EmptyView::title() const {
+    return _title->text();
+}
+
+QString EmptyView::line() const {
+    return _line->text();
+}
+
+}  // namespace tarnwick

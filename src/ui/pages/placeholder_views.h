@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace tarnwick {
+
+// The card pages' stand-ins for a grid: loading, failed and empty.
+
+// A centred spinner in the primary colour.
+class LoadingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingView(QWidget* parent = nullptr);
+};
+
+// Offline icon, "网络连接失败", "请检查网络设置后重试" and "重新加载". The failure's own words are
+// not shown.
+class ErrorView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ErrorView(std::function<void()> onRetry, QWidget* parent = nullptr);
+    QPushButton* retryButton() const { return _retry; }
+
+private:
+    QPushButton* _retry;
+};
+
+// A muted icon above a title and a line of advice.
+class EmptyView : public QWidget {
+    Q_OBJECT
+public:
+    EmptyView(const QString& iconFile, int iconSize, const QString& title, const QString& line,
+              QWidget* parent = nullptr);
+    void setTexts(const QString& title, const QString& line);
+    QString title() const;
+    QString line() const;
+
+private:
+    QLabel* _title;
+    QLabel* _line;
+};
+
+}  // namespace tarnwick
