@@ -5,12 +5,19 @@
 #include <QPainter>
 #include <QTest>
 
+#include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "controls/card_grid_view.h"
+#include "controls/search_field.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
+#include "pages/filter_bar.h"
 #include "pages/login_page.h"
 #include "pages/register_page.h"
+#include "pages/script_list_page.h"
+#include "pages/tool_card.h"
+#include "pages/tool_card_context_menu.h"
 #include "routes/my_app.h"
 #include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
@@ -31,6 +38,30 @@ void settle(MyApp& app, QSize size) {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     QTest::qWait(200);
+}
+
+// Signs in on the service directly and opens the catalog.
+ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app, QSize size) {
+    c.f.registerAccount(QStringLiteral("player01"), QStringLiteral("Secret 123"));
+    const Credentials credentials{QStringLiteral("player01"), QStringLiteral("Secret 123")};
+    const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc")};
+    if (!test::await(c.container.read(authProvider)->login(credentials, device))) return nullptr;
+    settle(app, size);
+    app.navigator()->replace(QStringLiteral("/scripts"));
+    auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+    if (!page) return nullptr;
+    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; }))
+        return nullptr;
+    QTest::qWait(150);
+    return page;
+}
+
+// The window with the open pop-up drawn where it stands.
+QImage withPopup(QWidget& window, QWidget* popup) {
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    painter.drawPixmap(popup->pos() - window.mapToGlobal(QPoint(0, 0)), popup->grab());
+    return image;
 }
 
 void type(AppTextField* field, const QString& text) {
@@ -99,6 +130,62 @@ private Q_SLOTS:
         QTest::qWait(100);
         // The dialog is drawn inside the window, over its scrim.
         QVERIFY(app.grab().save(shot("main_shell_customer_service")));
+    }
+
+    void catalog() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(page);
+        QVERIFY(app.grab().save(shot("catalog_1000")));
+        app.resize(1600, 1000);
+        QTest::qWait(200);
+        QCOMPARE(page->grid()->gridDelegate().crossAxisCount, 4);
+        QVERIFY(app.grab().save(shot("catalog_1600")));
+        app.resize(1000, 700);
+        QTest::qWait(150);
+
+        // A hovered card, then the context menu over it.
+        auto* card = static_cast<ToolCard*>(page->grid()->cardFor(1));
+        QTest::mouseMove(card, card->cardRect().center());
+        QTRY_VERIFY(card->isHovered());
+        QVERIFY(app.grab().save(shot("catalog_hovered")));
+        QContextMenuEvent press(QContextMenuEvent::Mouse, card->cardRect().center(),
+                                card->mapToGlobal(card->cardRect().center()));
+        QApplication::sendEvent(card, &press);
+        QTRY_VERIFY(ToolCardContextMenu::current());
+        QTest::qWait(100);
+        QVERIFY(withPopup(app, ToolCardContextMenu::current()).save(shot("catalog_context_menu")));
+        ToolCardContextMenu::current()->close();
+        QTRY_VERIFY(!ToolCardContextMenu::current());
+
+        // A search that finds nothing.
+        page->filterBar()->searchField()->setText(QStringLiteral("找不到的辅助"));
+        QTest::qWait(100);
+        QCOMPARE(page->shownView(), ScriptListPage::View::Empty);
+        QVERIFY(app.grab().save(shot("catalog_empty")));
+        page->filterBar()->searchField()->clearText();
+
+        // The service gone: the error view.
+        devservice::ScriptedAnswer down;
+        down.status = 503;
+        down.body = R"({"code":5000,"message":"服务不可用"})";
+        down.contentType = "application/json";
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
+        QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("catalog_error")));
+    }
+
+    void catalogDark() {
+        qApp->setStyleSheet(AppTheme::darkTheme());
+        test::ClientFixture c;
+        MyApp app(c.container);
+        ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(page);
+        QVERIFY(app.grab().save(shot("catalog_dark")));
+        qApp->setStyleSheet(AppTheme::lightTheme());
     }
 };
 
