@@ -237,6 +237,28 @@ private Q_SLOTS:
         QVERIFY(watched.isNull());  // its timer went with it
     }
 
+    // From its first turn until the catalog has come, the notifier says it is loading, also
+    // while it still fetches the library's ids: an empty catalog is never reported early.
+    void catalogIsLoadingFromTheFirstTurn() {
+        Client c;
+        c.signIn();
+        devservice::ScriptedAnswer slow;
+        slow.status = 200;
+        slow.body =
+            R"({"code":0,"message":"ok","data":{"items":[],"total":0,"page":1,"page_size":20,"total_pages":0}})";
+        slow.contentType = "application/json";
+        slow.delayMs = 300;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+                            slow);
+        auto list = c.container.read(scriptListProvider);
+        QVERIFY(!list->state().isLoading);  // the initial state
+        QTRY_VERIFY(list->state().isLoading);
+        QVERIFY(c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"))
+                    .isEmpty());
+        QTRY_COMPARE(list->state().scripts.size(), 42);
+        QVERIFY(!list->state().isLoading);
+    }
+
     void catalogFailureThenSuccess() {
         Client c;
         c.signIn();

@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -85,6 +87,33 @@ private Q_SLOTS:
         QTest::keyClick(drop, Qt::Key_Space);
         QVERIFY(drop->isOpen());
         drop->close();
+    }
+
+    // Many items: the menu stops at 300 pixels and scrolls to reach the rest, the chosen one
+    // in view.
+    void longDropDownScrolls() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<DropdownItem> items;
+        for (int i = 0; i < 40; ++i) items.append({QStringLiteral("标签 %1").arg(i), i});
+        QVariant chosen;
+        auto* drop = new AppDropDown(
+            items, QVariant(35), QStringLiteral("标签"), [&](const QVariant& v) { chosen = v; },
+            160, 44);
+        layout->addWidget(drop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        drop->toggle();
+        QVERIFY(drop->isOpen());
+        QCOMPARE(drop->menu()->height(), 300);
+        auto* scroll = drop->menu()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);  // the chosen row is in view
+        const auto rows = drop->menu()->findChildren<QPushButton*>();
+        QCOMPARE(rows.size(), 40);
+        QTest::mouseClick(rows[35], Qt::LeftButton);
+        QCOMPARE(chosen, QVariant(35));
     }
 
     void textField() {

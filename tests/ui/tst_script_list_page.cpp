@@ -318,6 +318,20 @@ private Q_SLOTS:
         QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("POST"), kLibrary).size(), 0);
     }
 
+    // The pointer over a card raises it; leaving lowers it. The gap around a card is not it.
+    void hover() {
+        Catalog catalog;
+        OPEN_CATALOG(catalog);
+        ToolCard* card = catalog.card(0);
+        QVERIFY(!card->isHovered());
+        QTest::mouseMove(card, card->cardRect().center());
+        QTRY_VERIFY(card->isHovered());
+        QTest::mouseMove(card, QPoint(2, 2));  // in the shadow's margin
+        QTRY_VERIFY(!card->isHovered());
+        QTest::mouseMove(catalog.page()->filterBar(), QPoint(5, 5));
+        QTRY_VERIFY(!card->isHovered());
+    }
+
     void viewLibraryButtonOpensTheLibrary() {
         Catalog catalog;
         OPEN_CATALOG(catalog);
@@ -488,6 +502,14 @@ private Q_SLOTS:
         const int rowsOnScreen =
             static_cast<int>(std::ceil(grid->viewport()->height() / 304.0)) + 1;
         const int cap = (rowsOnScreen + 1) * columns;
+        // Changing the keyword binds the cards on screen again; it makes none.
+        QSet<QWidget*> before;
+        for (QWidget* w : grid->findChildren<ToolCard*>()) before.insert(w);
+        catalog.list()->updateKeyword(QStringLiteral("7"));
+        QVERIFY(catalog.page()->model()->rowCount() < 2000);
+        catalog.list()->updateKeyword(QString());
+        for (QWidget* w : grid->findChildren<ToolCard*>()) QVERIFY(before.contains(w));
+
         QScrollBar* bar = grid->verticalScrollBar();
         int most = 0;
         for (int y = 0; y <= bar->maximum(); y += bar->maximum() / 37) {

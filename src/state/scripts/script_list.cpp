@@ -28,6 +28,10 @@ ScriptList::ScriptList(ProviderContainer& container, const Session& session)
 
 QCoro::Task<> ScriptList::loadMyScriptsThenData() {
     QPointer<ScriptList> self(this);
+    // Loading from the start: while the library's ids come, the catalog is not "empty" yet.
+    ScriptListState loading = _state;
+    loading.isLoading = true;
+    setState(loading);
     co_await loadMyScripts();
     if (self) co_await loadData();
 }

@@ -126,7 +126,18 @@ void AppDropDown::open() {
     auto* menu = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("dropDownMenu"));
-    auto* column = new QVBoxLayout(menu);
+    // The rows scroll inside a menu of at most 300 pixels.
+    auto* outer = new QVBoxLayout(menu);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(menu);
+    scroll->setObjectName(QStringLiteral("dropDownScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* rows = new QWidget(scroll);
+    rows->setObjectName(QStringLiteral("dropDownRows"));
+    auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
     const auto selected = selectedIndex();
@@ -144,9 +155,10 @@ void AppDropDown::open() {
         connect(rowButton, &QPushButton::clicked, this, [this, i] { choose(i); });
         column->addWidget(rowButton);
     }
+    scroll->setWidget(rows);
     menu->setFixedWidth(width());
-    menu->setMaximumHeight(300);
-    menu->adjustSize();
+    menu->setFixedHeight(qMin(300, rows->sizeHint().height() + 2));
+    if (selected) scroll->ensureWidgetVisible(column->itemAt(*selected)->widget());
     menu->move(mapToGlobal(QPoint(0, height() + 4)));
     connect(menu, &QObject::destroyed, this, [this] {
         refresh();

@@ -59,6 +59,8 @@ static QString shellStyles() {
                "QLabel#dropDownText[state=\"chosen\"] { color: %2; }"
                "QFrame#dropDownMenu { background: white; border: 1px solid %8; border-radius: "
                "8px; }"
+               "QScrollArea#dropDownScroll, QWidget#dropDownRows { background: transparent; "
+               "border: none; }"
                "QPushButton#dropDownRow { text-align: left; padding: 10px 12px; border: none; "
                "border-radius: 6px; font-size: 14px; background: transparent; color: %2; "
                "font-weight: 400; }"
