@@ -17,6 +17,7 @@
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
+#include "qt_clipboard.h"
 #include "qt_url_opener.h"
 #include "qt_window_manager.h"
 #include "routes/my_app.h"
@@ -59,6 +60,7 @@ QCoro::Task<> startUp(Application& app) {
     platform.paths = std::make_shared<QtAppPaths>();
     platform.processes = std::make_shared<QtProcessRunner>();
     platform.urlOpener = std::make_shared<QtUrlOpener>();
+    platform.clipboard = std::make_shared<QtClipboard>();
     platform.http.baseUrl = gatewayBaseUrl();
     app.graph = createProviderOverrides(*app.container, platform);
 

@@ -63,6 +63,7 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPie
     container.overrideWithValue(eventBusProvider, g.eventBus);
     container.overrideWithValue(preferencesProvider, platform.preferences);
     container.overrideWithValue(urlOpenerProvider, platform.urlOpener);
+    if (platform.clipboard) container.overrideWithValue(clipboardProvider, platform.clipboard);
     container.overrideWithValue(appUpdaterProvider,
                                 std::make_shared<AppUpdater>(platform.paths, platform.processes));
     return g;

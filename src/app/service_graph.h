@@ -23,6 +23,7 @@ class ScriptRepositoryImpl;
 class SecureDataService;
 class TokenManager;
 class UrlOpener;
+class Clipboard;
 class UserApiService;
 class UserRepositoryImpl;
 
@@ -33,6 +34,7 @@ struct PlatformPieces {
     std::shared_ptr<AppPaths> paths;
     std::shared_ptr<ProcessRunner> processes;
     std::shared_ptr<UrlOpener> urlOpener;
+    std::shared_ptr<Clipboard> clipboard;
     HttpClientOptions http;  // the gateway base URL and the API's time-outs
 };
 

@@ -29,6 +29,10 @@ const Provider<UrlOpener> urlOpenerProvider(QStringLiteral("urlOpenerProvider"),
                                             MustBeInjected{u"UrlOpener 需要在 main 中注入"},
                                             ProviderLifetime::KeepAlive);
 
+const Provider<Clipboard> clipboardProvider(QStringLiteral("clipboardProvider"),
+                                            MustBeInjected{u"Clipboard 需要在 main 中注入"},
+                                            ProviderLifetime::KeepAlive);
+
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {
         return std::make_shared<CaptchaApiService>(c.read(apiClientProvider));

@@ -14,6 +14,7 @@ class UserRepository;
 class CaptchaApiService;
 class UserApiService;
 class UrlOpener;
+class Clipboard;
 
 // The shared long-lived objects. The first four have no usable default: start-up overrides
 // them with the instances of its service graph.
@@ -27,6 +28,7 @@ extern const Provider<Preferences> preferencesProvider;
 extern const Provider<AppUpdater> appUpdaterProvider;
 // The system's link opener, made at start-up.
 extern const Provider<UrlOpener> urlOpenerProvider;
+extern const Provider<Clipboard> clipboardProvider;
 
 // Made from the ApiClient in the container.
 extern const Provider<CaptchaApiService> captchaApiServiceProvider;

@@ -22,6 +22,7 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
     platform.paths = paths;
     platform.processes = processes;
     platform.urlOpener = urlOpener;
+    platform.clipboard = clipboard;
     platform.http.baseUrl = QUrl(f.service->baseUrl());
     graph = createProviderOverrides(container, platform);
     authRepository = graph.authRepository;

@@ -12,6 +12,7 @@
 
 #include "failure.h"
 #include "platform/app_paths.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
@@ -225,6 +226,13 @@ public:
     }
     QList<QUrl> opened;
     bool refuse = false;
+};
+
+// A clipboard that keeps what was copied.
+class RecordingClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override { copied << text; }
+    QStringList copied;
 };
 
 // A notification-area icon that records what it was told; `failIcon` refuses it.

@@ -1,0 +1,113 @@
+#include "account/bind.h"
+
+#include <QPointer>
+
+#include "app_logger.h"
+#include "infrastructure_providers.h"
+#include "qobject_pointer.h"
+#include "services/captcha_api_service.h"
+#include "services/user_api_service.h"
+#include "session/session.h"
+
+namespace tarnwick {
+
+void BindState::setState(BindStateData state) {
+    if (state == _state) return;
+    _state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void BindState::setCaptchaData(std::optional<QString> captchaId, std::optional<QString> image) {
+    BindStateData next = _state;
+    next.captchaId = std::move(captchaId);
+    next.captchaImage = std::move(image);
+    setState(std::move(next));
+}
+
+void BindState::setEmailBinding(bool binding) {
+    BindStateData next = _state;
+    next.isEmailBinding = binding;
+    setState(std::move(next));
+}
+
+void BindState::setEmailError(std::optional<QString> error) {
+    BindStateData next = _state;
+    next.emailError = std::move(error);
+    setState(std::move(next));
+}
+
+void BindState::setPhoneBinding(bool binding) {
+    BindStateData next = _state;
+    next.isPhoneBinding = binding;
+    setState(std::move(next));
+}
+
+void BindState::setPhoneError(std::optional<QString> error) {
+    BindStateData next = _state;
+    next.phoneError = std::move(error);
+    setState(std::move(next));
+}
+
+QCoro::Task<Result<CaptchaData>> Bind::getCaptcha() {
+    const auto service = _container.read(captchaApiServiceProvider);
+    const auto state = _container.read(bindStateProvider);
+    Result<CaptchaData> result = co_await service->getCaptcha();
+    if (result.isSuccess())
+        state->setCaptchaData(result.value().captchaId, result.value().image);
+    else
+        AppLogger::error(QStringLiteral("[图形验证码] 加载失败: ") + result.failure().message());
+    co_return result;
+}
+
+QCoro::Task<Result<void>> Bind::sendPhoneCode(QString captchaAnswer, QString captchaId,
+                                              QString phone) {
+    const auto service = _container.read(userApiServiceProvider);
+    const CaptchaAnswer captcha{std::move(captchaId), std::move(captchaAnswer)};
+    co_return co_await service->sendPhoneCode(captcha, std::move(phone));
+}
+
+QCoro::Task<Result<void>> Bind::sendEmailCode(QString captchaAnswer, QString captchaId,
+                                              QString email) {
+    const auto service = _container.read(userApiServiceProvider);
+    const CaptchaAnswer captcha{std::move(captchaId), std::move(captchaAnswer)};
+    co_return co_await service->sendEmailCode(captcha, std::move(email));
+}
+
+QCoro::Task<Result<void>> Bind::bindPhone(QString phone, QString code) {
+    const auto service = _container.read(userApiServiceProvider);
+    const auto state = _container.read(bindStateProvider);
+    state->setPhoneBinding(true);
+    state->setPhoneError(std::nullopt);
+    Result<void> result = co_await service->bindPhone(std::move(phone), std::move(code));
+    if (result.isFailure()) state->setPhoneError(result.failure().message());
+    state->setPhoneBinding(false);
+    co_return result;
+}
+
+QCoro::Task<Result<void>> Bind::bindEmail(QString email, QString code) {
+    const auto service = _container.read(userApiServiceProvider);
+    const auto state = _container.read(bindStateProvider);
+    state->setEmailBinding(true);
+    state->setEmailError(std::nullopt);
+    Result<void> result = co_await service->bindEmail(std::move(email), std::move(code));
+    if (result.isFailure()) state->setEmailError(result.failure().message());
+    state->setEmailBinding(false);
+    co_return result;
+}
+
+QCoro::Task<Result<void>> Bind::unbindEmail(QString password) {
+    const auto service = _container.read(userApiServiceProvider);
+    co_return co_await service->unbindEmail(std::move(password));
+}
+
+const Provider<BindState> bindStateProvider(QStringLiteral("bindStateProvider"),
+                                            [](ProviderContainer& c) {
+                                                // Bound to the session: a new one per user.
+                                                c.read(sessionProvider);
+                                                return makeQObjectShared<BindState>();
+                                            });
+const Provider<Bind> bindProvider(QStringLiteral("bindProvider"), [](ProviderContainer& c) {
+    return makeQObjectShared<Bind>(c);
+});
+
+}  // namespace tarnwick
