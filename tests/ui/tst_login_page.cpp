@@ -16,6 +16,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "dialogs/forgot_password_dialog.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
@@ -384,7 +385,7 @@ private Q_SLOTS:
                  QPoint(scaffold->width() - 24 - 1, 24));
     }
 
-    void linksOpenRegistrationAndTheResetPlaceholder() {
+    void linksOpenRegistrationAndThePasswordReset() {
         test::ClientFixture c;
         MyApp app(c.container);
         app.show();
@@ -396,8 +397,10 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<RegisterPage*>(app.navigator()->currentWidget()));
         app.navigator()->pop();
         QTest::mouseClick(form->forgotLink(), Qt::LeftButton);
-        QVERIFY(ToastHelper::current());
-        QCOMPARE(ToastHelper::current()->text(), QStringLiteral("功能开发中..."));
+        auto* reset = app.findChild<ForgotPasswordDialog*>();
+        QVERIFY(reset);
+        QTRY_VERIFY(reset->isOpen());
+        QCOMPARE(reset->title(), QStringLiteral("找回密码"));
     }
 
     void closeButtonEndsTheProcessWithoutAsking() {

@@ -19,13 +19,4 @@ void addFormHeading(QVBoxLayout* column, QWidget* parent, const QString& title,
     column->addWidget(line);
 }
 
-QPushButton* linkButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QStringLiteral("authLink"));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(text);
-    return button;
-}
-
 }  // namespace tarnwick

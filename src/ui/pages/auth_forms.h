@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/account_dialog_parts.h"
+
 #include <QString>
 
 class QPushButton;
@@ -13,6 +15,5 @@ void addFormHeading(QVBoxLayout* column, QWidget* parent, const QString& title,
                     const QString& subtitle);
 
 // A text button in brand orange (13) for the links under a sign-in form.
-QPushButton* linkButton(const QString& text, QWidget* parent);
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "dialogs/forgot_password_dialog.h"
 #include "auth/auth_provider.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
@@ -98,9 +99,9 @@ LoginForm::LoginForm(ProviderContainer& container, QWidget* parent) : QWidget(pa
         if (Navigator* navigator = Navigator::of(this))
             navigator->push(QStringLiteral("/register"));
     });
-    // Password reset arrives with its own dialog; until then the link says so.
-    connect(_forgotLink, &QPushButton::clicked, this,
-            [this] { ToastHelper::show(this, QStringLiteral("功能开发中...")); });
+    connect(_forgotLink, &QPushButton::clicked, this, [this, &container] {
+        startDetached(showForgotPasswordDialog(this, container), QStringLiteral("找回密码出错"));
+    });
 
     connect(_username->lineEdit(), &QLineEdit::textChanged, this, [this] {
         _auth->clearError();

@@ -1,0 +1,83 @@
+#include "dialogs/account_dialog_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+QWidget* dialogHeader(const QString& iconFile, const QString& title, const QString& subtitle,
+                      QWidget* parent, QLabel** titleOut, QLabel** subtitleOut) {
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("accountDialogHeader"));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* circle = new QLabel(header);
+    circle->setObjectName(QStringLiteral("headerCircle"));
+    circle->setFixedSize(64, 64);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setPixmap(LucideIcons::controlIcon(iconFile, AppColors::primary).pixmap(28, 28));
+    column->addWidget(circle, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("accountDialogTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(titleLabel);
+    auto* subtitleLabel = new QLabel(subtitle, header);
+    subtitleLabel->setObjectName(QStringLiteral("accountDialogSubtitle"));
+    subtitleLabel->setAlignment(Qt::AlignCenter);
+    subtitleLabel->setWordWrap(true);
+    column->addWidget(subtitleLabel);
+    if (titleOut) *titleOut = titleLabel;
+    if (subtitleOut) *subtitleOut = subtitleLabel;
+    return header;
+}
+
+QFrame* tipBox(const QString& text, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("tipBox"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("tipIcon"));
+    icon->setPixmap(LucideIcons::icon(QStringLiteral("info"), QColor(0xE6, 0x51, 0x00), 16)
+                        .pixmap(16, 16));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* label = new QLabel(text, box);
+    label->setObjectName(QStringLiteral("tipText"));
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return box;
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+    auto* link = new QPushButton(text, parent);
+    link->setObjectName(QStringLiteral("authLink"));
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFlat(true);
+    return link;
+}
+
+void acceptDigitsOnly(QLineEdit* edit, int maxLength) {
+    // Room for a pasted sentence around the code; the filter below keeps `maxLength` digits.
+    edit->setMaxLength(64);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Not a validator: a validator refuses a paste with anything else in it, where the user
+    // meant the digits.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, maxLength](const QString& text) {
+        QString digits;
+        for (const QChar c : text)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+        digits.truncate(maxLength);
+        if (digits != text) edit->setText(digits);
+    });
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tarnwick {
+
+// Pieces the account dialogs share.
+
+// A 64-unit light-orange circle holding an icon, the title (18, semi-bold) and the subtitle.
+QWidget* dialogHeader(const QString& iconFile, const QString& title, const QString& subtitle,
+                      QWidget* parent, QLabel** titleOut = nullptr, QLabel** subtitleOut = nullptr);
+// A light-orange box with an information icon and a dark-orange line of advice.
+QFrame* tipBox(const QString& text, QWidget* parent);
+// A text link in the primary colour.
+QPushButton* linkButton(const QString& text, QWidget* parent);
+// The field takes digits only, at most `maxLength`; a pasted "验证码：123 456" keeps its digits.
+void acceptDigitsOnly(QLineEdit* edit, int maxLength);
+
+}  // namespace tarnwick

@@ -1,0 +1,168 @@
+#include "dialogs/binding_dialogs.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "account/bind.h"
+#include "auth/auth_provider.h"
+#include "controls/app_text_field.h"
+#include "controls/busy_button.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/account_dialog_parts.h"
+
+namespace tarnwick {
+
+namespace {
+DialogFrame::Look unbindLook() {
+    DialogFrame::Look look;
+    look.closeButton = false;
+    look.outsideCloses = false;
+    look.width = 448;
+    look.radius = 16;
+    look.margins = QMargins(24, 24, 24, 24);
+    return look;
+}
+
+QCoro::Task<bool> showVerification(QWidget* context, ProviderContainer& container,
+                                   VerificationCodeDialog::Options options) {
+    if (!context) co_return false;
+    auto* dialog = new VerificationCodeDialog(context->window(), container, std::move(options));
+    dialog->open();
+    const int result = co_await dialog->result();
+    co_return result == DialogFrame::Accepted;
+}
+}  // namespace
+
+UnbindEmailDialog::UnbindEmailDialog(QWidget* over, ProviderContainer& container,
+                                     std::optional<QString> currentEmail)
+    : DialogFrame(over, unbindLook()) {
+    _bind = container.read(bindProvider);
+    QWidget* host = card();
+    card()->setAccessibleName(QStringLiteral("解绑邮箱"));
+    body()->setSpacing(16);
+    const QString text = currentEmail && !currentEmail->isEmpty()
+                             ? QStringLiteral("请输入密码以确认解绑当前邮箱 ") + *currentEmail
+                             : QStringLiteral("请输入密码以确认解绑当前邮箱");
+    body()->addWidget(
+        dialogHeader(QStringLiteral("unlink"), QStringLiteral("解绑邮箱"), text, host, nullptr,
+                     &_message));
+    AppTextField::Options field;
+    field.label = QStringLiteral("请输入登录密码");
+    field.hint = QStringLiteral("请输入密码");
+    field.obscured = true;
+    field.showVisibilityToggle = true;
+    _password = new AppTextField(field, host);
+    body()->addWidget(_password);
+    _confirm = new BusyButton(QStringLiteral("确认解绑"), host);
+    body()->addWidget(_confirm);
+    _cancel = outlinedButton(QStringLiteral("取消"), host);
+    body()->addWidget(_cancel);
+    setDefaultButton(_confirm);
+    connect(_confirm, &QPushButton::clicked, this,
+            [this] { startDetached(submit(), QStringLiteral("解绑邮箱失败")); });
+    connect(_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(this, &DialogFrame::finished, this, [] {});
+}
+
+QString UnbindEmailDialog::message() const {
+    return _message->text();
+}
+
+QCoro::Task<> UnbindEmailDialog::submit() {
+    QPointer<UnbindEmailDialog> self(this);
+    if (_submitting) co_return;
+    const QString password = _password->text().trimmed();
+    _password->setErrorText(std::nullopt);
+    if (password.isEmpty()) {
+        _password->setErrorText(QStringLiteral("请输入密码"));
+        fitContent();
+        co_return;
+    }
+    _submitting = true;
+    _confirm->setBusy(true);
+    const auto bind = _bind;
+    const tarnwick::Result<void> result = co_await bind->unbindEmail(password);
+    if (!self || !isOpen()) co_return;
+    _submitting = false;
+    _confirm->setBusy(false);
+    if (result.isSuccess()) {
+        QWidget* window = parentWidget();
+        accept();
+        ToastHelper::showSuccess(window, QStringLiteral("邮箱已解绑"));
+        co_return;
+    }
+    _password->setErrorText(result.failure().message());
+    fitContent();
+}
+
+QCoro::Task<bool> showPhoneVerificationDialog(QWidget* context, ProviderContainer& container,
+                                              VerificationCodeDialog::SendCallback send,
+                                              VerificationCodeDialog::SubmitCallback submit) {
+    VerificationCodeDialog::Options options{VerificationType::phone,
+                                            QStringLiteral("绑定手机号"),
+                                            QStringLiteral("用于账号安全验证和重要操作通知"),
+                                            std::move(send), std::move(submit)};
+    co_return co_await showVerification(context, container, std::move(options));
+}
+
+QCoro::Task<bool> showEmailVerificationDialog(QWidget* context, ProviderContainer& container,
+                                              VerificationCodeDialog::SendCallback send,
+                                              VerificationCodeDialog::SubmitCallback submit) {
+    VerificationCodeDialog::Options options{VerificationType::email, QStringLiteral("绑定邮箱"),
+                                            QStringLiteral("用于账号安全验证和密码找回"),
+                                            std::move(send), std::move(submit)};
+    co_return co_await showVerification(context, container, std::move(options));
+}
+
+QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& container) {
+    const std::shared_ptr<Bind> bind = container.read(bindProvider);
+    VerificationCodeDialog::SendCallback send = [bind](QString contact, QString id,
+                                                       QString answer) {
+        return bind->sendPhoneCode(std::move(answer), std::move(id), std::move(contact));
+    };
+    VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
+        return bind->bindPhone(std::move(contact), std::move(code));
+    };
+    co_return co_await showPhoneVerificationDialog(context, container, std::move(send),
+                                                   std::move(submit));
+}
+
+QCoro::Task<bool> showBindEmailDialog(QWidget* context, ProviderContainer& container) {
+    const std::shared_ptr<Bind> bind = container.read(bindProvider);
+    VerificationCodeDialog::SendCallback send = [bind](QString contact, QString id,
+                                                       QString answer) {
+        return bind->sendEmailCode(std::move(answer), std::move(id), std::move(contact));
+    };
+    VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
+        return bind->bindEmail(std::move(contact), std::move(code));
+    };
+    co_return co_await showEmailVerificationDialog(context, container, std::move(send),
+                                                   std::move(submit));
+}
+
+QCoro::Task<bool> showUnbindEmailDialog(QWidget* context, ProviderContainer& container,
+                                        std::optional<QString> currentEmail) {
+    if (!context) co_return false;
+    auto* dialog = new UnbindEmailDialog(context->window(), container, std::move(currentEmail));
+    dialog->open();
+    dialog->passwordField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    const int result = co_await dialog->result();
+    co_return result == DialogFrame::Accepted;
+}
+
+QCoro::Task<bool> showChangeEmailDialog(QWidget* context, ProviderContainer& container,
+                                        std::optional<QString> currentEmail) {
+    // The window, not the view that asked: that one may close while the chain runs.
+    QPointer<QWidget> window = context ? context->window() : nullptr;
+    const bool unbound = co_await showUnbindEmailDialog(window, container, std::move(currentEmail));
+    if (!unbound || !window) co_return false;
+    const auto auth = container.read(authProvider);
+    co_await auth->refreshUserInfo();
+    if (!window) co_return false;
+    co_return co_await showBindEmailDialog(window, container);
+}
+
+}  // namespace tarnwick

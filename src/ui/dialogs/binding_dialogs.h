@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <optional>
+
+#include "controls/dialog_frame.h"
+#include "dialogs/verification_code_dialog.h"
+#include "provider_container.h"
+
+class QLabel;
+
+namespace tarnwick {
+
+class AppTextField;
+class Bind;
+class BusyButton;
+
+// Unbinding the e-mail address: the login password confirms it. Closes with Accepted after a
+// successful unbind.
+class UnbindEmailDialog : public DialogFrame {
+    Q_OBJECT
+public:
+    UnbindEmailDialog(QWidget* over, ProviderContainer& container,
+                      std::optional<QString> currentEmail);
+    AppTextField* passwordField() const { return _password; }
+    BusyButton* confirmButton() const { return _confirm; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QString message() const;
+
+    QCoro::Task<> submit();
+
+private:
+    std::shared_ptr<Bind> _bind;
+    AppTextField* _password;
+    BusyButton* _confirm;
+    QPushButton* _cancel;
+    QLabel* _message;
+    bool _submitting = false;
+};
+
+// The dialogs of the profile's binding rows. Each completes with true after success and false
+// when it was closed otherwise; `context` is any widget of the window they open over.
+QCoro::Task<bool> showPhoneVerificationDialog(QWidget* context, ProviderContainer& container,
+                                              VerificationCodeDialog::SendCallback send,
+                                              VerificationCodeDialog::SubmitCallback submit);
+QCoro::Task<bool> showEmailVerificationDialog(QWidget* context, ProviderContainer& container,
+                                              VerificationCodeDialog::SendCallback send,
+                                              VerificationCodeDialog::SubmitCallback submit);
+QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& container);
+QCoro::Task<bool> showBindEmailDialog(QWidget* context, ProviderContainer& container);
+QCoro::Task<bool> showUnbindEmailDialog(QWidget* context, ProviderContainer& container,
+                                        std::optional<QString> currentEmail);
+// Unbind, refresh the user, then bind a new address. The chain goes on over the window even
+// when the view that started it (the profile menu) has closed.
+QCoro::Task<bool> showChangeEmailDialog(QWidget* context, ProviderContainer& container,
+                                        std::optional<QString> currentEmail);
+
+}  // namespace tarnwick

@@ -1,0 +1,494 @@
+#include "dialogs/forgot_password_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app_logger.h"
+#include "controls/app_text_field.h"
+#include "controls/busy_button.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/account_dialog_parts.h"
+#include "dialogs/verification_code_mixin.h"
+#include "infrastructure_providers.h"
+#include "models/account_requests.h"
+#include "pages/captcha_input_field.h"
+#include "repositories/auth_repository.h"
+#include "services/captcha_api_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+DialogFrame::Look resetLook() {
+    DialogFrame::Look look;
+    look.closeButton = false;
+    look.outsideCloses = true;
+    look.width = 448;
+    look.radius = 16;
+    look.margins = QMargins(32, 32, 32, 32);
+    return look;
+}
+
+QWidget* column(QWidget* parent, QVBoxLayout** out) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    *out = layout;
+    return page;
+}
+
+AppTextField* field(const QString& label, const QString& hint, const QString& icon,
+                    QWidget* parent, bool secret = false) {
+    AppTextField::Options o;
+    o.label = label;
+    o.hint = hint;
+    o.prefixIcon = icon;
+    o.obscured = secret;
+    o.showVisibilityToggle = secret;
+    return new AppTextField(o, parent);
+}
+}  // namespace
+
+ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title,
+                                 const QString& subtitle, QWidget* parent)
+    : QPushButton(parent) {
+    setObjectName(QStringLiteral("resetMethodCard"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setMinimumHeight(76);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto* tile = new QLabel(this);
+    tile->setObjectName(QStringLiteral("methodIconTile"));
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(LucideIcons::controlIcon(icon, AppColors::primary).pixmap(22, 22));
+    row->addWidget(tile);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("methodTitle"));
+    texts->addWidget(titleLabel);
+    auto* subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setObjectName(QStringLiteral("methodSubtitle"));
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18)
+                           .pixmap(18, 18));
+    row->addWidget(chevron);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+StepIndicator::StepIndicator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("stepIndicator"));
+    auto* grid = new QHBoxLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(this);
+            line->setObjectName(QStringLiteral("stepLine"));
+            line->setFixedHeight(2);
+            grid->addWidget(line, 1, Qt::AlignTop);
+            line->setContentsMargins(0, 19, 0, 0);
+            _lines << line;
+        }
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(6);
+        auto* circle = new QLabel(QString::number(i + 1), this);
+        circle->setObjectName(QStringLiteral("stepCircle"));
+        circle->setFixedSize(40, 40);
+        circle->setAlignment(Qt::AlignCenter);
+        cell->addWidget(circle, 0, Qt::AlignHCenter);
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("stepLabel"));
+        label->setAlignment(Qt::AlignCenter);
+        cell->addWidget(label);
+        grid->addLayout(cell);
+        _circles << circle;
+        _labels << label;
+    }
+}
+
+void StepIndicator::setStep(int current, const QString& firstLabel) {
+    const QStringList labels{firstLabel, QStringLiteral("验证码"), QStringLiteral("重置密码")};
+    for (int i = 0; i < 3; ++i) {
+        const int n = i + 1;
+        const QString state = n == current ? QStringLiteral("active")
+                              : n < current ? QStringLiteral("completed")
+                                            : QStringLiteral("idle");
+        _circles[i]->setText(n < current ? QStringLiteral("✓") : QString::number(n));
+        _circles[i]->setAccessibleName(labels[i]);
+        AppTheme::setStyleState(_circles[i], "state", state);
+        _labels[i]->setText(labels[i]);
+    }
+    for (int i = 0; i < 2; ++i)
+        AppTheme::setStyleState(_lines[i], "state",
+                                i + 1 < current ? QStringLiteral("completed") : QStringLiteral("idle"));
+}
+
+QString StepIndicator::circleState(int circle) const {
+    return _circles.at(circle - 1)->property("state").toString();
+}
+
+QString StepIndicator::circleText(int circle) const {
+    return _circles.at(circle - 1)->text();
+}
+
+QString StepIndicator::label(int circle) const {
+    return _labels.at(circle - 1)->text();
+}
+
+ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& container,
+                                           const Clock& clock)
+    : DialogFrame(over, resetLook()), _container(container) {
+    _mixin = new VerificationCodeMixin(clock, this);
+    QWidget* host = card();
+    body()->setSpacing(20);
+
+    _back = linkButton(QStringLiteral("返回登录"), host);
+    _back->setObjectName(QStringLiteral("backLink"));
+    _back->setIcon(LucideIcons::controlIcon(QStringLiteral("chevron-left"), AppColors::textSecondary));
+    body()->addWidget(_back, 0, Qt::AlignLeft);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    _title = new QLabel(host);
+    _title->setObjectName(QStringLiteral("resetTitle"));
+    header->addWidget(_title);
+    _subtitle = new QLabel(host);
+    _subtitle->setObjectName(QStringLiteral("accountDialogSubtitle"));
+    header->addWidget(_subtitle);
+    body()->addLayout(header);
+
+    _indicator = new StepIndicator(host);
+    body()->addWidget(_indicator);
+
+    _steps = new QStackedWidget(host);
+    _steps->setObjectName(QStringLiteral("dialogSteps"));
+    QVBoxLayout* layout = nullptr;
+    // Choose the method.
+    QWidget* choose = column(_steps, &layout);
+    _phoneOption = new ResetMethodCard(QStringLiteral("smartphone"), QStringLiteral("通过手机号找回"),
+                                       QStringLiteral("使用绑定的手机号验证身份"), choose);
+    _emailOption = new ResetMethodCard(QStringLiteral("mail"), QStringLiteral("通过邮箱找回"),
+                                       QStringLiteral("使用绑定的邮箱验证身份"), choose);
+    layout->addWidget(_phoneOption);
+    layout->addWidget(_emailOption);
+    layout->addStretch();
+    _steps->addWidget(choose);
+    // The account, and a captcha for the phone.
+    QWidget* account = column(_steps, &layout);
+    _email = field(QStringLiteral("邮箱地址"), QStringLiteral("请输入注册邮箱"),
+                   QStringLiteral("mail"), account);
+    _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    _phone = field(QStringLiteral("手机号"), QStringLiteral("请输入注册手机号"),
+                   QStringLiteral("smartphone"), account);
+    _phone->lineEdit()->setMaxLength(11);
+    _phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    CaptchaInputField::Options captcha;
+    captcha.hint = QStringLiteral("请输入4位验证码");
+    captcha.maxLength = 4;
+    captcha.showLeadingIcon = true;
+    captcha.errorFor = [this](const QString&) { return _captchaError; };
+    _captcha = new CaptchaInputField(captcha, account);
+    _send = new BusyButton(QStringLiteral("发送验证码"), account);
+    layout->addWidget(_email);
+    layout->addWidget(_phone);
+    layout->addWidget(_captcha);
+    layout->addWidget(_send);
+    _steps->addWidget(account);
+    // The code.
+    QWidget* codeStep = column(_steps, &layout);
+    _code = field(QStringLiteral("验证码"), QStringLiteral("请输入6位验证码"), QStringLiteral("tag"),
+                  codeStep);
+    acceptDigitsOnly(_code->lineEdit(), 6);
+    layout->addWidget(_code);
+    auto* sentRow = new QHBoxLayout;
+    _sentTo = new QLabel(codeStep);
+    _sentTo->setObjectName(QStringLiteral("authHint"));
+    _sentTo->setTextFormat(Qt::PlainText);
+    sentRow->addWidget(_sentTo, 1);
+    _resend = linkButton(QStringLiteral("重新发送"), codeStep);
+    _resend->setObjectName(QStringLiteral("resendLink"));
+    sentRow->addWidget(_resend);
+    layout->addLayout(sentRow);
+    _verify = new QPushButton(QStringLiteral("验证"), codeStep);
+    _verify->setObjectName(QStringLiteral("dialogPrimary"));
+    _verify->setProperty("role", QStringLiteral("primary"));
+    _verify->setFixedHeight(48);
+    _verify->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(_verify);
+    _steps->addWidget(codeStep);
+    // The new password.
+    QWidget* passwordStep = column(_steps, &layout);
+    _password = field(QStringLiteral("新密码"), QStringLiteral("请输入新密码（至少6个字符）"),
+                      QStringLiteral("lock"), passwordStep, true);
+    _confirm = field(QStringLiteral("确认新密码"), QStringLiteral("请再次输入新密码"),
+                     QStringLiteral("lock"), passwordStep, true);
+    _reset = new BusyButton(QStringLiteral("重置密码"), passwordStep);
+    layout->addWidget(_password);
+    layout->addWidget(_confirm);
+    layout->addWidget(_reset);
+    _steps->addWidget(passwordStep);
+    body()->addWidget(_steps);
+
+    connect(_back, &QPushButton::clicked, this, [this] { reject(); });
+    connect(_phoneOption, &QPushButton::clicked, this, [this] { chooseMethod(ResetMethod::phone); });
+    connect(_emailOption, &QPushButton::clicked, this, [this] { chooseMethod(ResetMethod::email); });
+    connect(_captcha, &CaptchaInputField::refreshRequested, this,
+            [this] { startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败")); });
+    connect(_send, &QPushButton::clicked, this,
+            [this] { startDetached(sendCode(), QStringLiteral("发送验证码失败")); });
+    connect(_resend, &QPushButton::clicked, this,
+            [this] { startDetached(sendCode(), QStringLiteral("发送验证码失败")); });
+    connect(_verify, &QPushButton::clicked, this, &ForgotPasswordDialog::verifyCode);
+    connect(_reset, &QPushButton::clicked, this,
+            [this] { startDetached(resetPassword(), QStringLiteral("重置密码失败")); });
+    connect(_mixin, &VerificationCodeMixin::changed, this, &ForgotPasswordDialog::refresh);
+    refresh();
+    startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
+}
+
+ForgotPasswordDialog::~ForgotPasswordDialog() {
+    _mixin->disposeVerificationCode();
+}
+
+QString ForgotPasswordDialog::title() const {
+    return _title->text();
+}
+
+QString ForgotPasswordDialog::subtitle() const {
+    return _subtitle->text();
+}
+
+QString ForgotPasswordDialog::accountText() const {
+    return _method == ResetMethod::email ? _email->text().trimmed() : _phone->text().trimmed();
+}
+
+void ForgotPasswordDialog::refresh() {
+    const bool phone = _method == ResetMethod::phone;
+    switch (_step) {
+    case Step::chooseMethod:
+        _title->setText(QStringLiteral("找回密码"));
+        _subtitle->setText(QStringLiteral("请选择验证方式"));
+        break;
+    case Step::inputAccount:
+        _title->setText(phone ? QStringLiteral("手机找回") : QStringLiteral("邮箱找回"));
+        _subtitle->setText(phone ? QStringLiteral("请输入您的注册手机号")
+                                 : QStringLiteral("请输入您的注册邮箱"));
+        break;
+    case Step::inputCode:
+        _title->setText(QStringLiteral("验证身份"));
+        _subtitle->setText(QStringLiteral("我们已向您的") +
+                           (phone ? QStringLiteral("手机") : QStringLiteral("邮箱")) +
+                           QStringLiteral("发送了验证码"));
+        break;
+    case Step::inputPassword:
+        _title->setText(QStringLiteral("设置新密码"));
+        _subtitle->setText(QStringLiteral("请设置新密码"));
+        break;
+    }
+    card()->setAccessibleName(_title->text());
+    _indicator->setVisible(_step != Step::chooseMethod);
+    _indicator->setStep(static_cast<int>(_step), phone ? QStringLiteral("验证手机")
+                                                       : QStringLiteral("验证邮箱"));
+    _steps->setCurrentIndex(static_cast<int>(_step));
+    _email->setVisible(!phone);
+    _phone->setVisible(phone);
+    _captcha->setVisible(phone);
+    _captcha->setLoading(_mixin->isCaptchaLoading());
+    if (!_mixin->isCaptchaLoading()) _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
+    _send->setBusy(_loading && _step == Step::inputAccount);
+    _reset->setBusy(_loading && _step == Step::inputPassword);
+    const int seconds = _mixin->countdownSeconds();
+    _resend->setText(seconds > 0 ? QString::number(seconds) + QStringLiteral("秒后重发")
+                                 : QStringLiteral("重新发送"));
+    _resend->setEnabled(seconds <= 0);
+    _sentTo->setText(QStringLiteral("验证码已发送至 ") + accountText());
+    // Enter presses the step's button.
+    setDefaultButton(_step == Step::inputAccount ? static_cast<QPushButton*>(_send)
+                     : _step == Step::inputCode  ? _verify
+                     : _step == Step::inputPassword ? static_cast<QPushButton*>(_reset)
+                                                    : nullptr);
+    fitContent();
+}
+
+void ForgotPasswordDialog::chooseMethod(ResetMethod method) {
+    _method = method;
+    _step = Step::inputAccount;
+    refresh();
+    (method == ResetMethod::phone ? _phone : _email)->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void ForgotPasswordDialog::setCaptchaError(std::optional<QString> error) {
+    _captchaError = std::move(error);
+    _captcha->refresh();
+    fitContent();
+}
+
+QCoro::Task<> ForgotPasswordDialog::loadCaptcha() {
+    QPointer<ForgotPasswordDialog> self(this);
+    const auto service = _container.read(captchaApiServiceProvider);
+    _mixin->setCaptchaLoading();
+    const tarnwick::Result<CaptchaData> result = co_await service->getCaptcha();
+    if (!self || !isOpen()) co_return;
+    if (result.isSuccess()) {
+        _mixin->setCaptchaImage(QByteArray::fromBase64(result.value().image.toLatin1()));
+        _captchaId = result.value().captchaId;
+    } else {
+        AppLogger::error(QStringLiteral("图形验证码加载失败: ") + result.failure().message());
+        _mixin->setCaptchaImage(std::nullopt);
+        _captchaId.reset();
+    }
+    refresh();
+}
+
+QCoro::Task<> ForgotPasswordDialog::sendCode() {
+    QPointer<ForgotPasswordDialog> self(this);
+    const QString email = _email->text().trimmed();
+    const QString phone = _phone->text().trimmed();
+    const QString answer = _captcha->text().trimmed();
+    _email->setErrorText(std::nullopt);
+    _phone->setErrorText(std::nullopt);
+    setCaptchaError(std::nullopt);
+    const bool byPhone = _method == ResetMethod::phone;
+    if (byPhone) {
+        static const QRegularExpression rule(QStringLiteral("^1[3-9]\\d{9}$"));
+        if (phone.isEmpty()) {
+            _phone->setErrorText(QStringLiteral("请输入手机号"));
+            co_return fitContent();
+        }
+        if (!rule.match(phone).hasMatch()) {
+            _phone->setErrorText(QStringLiteral("请输入正确的手机号"));
+            co_return fitContent();
+        }
+        if (answer.isEmpty()) {
+            setCaptchaError(QStringLiteral("请输入图形验证码"));
+            co_return;
+        }
+        if (!_captchaId) {
+            setCaptchaError(QStringLiteral("图形验证码未加载，请刷新"));
+            co_return;
+        }
+    } else {
+        static const QRegularExpression rule(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+        if (email.isEmpty()) {
+            _email->setErrorText(QStringLiteral("请输入邮箱地址"));
+            co_return fitContent();
+        }
+        if (!rule.match(email).hasMatch()) {
+            _email->setErrorText(QStringLiteral("请输入正确的邮箱地址"));
+            co_return fitContent();
+        }
+    }
+    _loading = true;
+    refresh();
+    const auto repository = _container.read(authRepositoryProvider);
+    const ResetCodeRequest request{{_captchaId.value_or(QString()), byPhone ? answer : QString()},
+                                   byPhone ? QString() : email,
+                                   byPhone ? QStringLiteral("+86") + phone : QString()};
+    const tarnwick::Result<void> result = co_await repository->sendResetCode(request);
+    if (!self || !isOpen()) co_return;
+    _loading = false;
+    if (result.isSuccess()) {
+        _step = Step::inputCode;
+        _mixin->startCountdown();
+        refresh();
+        _code->lineEdit()->setFocus(Qt::OtherFocusReason);
+        ToastHelper::showSuccess(this, byPhone ? QStringLiteral("验证码已发送至您的手机")
+                                               : QStringLiteral(
+                                                     "验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
+        co_return;
+    }
+    refresh();
+    if (byPhone) {
+        startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
+        _captcha->lineEdit()->clear();
+        setCaptchaError(result.failure().message());
+    } else {
+        _email->setErrorText(result.failure().message());
+        fitContent();
+    }
+}
+
+void ForgotPasswordDialog::verifyCode() {
+    const QString code = _code->text().trimmed();
+    _code->setErrorText(std::nullopt);
+    if (code.isEmpty()) {
+        _code->setErrorText(QStringLiteral("请输入验证码"));
+    } else if (code.size() != 6) {
+        _code->setErrorText(QStringLiteral("验证码长度不正确"));
+    } else {
+        _step = Step::inputPassword;
+        refresh();
+        _password->lineEdit()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    fitContent();
+}
+
+QCoro::Task<> ForgotPasswordDialog::resetPassword() {
+    QPointer<ForgotPasswordDialog> self(this);
+    const QString password = _password->text();
+    const QString confirmation = _confirm->text();
+    _password->setErrorText(std::nullopt);
+    _confirm->setErrorText(std::nullopt);
+    if (password.isEmpty()) {
+        _password->setErrorText(QStringLiteral("请输入新密码"));
+        co_return fitContent();
+    }
+    if (password.size() < 6) {
+        _password->setErrorText(QStringLiteral("密码至少需要6个字符"));
+        co_return fitContent();
+    }
+    if (confirmation.isEmpty()) {
+        _confirm->setErrorText(QStringLiteral("请再次输入新密码"));
+        co_return fitContent();
+    }
+    if (confirmation != password) {
+        _confirm->setErrorText(QStringLiteral("两次输入的密码不一致"));
+        co_return fitContent();
+    }
+    _loading = true;
+    refresh();
+    const bool byPhone = _method == ResetMethod::phone;
+    const auto repository = _container.read(authRepositoryProvider);
+    const PasswordReset reset{_code->text().trimmed(),
+                              byPhone ? QString() : _email->text().trimmed(),
+                              byPhone ? QStringLiteral("+86") + _phone->text().trimmed() : QString(),
+                              password};
+    const tarnwick::Result<void> result = co_await repository->resetPassword(reset);
+    if (!self || !isOpen()) co_return;
+    _loading = false;
+    refresh();
+    if (result.isSuccess()) {
+        QWidget* window = parentWidget();
+        accept();
+        ToastHelper::showSuccess(window, QStringLiteral("密码重置成功，请使用新密码登录"));
+        co_return;
+    }
+    _password->setErrorText(result.failure().message());
+    fitContent();
+}
+
+QCoro::Task<> showForgotPasswordDialog(QWidget* context, ProviderContainer& container) {
+    if (!context) co_return;
+    auto* dialog = new ForgotPasswordDialog(context->window(), container);
+    dialog->open();
+    co_await dialog->result();
+}
+
+}  // namespace tarnwick
