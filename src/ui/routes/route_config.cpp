@@ -1,6 +1,7 @@
 #include "routes/route_config.h"
 
 #include "pages/login_page.h"
+#include "pages/profile_page.h"
 #include "pages/register_page.h"
 #include "pages/script_list_page.h"
 #include "shell/main_shell.h"
@@ -22,9 +23,9 @@ QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& cont
     if (route == QLatin1String("/register")) return new RegisterPage(container, parent);
     if (route == QLatin1String("/home")) return new HomePage(container, parent);
     if (route == QLatin1String("/scripts")) return new ScriptListPage(container, parent);
-    // The library and the profile bring their own content into the shell.
-    if (route == QLatin1String("/my-scripts") || route == QLatin1String("/profile"))
-        return new MainShell(container, nullptr, parent);
+    if (route == QLatin1String("/profile")) return new ProfilePage(container, parent);
+    // The library brings its own content into the shell.
+    if (route == QLatin1String("/my-scripts")) return new MainShell(container, nullptr, parent);
     return new LoginPage(container, parent);
 }
 

@@ -13,6 +13,7 @@
 #include "shell/customer_service_dialog.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
+#include "shell/profile_menu.h"
 #include "shell/tray_service.h"
 #include "shell/window_buttons.h"
 #include "shell/window_draggable_area.h"
@@ -72,6 +73,8 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
                              QStringLiteral("设置"), this);
     _profile = squareButton(LucideIcons::icon(QStringLiteral("user"), iconColour, 20),
                             QStringLiteral("个人中心"), this);
+    _profileMenu = new ProfileMenu(container, _profile, [this] { return signOut(); });
+    connect(_profile, &QToolButton::clicked, _profileMenu, &ProfileMenu::toggle);
     row->addWidget(_customerService);
     row->addSpacing(8);
     row->addWidget(_settings);

@@ -11,6 +11,7 @@ class QToolButton;
 namespace tarnwick {
 
 class Auth;
+class ProfileMenu;
 class WindowButtons;
 
 // The bar across the signed-in window: logo and product name, customer service, settings and
@@ -26,6 +27,7 @@ public:
     QToolButton* settingsButton() const { return _settings; }
     QToolButton* profileButton() const { return _profile; }
     WindowButtons* windowButtons() const { return _windowButtons; }
+    ProfileMenu* profileMenu() const { return _profileMenu; }
 
     // The sign-out action the profile menu runs once the user has confirmed: sign out, bring
     // the window back to the login geometry and, 300 ms later, return to the login route.
@@ -41,6 +43,7 @@ private:
     QToolButton* _settings;
     QToolButton* _profile;
     WindowButtons* _windowButtons;
+    ProfileMenu* _profileMenu;
 };
 
 }  // namespace tarnwick

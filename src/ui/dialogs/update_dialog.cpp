@@ -1,0 +1,295 @@
+#include "dialogs/update_dialog.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app_constants.h"
+#include "controls/server_text.h"
+#include "controls/spinner.h"
+#include "controls/toast_helper.h"
+#include "date_formatter.h"
+#include "detached_task.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "update/update_notifier.h"
+
+namespace tarnwick {
+
+namespace {
+DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
+    DialogFrame::Look look;
+    look.title = response.forceUpdate
+                     ? QStringLiteral("需要更新")
+                     : QStringLiteral("发现新版本 ") + response.latestVersion.value_or(QString());
+    look.icon = response.forceUpdate ? QStringLiteral("refresh-cw") : QStringLiteral("download");
+    look.iconColour = AppColors::primary;
+    look.iconSize = 24;
+    look.closeButton = !response.forceUpdate;
+    look.escapeCloses = false;  // decided by the dialog's state
+    look.outsideCloses = false;
+    look.width = 420;
+    return look;
+}
+
+QString releaseDate(const QString& text) {
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid()) return day.toString(QStringLiteral("yyyy-MM-dd"));
+        return text;
+    }
+    return DateFormatter::formatDate(at);
+}
+}  // namespace
+
+UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
+                           ClientVersionCheckResponse response)
+    : DialogFrame(over, updateLook(response)), _response(std::move(response)) {
+    std::tie(_notifier, _subscription) = container.watch(updateNotifierProvider);
+    QWidget* host = card();
+    body()->setSpacing(12);
+    auto* line = new QFrame(host);
+    line->setObjectName(QStringLiteral("menuDivider"));
+    line->setFixedHeight(1);
+    body()->addWidget(line);
+    const QString notes = _response.releaseNotes.value_or(QString());
+    if (!notes.isEmpty()) {
+        auto* label = new QLabel(QStringLiteral("更新说明："), host);
+        label->setObjectName(QStringLiteral("updateNotesLabel"));
+        body()->addWidget(label);
+        auto* box = new QLabel(boundedText(notes, 4000), host);
+        box->setObjectName(QStringLiteral("updateNotes"));
+        box->setTextFormat(Qt::PlainText);
+        box->setWordWrap(true);
+        body()->addWidget(box);
+    }
+    QStringList info;
+    if (_response.fileSize && *_response.fileSize > 0)
+        info << QStringLiteral("文件大小：") + DateFormatter::formatFileSize(*_response.fileSize);
+    if (_response.publishDate && !_response.publishDate->isEmpty())
+        info << QStringLiteral("发布日期：") + releaseDate(*_response.publishDate);
+    info << QStringLiteral("当前版本：") + AppConstants::displayVersion();
+    _info = new QLabel(info.join(QStringLiteral("  |  ")), host);
+    _info->setObjectName(QStringLiteral("updateInfo"));
+    _info->setTextFormat(Qt::PlainText);
+    _info->setWordWrap(true);
+    body()->addWidget(_info);
+
+    _progressBox = new QWidget(host);
+    auto* progressColumn = new QVBoxLayout(_progressBox);
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    _progress = new QProgressBar(_progressBox);
+    _progress->setObjectName(QStringLiteral("updateProgress"));
+    _progress->setRange(0, 1000);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(8);
+    progressColumn->addWidget(_progress);
+    _progressText = new QLabel(_progressBox);
+    _progressText->setObjectName(QStringLiteral("updateProgressText"));
+    progressColumn->addWidget(_progressText);
+    body()->addWidget(_progressBox);
+
+    _installingBox = new QWidget(host);
+    auto* installingRow = new QHBoxLayout(_installingBox);
+    installingRow->setContentsMargins(0, 0, 0, 0);
+    installingRow->addStretch();
+    installingRow->addWidget(new Spinner(16, 2, AppColors::primary, _installingBox));
+    installingRow->addWidget(new QLabel(QStringLiteral("正在安装，请稍候..."), _installingBox));
+    installingRow->addStretch();
+    body()->addWidget(_installingBox);
+
+    _error = new QLabel(host);
+    _error->setObjectName(QStringLiteral("updateError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    body()->addWidget(_error);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    _skip = new QPushButton(QStringLiteral("跳过此版本"), host);
+    _skip->setObjectName(QStringLiteral("updateSkip"));
+    _primary = new QPushButton(host);
+    _primary->setObjectName(QStringLiteral("updatePrimary"));
+    footer->addWidget(_skip);
+    footer->addWidget(_primary);
+    body()->addLayout(footer);
+
+    connect(_skip, &QPushButton::clicked, this, [this] {
+        _notifier->dismissUpdate();
+        reject();
+    });
+    connect(_primary, &QPushButton::clicked, this, &UpdateDialog::pressPrimary);
+    connect(_notifier.get(), &UpdateNotifier::stateChanged, this, &UpdateDialog::refresh);
+    _wasDownloaded = _notifier->state().isDownloaded;
+    refresh();
+}
+
+void UpdateDialog::pressPrimary() {
+    const UpdateState& s = _notifier->state();
+    if (s.isDownloading) {
+        _notifier->cancelDownload();
+    } else if (s.isDownloaded || s.isInstalling) {
+        return;
+    } else if (!s.errorMessage) {
+        if (_response.downloadUrl.value_or(QString()).isEmpty()) {
+            reject();
+            return;
+        }
+        startDetached(_notifier->startDownload(), QStringLiteral("下载更新失败"));
+    } else {
+        _notifier->resetDownload();
+        startDetached(_notifier->startDownload(), QStringLiteral("下载更新失败"));
+    }
+}
+
+void UpdateDialog::refresh() {
+    const UpdateState& s = _notifier->state();
+    // A download that has just been verified starts the installer, right after this change.
+    if (s.isDownloaded && !_wasDownloaded) {
+        QPointer<UpdateDialog> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) startDetached(self->_notifier->installUpdate(), QStringLiteral("安装更新失败"));
+        });
+    }
+    _wasDownloaded = s.isDownloaded;
+    _progressBox->setVisible(s.isDownloading);
+    _progress->setValue(qRound(qBound(0.0, s.downloadProgress, 1.0) * 1000));
+    _progressText->setText(QStringLiteral("已下载 ") +
+                           QString::number(s.downloadProgress * 100, 'f', 1) +
+                           QStringLiteral("%"));
+    _installingBox->setVisible(s.isInstalling);
+    _error->setVisible(s.errorMessage.has_value());
+    _error->setText(boundedText(s.errorMessage.value_or(QString()), 500));
+    _skip->setVisible(!_response.forceUpdate && !s.isDownloading && !s.isInstalling &&
+                      !s.isDownloaded);
+    QString role = QStringLiteral("primary");
+    if (s.isDownloading) {
+        _primary->setText(QStringLiteral("取消下载"));
+        role = QStringLiteral("text");
+        _primary->setEnabled(true);
+    } else if (s.isDownloaded || s.isInstalling) {
+        _primary->setText(QStringLiteral("正在安装..."));
+        _primary->setEnabled(false);
+    } else {
+        _primary->setText(s.errorMessage ? QStringLiteral("重试") : QStringLiteral("立即更新"));
+        _primary->setEnabled(true);
+    }
+    AppTheme::setStyleState(_primary, "role", role);
+    fitContent();
+}
+
+bool UpdateDialog::closable() const {
+    const UpdateState& s = _notifier->state();
+    return !_response.forceUpdate && !s.isDownloading && !s.isInstalling;
+}
+
+void UpdateDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (closable()) reject();
+        event->accept();
+        return;
+    }
+    DialogFrame::keyPressEvent(event);
+}
+
+void UpdateDialog::mousePressEvent(QMouseEvent* event) {
+    // A press on the scrim closes the dialog only when it may be closed.
+    if (!card()->geometry().contains(event->position().toPoint())) {
+        if (closable()) reject();
+        event->accept();
+        return;
+    }
+    DialogFrame::mousePressEvent(event);
+}
+
+QString UpdateDialog::infoLine() const {
+    return _info->text();
+}
+
+QString UpdateDialog::progressText() const {
+    return _progressBox->isVisible() ? _progressText->text() : QString();
+}
+
+QString UpdateDialog::errorShown() const {
+    return _error->isVisible() ? _error->text() : QString();
+}
+
+bool UpdateDialog::isInstallingShown() const {
+    return _installingBox->isVisible();
+}
+
+QCoro::Task<> showUpdateDialog(QWidget* context, ProviderContainer& container,
+                               ClientVersionCheckResponse response) {
+    if (!context) co_return;
+    auto* dialog = new UpdateDialog(context->window(), container, std::move(response));
+    dialog->open();
+    co_await dialog->result();
+}
+
+VersionDialog::VersionDialog(QWidget* over) : DialogFrame(over, [] {
+    DialogFrame::Look look;
+    look.title = QStringLiteral("版本信息");
+    look.width = 360;
+    return look;
+}()) {
+    QWidget* host = card();
+    auto* logo = new QLabel(host);
+    logo->setPixmap(appLogo(64));
+    logo->setAlignment(Qt::AlignCenter);
+    body()->addWidget(logo, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(QStringLiteral("塔恩维克"), host);
+    name->setObjectName(QStringLiteral("versionName"));
+    name->setAlignment(Qt::AlignCenter);
+    body()->addWidget(name);
+    _version = new QLabel(QStringLiteral("版本 ") + AppConstants::displayVersion(), host);
+    _version->setObjectName(QStringLiteral("versionText"));
+    _version->setAlignment(Qt::AlignCenter);
+    body()->addWidget(_version);
+    body()->addSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    _check = new QPushButton(QStringLiteral("检查更新"), host);
+    _check->setProperty("role", QStringLiteral("outlined"));
+    _ok = new QPushButton(QStringLiteral("确定"), host);
+    _ok->setProperty("role", QStringLiteral("primary"));
+    row->addWidget(_check);
+    row->addWidget(_ok);
+    body()->addLayout(row);
+    setDefaultButton(_ok);
+    connect(_ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(_check, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+QString VersionDialog::versionText() const {
+    return _version->text();
+}
+
+QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container) {
+    if (!context) co_return;
+    // The window outlives the dialog and whatever opened it.
+    QPointer<QWidget> window = context->window();
+    auto* dialog = new VersionDialog(window);
+    dialog->open();
+    const int result = co_await dialog->result();
+    if (result != 2) co_return;
+    const auto notifier = container.read(updateNotifierProvider);
+    const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
+    if (!window) co_return;
+    if (!found || !found->hasUpdate) {
+        ToastHelper::showSuccess(window, QStringLiteral("当前已是最新版本"));
+        co_return;
+    }
+    const ClientVersionCheckResponse response = *found;
+    co_await showUpdateDialog(window, container, response);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+
+#include "controls/dialog_frame.h"
+#include "models/client_version.h"
+#include "provider_container.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace tarnwick {
+
+class Spinner;
+class UpdateNotifier;
+
+// An available client update: notes, size, date, current version; download with progress,
+// then the installer starts by itself. A forced update cannot be declined or closed.
+class UpdateDialog : public DialogFrame {
+    Q_OBJECT
+public:
+    UpdateDialog(QWidget* over, ProviderContainer& container, ClientVersionCheckResponse response);
+
+    QString infoLine() const;
+    QString progressText() const;
+    QString errorShown() const;
+    bool isInstallingShown() const;
+    QPushButton* skipButton() const { return _skip; }
+    QPushButton* primaryButton() const { return _primary; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+    bool closable() const;
+    void pressPrimary();
+
+    std::shared_ptr<UpdateNotifier> _notifier;
+    ProviderSubscription _subscription;
+    ClientVersionCheckResponse _response;
+    bool _wasDownloaded = false;
+    QLabel* _info;
+    QWidget* _progressBox;
+    QProgressBar* _progress;
+    QLabel* _progressText;
+    QWidget* _installingBox;
+    QLabel* _error;
+    QPushButton* _skip;
+    QPushButton* _primary;
+};
+
+// Opens the update dialog for `response` over `context`'s window.
+QCoro::Task<> showUpdateDialog(QWidget* context, ProviderContainer& container,
+                               ClientVersionCheckResponse response);
+
+// "版本信息": logo, name, version; "检查更新" and "确定".
+class VersionDialog : public DialogFrame {
+    Q_OBJECT
+public:
+    explicit VersionDialog(QWidget* over);
+    QPushButton* checkButton() const { return _check; }
+    QPushButton* okButton() const { return _ok; }
+    QString versionText() const;
+
+private:
+    QLabel* _version;
+    QPushButton* _check;
+    QPushButton* _ok;
+};
+
+// Shows the version dialog; "检查更新" closes it, checks, and says "当前已是最新版本" or opens the
+// update dialog over the same window.
+QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container);
+
+}  // namespace tarnwick

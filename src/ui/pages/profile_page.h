@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+
+#include "provider_container.h"
+#include "shell/main_shell.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tarnwick {
+
+class Auth;
+class LogoutButton;
+
+// "/profile": who is signed in, a few entries, and signing out.
+class ProfilePage : public MainShell {
+    Q_OBJECT
+public:
+    explicit ProfilePage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QString nameShown() const;
+    QString idShown() const;
+    QPushButton* entry(const QString& title) const;
+    LogoutButton* logoutButton() const { return _logout; }
+
+    QCoro::Task<> logout();
+
+private:
+    void refresh();
+
+    ProviderContainer& _container;
+    std::shared_ptr<Auth> _auth;
+    ProviderSubscription _authSubscription;
+    QLabel* _name;
+    QLabel* _id;
+    QList<QPushButton*> _entries;
+    LogoutButton* _logout;
+};
+
+}  // namespace tarnwick

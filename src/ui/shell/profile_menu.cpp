@@ -1,0 +1,311 @@
+#include "shell/profile_menu.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "auth/auth_provider.h"
+#include "contact_masks.h"
+#include "controls/account_widgets.h"
+#include "controls/server_text.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/binding_dialogs.h"
+#include "dialogs/logout_confirm_dialog.h"
+#include "infrastructure_providers.h"
+#include "platform/clipboard.h"
+#include "shell/navigator_service.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("menuDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+QString bound(const QString& masked) {
+    return masked.isEmpty() ? QStringLiteral("绑定") : masked;
+}
+}  // namespace
+
+UserIdTile::UserIdTile(const QString& id, QWidget* parent)
+    : QPushButton(QStringLiteral("ID: ") + id, parent) {
+    setObjectName(QStringLiteral("userIdTile"));
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setLayoutDirection(Qt::RightToLeft);  // the copy icon after the text
+    setIcon(LucideIcons::controlIcon(QStringLiteral("copy"), AppColors::muted));
+    setIconSize(QSize(12, 12));
+    setToolTip(QStringLiteral("复制用户ID"));
+}
+
+UserProfileHeader::UserProfileHeader(const std::optional<UserModel>& user,
+                                     std::function<void(QString)> onCopy, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("userProfileHeader"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    row->addWidget(new UserAvatarWidget(24, 20, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _name = new QLabel(user ? boundedText(user->username, 40) : QStringLiteral("用户"), this);
+    _name->setObjectName(QStringLiteral("profileName"));
+    _name->setTextFormat(Qt::PlainText);
+    texts->addWidget(_name);
+    if (user) {
+        _idTile = new UserIdTile(user->id, this);
+        const QString id = user->id;
+        connect(_idTile, &QPushButton::clicked, this, [onCopy, id] {
+            if (onCopy) onCopy(id);
+        });
+        texts->addWidget(_idTile, 0, Qt::AlignLeft);
+    }
+    row->addLayout(texts, 1);
+}
+
+QString UserProfileHeader::name() const {
+    return _name->text();
+}
+
+void UserProfileHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient band(0, 0, width(), 0);
+    band.setColorAt(0, AppColors::primaryContainer);
+    band.setColorAt(1, Qt::white);
+    painter.fillRect(rect(), band);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColors::border);
+}
+
+BindingRow::BindingRow(const QString& icon, const QString& title, const QString& value,
+                       QWidget* parent)
+    : QPushButton(parent) {
+    setObjectName(QStringLiteral("bindingRow"));
+    setFixedHeight(48);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title + QStringLiteral("：") + value);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(10);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(LucideIcons::controlIcon(icon, AppColors::muted).pixmap(16, 16));
+    row->addWidget(iconLabel);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("bindingTitle"));
+    row->addWidget(titleLabel, 1);
+    _value = new QLabel(value, this);
+    _value->setObjectName(QStringLiteral("bindingValue"));
+    _value->setTextFormat(Qt::PlainText);
+    row->addWidget(_value);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString BindingRow::value() const {
+    return _value->text();
+}
+
+BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& user,
+                                             QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString phone = user ? user->phone.value_or(QString()) : QString();
+    const QString email = user ? user->email.value_or(QString()) : QString();
+    _phone = new BindingRow(QStringLiteral("smartphone"), QStringLiteral("我的手机号"),
+                            bound(ContactMasks::maskPhone(phone)), this);
+    _email = new BindingRow(QStringLiteral("mail"), QStringLiteral("我的邮箱"),
+                            bound(ContactMasks::maskEmail(email)), this);
+    column->addWidget(_phone);
+    column->addWidget(_email);
+    column->addWidget(divider(this));
+    connect(_phone, &QPushButton::clicked, this, &BindingOptionsSection::phoneRequested);
+    connect(_email, &QPushButton::clicked, this, &BindingOptionsSection::emailRequested);
+}
+
+ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("profileMenu"));
+    setAccessibleName(QStringLiteral("个人中心"));
+    setFixedWidth(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    _header = new UserProfileHeader(
+        user, [this](const QString& id) { Q_EMIT copyRequested(id); }, this);
+    column->addWidget(_header);
+    _bindings = new BindingOptionsSection(user, this);
+    column->addWidget(_bindings);
+    auto* logoutBox = new QVBoxLayout;
+    logoutBox->setContentsMargins(16, 16, 16, 16);
+    _logout = new LogoutButton(this);
+    logoutBox->addWidget(_logout);
+    column->addLayout(logoutBox);
+}
+
+ProfileMenu::ProfileMenu(ProviderContainer& container, QWidget* trigger, LogoutCallback onLogout)
+    : QObject(trigger),
+      _container(container),
+      _trigger(trigger),
+      _onLogout(std::move(onLogout)) {
+    std::tie(_auth, _authSubscription) = container.watch(authProvider);
+    connect(_auth.get(), &Auth::stateChanged, this, [this] {
+        if (isOpen()) rebuild();
+    });
+}
+
+ProfileMenu::~ProfileMenu() {
+    qApp->removeEventFilter(this);
+    delete _panel.data();
+}
+
+void ProfileMenu::toggle() {
+    if (isOpen())
+        hideMenu();
+    else
+        showMenu();
+}
+
+void ProfileMenu::showMenu() {
+    if (!_trigger || isOpen()) return;
+    rebuild();
+    qApp->installEventFilter(this);
+    if (_panel) {
+        if (QWidget* first = _panel->header()->idTile())
+            first->setFocus(Qt::PopupFocusReason);
+        else
+            _panel->bindings()->phoneRow()->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+void ProfileMenu::rebuild() {
+    const bool hadFocus = _panel && _panel->isAncestorOf(QApplication::focusWidget());
+    delete _panel.data();
+    QWidget* window = _trigger->window();
+    auto* panel = new ProfileMenuContent(_auth->state().user, window);
+    _panel = panel;
+    connect(panel, &ProfileMenuContent::copyRequested, this, &ProfileMenu::copyId);
+    connect(panel->bindings(), &BindingOptionsSection::phoneRequested, this,
+            [this] { startDetached(bindPhone(), QStringLiteral("绑定手机号出错")); });
+    connect(panel->bindings(), &BindingOptionsSection::emailRequested, this,
+            [this] { startDetached(bindEmail(), QStringLiteral("绑定邮箱出错")); });
+    connect(panel->logoutButton(), &QPushButton::clicked, this,
+            [this] { startDetached(logout(), QStringLiteral("退出登录出错")); });
+    panel->adjustSize();
+    place();
+    panel->show();
+    panel->raise();
+    if (hadFocus) panel->bindings()->phoneRow()->setFocus(Qt::OtherFocusReason);
+}
+
+void ProfileMenu::place() {
+    if (!_panel || !_trigger) return;
+    QWidget* window = _trigger->window();
+    const QPoint corner = _trigger->mapTo(window, QPoint(_trigger->width(), _trigger->height()));
+    _panel->move(corner.x() - _panel->width(), corner.y() + 8);
+}
+
+void ProfileMenu::hideMenu() {
+    qApp->removeEventFilter(this);
+    const bool hadFocus = _panel && _panel->isAncestorOf(QApplication::focusWidget());
+    if (_panel) _panel->deleteLater();
+    _panel.clear();
+    if (hadFocus && _trigger) _trigger->setFocus(Qt::PopupFocusReason);
+}
+
+bool ProfileMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (!_panel) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // A press outside the panel closes it and still goes where it was meant to go; the
+        // trigger's own press toggles, so it is left to the trigger.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow()) break;
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const QRect panel(_panel->mapToGlobal(QPoint(0, 0)), _panel->size());
+        const QRect trigger = _trigger ? QRect(_trigger->mapToGlobal(QPoint(0, 0)), _trigger->size())
+                                       : QRect();
+        if (!panel.contains(global) && !trigger.contains(global)) hideMenu();
+        break;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == _panel || _panel->isAncestorOf(widget))) {
+                hideMenu();
+                return true;
+            }
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (_trigger && watched == _trigger->window()) place();
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void ProfileMenu::copyId(const QString& id) {
+    if (const auto clipboard = _container.tryRead(clipboardProvider)) clipboard->setText(id);
+    if (_trigger) ToastHelper::showSuccess(_trigger, QStringLiteral("用户ID已复制"));
+}
+
+QCoro::Task<> ProfileMenu::bindPhone() {
+    QPointer<QWidget> window = _trigger ? _trigger->window() : nullptr;
+    const std::shared_ptr<Auth> auth = _auth;
+    const std::optional<UserModel> user = auth->state().user;
+    ProviderContainer& container = _container;
+    hideMenu();
+    // A bound number cannot be changed or removed here.
+    if (!window || (user && user->phone && !user->phone->isEmpty())) co_return;
+    const bool bound = co_await showBindPhoneDialog(window, container);
+    if (bound) co_await auth->refreshUserInfo();
+}
+
+QCoro::Task<> ProfileMenu::bindEmail() {
+    QPointer<QWidget> window = _trigger ? _trigger->window() : nullptr;
+    const std::shared_ptr<Auth> auth = _auth;
+    const std::optional<UserModel> user = auth->state().user;
+    ProviderContainer& container = _container;
+    hideMenu();
+    if (!window) co_return;
+    const QString email = user ? user->email.value_or(QString()) : QString();
+    bool done = false;
+    if (!email.isEmpty()) {
+        const std::optional<QString> masked = ContactMasks::maskEmail(email);
+        done = co_await showChangeEmailDialog(window, container, masked);
+    } else {
+        done = co_await showBindEmailDialog(window, container);
+    }
+    if (done) co_await auth->refreshUserInfo();
+}
+
+QCoro::Task<> ProfileMenu::logout() {
+    QPointer<ProfileMenu> self(this);
+    hideMenu();
+    // After the current frame, over whatever the application's navigator shows.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return;
+    auto* context = qobject_cast<QWidget*>(NavigatorService::instance().currentContext());
+    if (!context) co_return;
+    const std::optional<bool> confirmed = co_await LogoutConfirmDialog::show(context);
+    if (!self || !confirmed.value_or(false)) co_return;
+    const LogoutCallback onLogout = _onLogout;
+    if (onLogout) co_await onLogout();
+}
+
+}  // namespace tarnwick
