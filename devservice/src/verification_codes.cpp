@@ -24,6 +24,9 @@ QString VerificationCodes::newCaptcha(qint64 expiresAt, QString* answer) {
     const QString id = randomId();
     *answer = randomDigits(4);
     _captchas.insert(id, {*answer, expiresAt});
+    // Like the codes: a person or a script can answer without reading the image.
+    std::printf("[captcha] %s %s\n", qPrintable(id), qPrintable(*answer));
+    std::fflush(stdout);
     return id;
 }
 

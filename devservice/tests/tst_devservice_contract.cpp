@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 #include <thread>
 
@@ -472,6 +474,32 @@ private Q_SLOTS:
                      .code(),
                  0);
         QVERIFY(http.get("/api/v1/auth/me").data().value(QStringLiteral("email")).isNull());
+    }
+
+    // The executable prints each captcha's answer, so flows can be finished by hand or script.
+    void consolePrintsCaptchaAnswers() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const int port = probe.serverPort();
+        probe.close();
+        QProcess process;
+        process.start(QStringLiteral(TARNWICK_DEVSERVICE_EXE),
+                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")});
+        QVERIFY(process.waitForReadyRead(60000));  // the line that says it listens
+        process.readAllStandardOutput();
+        Http http(port);
+        const Answer c = http.get("/api/v1/captcha");
+        const QString id = c.data().value(QStringLiteral("captcha_id")).toString();
+        QVERIFY(!id.isEmpty());
+        QByteArray out;
+        QTRY_VERIFY((out += process.readAllStandardOutput()).contains("[captcha] "));
+        const QList<QByteArray> words = out.trimmed().split(' ');
+        QCOMPARE(words.size(), 3);
+        QCOMPARE(QString::fromLatin1(words[1]), id);
+        QCOMPARE(words[2].size(), 4);
+        for (const char digit : words[2]) QVERIFY(digit >= '0' && digit <= '9');
+        process.terminate();
+        process.waitForFinished();
     }
 
     void passwordReset() {
