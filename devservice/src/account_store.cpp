@@ -49,8 +49,12 @@ Account* AccountStore::findById(const QString& id) {
     return nullptr;
 }
 Account* AccountStore::findByPhone(const QString& phone) {
+    // "+8613800138000" and "13800138000" are the same number.
+    const auto bare = [](const QString& p) {
+        return p.startsWith(QLatin1String("+86")) ? p.mid(3) : p;
+    };
     for (Account& a : _accounts)
-        if (!phone.isEmpty() && a.phone == phone) return &a;
+        if (!phone.isEmpty() && bare(a.phone) == bare(phone)) return &a;
     return nullptr;
 }
 Account* AccountStore::findByEmail(const QString& email) {

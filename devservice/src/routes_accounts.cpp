@@ -93,7 +93,9 @@ Reply doSendResetCode(ServiceState& s, const httplib::Request& req) {
     }
     if (!email.isEmpty()) {
         if (!isEmail(email)) return fail(1002, QStringLiteral("邮箱格式错误"));
-        if (phone.isEmpty() && !captchaId.isEmpty() &&
+        // The e-mail way asks for no captcha; one is checked only when an answer came with it
+        // (the client sends the identifier of the captcha it loaded either way).
+        if (phone.isEmpty() && !captchaCode.isEmpty() &&
             !s.codes.takeCaptcha(captchaId, captchaCode, now))
             return fail(4301, QStringLiteral("图形验证码错误或已失效"));
         if (!s.store.findByEmail(email)) return fail(3001, QStringLiteral("该邮箱未绑定账号"));

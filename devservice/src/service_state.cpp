@@ -104,7 +104,8 @@ bool isDigest(const QString& s) {
     return re.match(s).hasMatch();
 }
 bool isPhone(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^1[3-9][0-9]{9}$"));
+    // The client sends mainland numbers with their country code, "+8613800138000".
+    static const QRegularExpression re(QStringLiteral("^(\\+86)?1[3-9][0-9]{9}$"));
     return re.match(s).hasMatch();
 }
 bool isEmail(const QString& s) {

@@ -106,8 +106,7 @@ const Provider<BindState> bindStateProvider(QStringLiteral("bindStateProvider"),
                                                 c.read(sessionProvider);
                                                 return makeQObjectShared<BindState>();
                                             });
-const Provider<Bind> bindProvider(QStringLiteral("bindProvider"), [](ProviderContainer& c) {
-    return makeQObjectShared<Bind>(c);
-});
+const Provider<Bind> bindProvider(QStringLiteral("bindProvider"),
+                                  [](ProviderContainer& c) { return makeQObjectShared<Bind>(c); });
 
 }  // namespace tarnwick

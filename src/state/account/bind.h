@@ -60,8 +60,10 @@ public:
     explicit Bind(ProviderContainer& container) : _container(container) {}
 
     QCoro::Task<Result<CaptchaData>> getCaptcha();
-    QCoro::Task<Result<void>> sendPhoneCode(QString captchaAnswer, QString captchaId, QString phone);
-    QCoro::Task<Result<void>> sendEmailCode(QString captchaAnswer, QString captchaId, QString email);
+    QCoro::Task<Result<void>> sendPhoneCode(QString captchaAnswer, QString captchaId,
+                                            QString phone);
+    QCoro::Task<Result<void>> sendEmailCode(QString captchaAnswer, QString captchaId,
+                                            QString email);
     QCoro::Task<Result<void>> bindPhone(QString phone, QString code);
     QCoro::Task<Result<void>> bindEmail(QString email, QString code);
     QCoro::Task<Result<void>> unbindEmail(QString password);

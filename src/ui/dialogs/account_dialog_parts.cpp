@@ -47,8 +47,8 @@ QFrame* tipBox(const QString& text, QWidget* parent) {
     row->setSpacing(8);
     auto* icon = new QLabel(box);
     icon->setObjectName(QStringLiteral("tipIcon"));
-    icon->setPixmap(LucideIcons::icon(QStringLiteral("info"), QColor(0xE6, 0x51, 0x00), 16)
-                        .pixmap(16, 16));
+    icon->setPixmap(
+        LucideIcons::icon(QStringLiteral("info"), QColor(0xE6, 0x51, 0x00), 16).pixmap(16, 16));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = new QLabel(text, box);
     label->setObjectName(QStringLiteral("tipText"));

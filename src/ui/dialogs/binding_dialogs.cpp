@@ -46,9 +46,8 @@ UnbindEmailDialog::UnbindEmailDialog(QWidget* over, ProviderContainer& container
     const QString text = currentEmail && !currentEmail->isEmpty()
                              ? QStringLiteral("请输入密码以确认解绑当前邮箱 ") + *currentEmail
                              : QStringLiteral("请输入密码以确认解绑当前邮箱");
-    body()->addWidget(
-        dialogHeader(QStringLiteral("unlink"), QStringLiteral("解绑邮箱"), text, host, nullptr,
-                     &_message));
+    body()->addWidget(dialogHeader(QStringLiteral("unlink"), QStringLiteral("解绑邮箱"), text, host,
+                                   nullptr, &_message));
     AppTextField::Options field;
     field.label = QStringLiteral("请输入登录密码");
     field.hint = QStringLiteral("请输入密码");
@@ -101,8 +100,7 @@ QCoro::Task<> UnbindEmailDialog::submit() {
 QCoro::Task<bool> showPhoneVerificationDialog(QWidget* context, ProviderContainer& container,
                                               VerificationCodeDialog::SendCallback send,
                                               VerificationCodeDialog::SubmitCallback submit) {
-    VerificationCodeDialog::Options options{VerificationType::phone,
-                                            QStringLiteral("绑定手机号"),
+    VerificationCodeDialog::Options options{VerificationType::phone, QStringLiteral("绑定手机号"),
                                             QStringLiteral("用于账号安全验证和重要操作通知"),
                                             std::move(send), std::move(submit)};
     co_return co_await showVerification(context, container, std::move(options));

@@ -45,8 +45,8 @@ QWidget* column(QWidget* parent, QVBoxLayout** out) {
     return page;
 }
 
-AppTextField* field(const QString& label, const QString& hint, const QString& icon,
-                    QWidget* parent, bool secret = false) {
+AppTextField* field(const QString& label, const QString& hint, const QString& icon, QWidget* parent,
+                    bool secret = false) {
     AppTextField::Options o;
     o.label = label;
     o.hint = hint;
@@ -57,8 +57,8 @@ AppTextField* field(const QString& label, const QString& hint, const QString& ic
 }
 }  // namespace
 
-ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title,
-                                 const QString& subtitle, QWidget* parent)
+ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title, const QString& subtitle,
+                                 QWidget* parent)
     : QPushButton(parent) {
     setObjectName(QStringLiteral("resetMethodCard"));
     setCursor(Qt::PointingHandCursor);
@@ -84,8 +84,8 @@ ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title,
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18)
-                           .pixmap(18, 18));
+    chevron->setPixmap(
+        LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18).pixmap(18, 18));
     row->addWidget(chevron);
     for (QLabel* label : findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -126,7 +126,7 @@ void StepIndicator::setStep(int current, const QString& firstLabel) {
     const QStringList labels{firstLabel, QStringLiteral("验证码"), QStringLiteral("重置密码")};
     for (int i = 0; i < 3; ++i) {
         const int n = i + 1;
-        const QString state = n == current ? QStringLiteral("active")
+        const QString state = n == current  ? QStringLiteral("active")
                               : n < current ? QStringLiteral("completed")
                                             : QStringLiteral("idle");
         _circles[i]->setText(n < current ? QStringLiteral("✓") : QString::number(n));
@@ -135,8 +135,9 @@ void StepIndicator::setStep(int current, const QString& firstLabel) {
         _labels[i]->setText(labels[i]);
     }
     for (int i = 0; i < 2; ++i)
-        AppTheme::setStyleState(_lines[i], "state",
-                                i + 1 < current ? QStringLiteral("completed") : QStringLiteral("idle"));
+        AppTheme::setStyleState(
+            _lines[i], "state",
+            i + 1 < current ? QStringLiteral("completed") : QStringLiteral("idle"));
 }
 
 QString StepIndicator::circleState(int circle) const {
@@ -160,7 +161,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
 
     _back = linkButton(QStringLiteral("返回登录"), host);
     _back->setObjectName(QStringLiteral("backLink"));
-    _back->setIcon(LucideIcons::controlIcon(QStringLiteral("chevron-left"), AppColors::textSecondary));
+    _back->setIcon(
+        LucideIcons::controlIcon(QStringLiteral("chevron-left"), AppColors::textSecondary));
     body()->addWidget(_back, 0, Qt::AlignLeft);
 
     auto* header = new QVBoxLayout;
@@ -181,8 +183,9 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     QVBoxLayout* layout = nullptr;
     // Choose the method.
     QWidget* choose = column(_steps, &layout);
-    _phoneOption = new ResetMethodCard(QStringLiteral("smartphone"), QStringLiteral("通过手机号找回"),
-                                       QStringLiteral("使用绑定的手机号验证身份"), choose);
+    _phoneOption =
+        new ResetMethodCard(QStringLiteral("smartphone"), QStringLiteral("通过手机号找回"),
+                            QStringLiteral("使用绑定的手机号验证身份"), choose);
     _emailOption = new ResetMethodCard(QStringLiteral("mail"), QStringLiteral("通过邮箱找回"),
                                        QStringLiteral("使用绑定的邮箱验证身份"), choose);
     layout->addWidget(_phoneOption);
@@ -212,8 +215,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     _steps->addWidget(account);
     // The code.
     QWidget* codeStep = column(_steps, &layout);
-    _code = field(QStringLiteral("验证码"), QStringLiteral("请输入6位验证码"), QStringLiteral("tag"),
-                  codeStep);
+    _code = field(QStringLiteral("验证码"), QStringLiteral("请输入6位验证码"),
+                  QStringLiteral("tag"), codeStep);
     acceptDigitsOnly(_code->lineEdit(), 6);
     layout->addWidget(_code);
     auto* sentRow = new QHBoxLayout;
@@ -246,8 +249,10 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     body()->addWidget(_steps);
 
     connect(_back, &QPushButton::clicked, this, [this] { reject(); });
-    connect(_phoneOption, &QPushButton::clicked, this, [this] { chooseMethod(ResetMethod::phone); });
-    connect(_emailOption, &QPushButton::clicked, this, [this] { chooseMethod(ResetMethod::email); });
+    connect(_phoneOption, &QPushButton::clicked, this,
+            [this] { chooseMethod(ResetMethod::phone); });
+    connect(_emailOption, &QPushButton::clicked, this,
+            [this] { chooseMethod(ResetMethod::email); });
     connect(_captcha, &CaptchaInputField::refreshRequested, this,
             [this] { startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败")); });
     connect(_send, &QPushButton::clicked, this,
@@ -281,36 +286,37 @@ QString ForgotPasswordDialog::accountText() const {
 void ForgotPasswordDialog::refresh() {
     const bool phone = _method == ResetMethod::phone;
     switch (_step) {
-    case Step::chooseMethod:
-        _title->setText(QStringLiteral("找回密码"));
-        _subtitle->setText(QStringLiteral("请选择验证方式"));
-        break;
-    case Step::inputAccount:
-        _title->setText(phone ? QStringLiteral("手机找回") : QStringLiteral("邮箱找回"));
-        _subtitle->setText(phone ? QStringLiteral("请输入您的注册手机号")
-                                 : QStringLiteral("请输入您的注册邮箱"));
-        break;
-    case Step::inputCode:
-        _title->setText(QStringLiteral("验证身份"));
-        _subtitle->setText(QStringLiteral("我们已向您的") +
-                           (phone ? QStringLiteral("手机") : QStringLiteral("邮箱")) +
-                           QStringLiteral("发送了验证码"));
-        break;
-    case Step::inputPassword:
-        _title->setText(QStringLiteral("设置新密码"));
-        _subtitle->setText(QStringLiteral("请设置新密码"));
-        break;
+        case Step::chooseMethod:
+            _title->setText(QStringLiteral("找回密码"));
+            _subtitle->setText(QStringLiteral("请选择验证方式"));
+            break;
+        case Step::inputAccount:
+            _title->setText(phone ? QStringLiteral("手机找回") : QStringLiteral("邮箱找回"));
+            _subtitle->setText(phone ? QStringLiteral("请输入您的注册手机号")
+                                     : QStringLiteral("请输入您的注册邮箱"));
+            break;
+        case Step::inputCode:
+            _title->setText(QStringLiteral("验证身份"));
+            _subtitle->setText(QStringLiteral("我们已向您的") +
+                               (phone ? QStringLiteral("手机") : QStringLiteral("邮箱")) +
+                               QStringLiteral("发送了验证码"));
+            break;
+        case Step::inputPassword:
+            _title->setText(QStringLiteral("设置新密码"));
+            _subtitle->setText(QStringLiteral("请设置新密码"));
+            break;
     }
     card()->setAccessibleName(_title->text());
     _indicator->setVisible(_step != Step::chooseMethod);
-    _indicator->setStep(static_cast<int>(_step), phone ? QStringLiteral("验证手机")
-                                                       : QStringLiteral("验证邮箱"));
+    _indicator->setStep(static_cast<int>(_step),
+                        phone ? QStringLiteral("验证手机") : QStringLiteral("验证邮箱"));
     _steps->setCurrentIndex(static_cast<int>(_step));
     _email->setVisible(!phone);
     _phone->setVisible(phone);
     _captcha->setVisible(phone);
     _captcha->setLoading(_mixin->isCaptchaLoading());
-    if (!_mixin->isCaptchaLoading()) _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
+    if (!_mixin->isCaptchaLoading())
+        _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
     _send->setBusy(_loading && _step == Step::inputAccount);
     _reset->setBusy(_loading && _step == Step::inputPassword);
     const int seconds = _mixin->countdownSeconds();
@@ -319,8 +325,8 @@ void ForgotPasswordDialog::refresh() {
     _resend->setEnabled(seconds <= 0);
     _sentTo->setText(QStringLiteral("验证码已发送至 ") + accountText());
     // Enter presses the step's button.
-    setDefaultButton(_step == Step::inputAccount ? static_cast<QPushButton*>(_send)
-                     : _step == Step::inputCode  ? _verify
+    setDefaultButton(_step == Step::inputAccount    ? static_cast<QPushButton*>(_send)
+                     : _step == Step::inputCode     ? _verify
                      : _step == Step::inputPassword ? static_cast<QPushButton*>(_reset)
                                                     : nullptr);
     fitContent();
@@ -408,9 +414,9 @@ QCoro::Task<> ForgotPasswordDialog::sendCode() {
         _mixin->startCountdown();
         refresh();
         _code->lineEdit()->setFocus(Qt::OtherFocusReason);
-        ToastHelper::showSuccess(this, byPhone ? QStringLiteral("验证码已发送至您的手机")
-                                               : QStringLiteral(
-                                                     "验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
+        ToastHelper::showSuccess(
+            this, byPhone ? QStringLiteral("验证码已发送至您的手机")
+                          : QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
         co_return;
     }
     refresh();
@@ -466,10 +472,9 @@ QCoro::Task<> ForgotPasswordDialog::resetPassword() {
     refresh();
     const bool byPhone = _method == ResetMethod::phone;
     const auto repository = _container.read(authRepositoryProvider);
-    const PasswordReset reset{_code->text().trimmed(),
-                              byPhone ? QString() : _email->text().trimmed(),
-                              byPhone ? QStringLiteral("+86") + _phone->text().trimmed() : QString(),
-                              password};
+    const PasswordReset reset{
+        _code->text().trimmed(), byPhone ? QString() : _email->text().trimmed(),
+        byPhone ? QStringLiteral("+86") + _phone->text().trimmed() : QString(), password};
     const tarnwick::Result<void> result = co_await repository->resetPassword(reset);
     if (!self || !isOpen()) co_return;
     _loading = false;

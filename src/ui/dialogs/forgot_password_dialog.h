@@ -46,7 +46,8 @@ private:
     QList<QWidget*> _lines;
 };
 
-// "忘记密码？": choose e-mail or phone, prove it with a code, set a new password. It signs nobody in.
+// "忘记密码？": choose e-mail or phone, prove it with a code, set a new password. It signs nobody
+// in.
 class ForgotPasswordDialog : public DialogFrame {
     Q_OBJECT
 public:
@@ -77,6 +78,7 @@ public:
     BusyButton* resetButton() const { return _reset; }
     VerificationCodeMixin* mixin() const { return _mixin; }
     std::optional<QString> captchaError() const { return _captchaError; }
+    std::optional<QString> captchaId() const { return _captchaId; }
 
     void chooseMethod(ResetMethod method);
     QCoro::Task<> loadCaptcha();

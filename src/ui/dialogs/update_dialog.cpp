@@ -157,15 +157,15 @@ void UpdateDialog::refresh() {
     if (s.isDownloaded && !_wasDownloaded) {
         QPointer<UpdateDialog> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self) startDetached(self->_notifier->installUpdate(), QStringLiteral("安装更新失败"));
+            if (self)
+                startDetached(self->_notifier->installUpdate(), QStringLiteral("安装更新失败"));
         });
     }
     _wasDownloaded = s.isDownloaded;
     _progressBox->setVisible(s.isDownloading);
     _progress->setValue(qRound(qBound(0.0, s.downloadProgress, 1.0) * 1000));
     _progressText->setText(QStringLiteral("已下载 ") +
-                           QString::number(s.downloadProgress * 100, 'f', 1) +
-                           QStringLiteral("%"));
+                           QString::number(s.downloadProgress * 100, 'f', 1) + QStringLiteral("%"));
     _installingBox->setVisible(s.isInstalling);
     _error->setVisible(s.errorMessage.has_value());
     _error->setText(boundedText(s.errorMessage.value_or(QString()), 500));
@@ -235,12 +235,13 @@ QCoro::Task<> showUpdateDialog(QWidget* context, ProviderContainer& container,
     co_await dialog->result();
 }
 
-VersionDialog::VersionDialog(QWidget* over) : DialogFrame(over, [] {
-    DialogFrame::Look look;
-    look.title = QStringLiteral("版本信息");
-    look.width = 360;
-    return look;
-}()) {
+VersionDialog::VersionDialog(QWidget* over)
+    : DialogFrame(over, [] {
+          DialogFrame::Look look;
+          look.title = QStringLiteral("版本信息");
+          look.width = 360;
+          return look;
+      }()) {
     QWidget* host = card();
     auto* logo = new QLabel(host);
     logo->setPixmap(appLogo(64));

@@ -95,7 +95,8 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     firstColumn->setSpacing(12);
     AppTextField::Options target;
     target.label = isPhone() ? QStringLiteral("请输入手机号") : QStringLiteral("请输入邮箱地址");
-    target.hint = isPhone() ? QStringLiteral("请输入11位手机号") : QStringLiteral("例如 name@example.com");
+    target.hint =
+        isPhone() ? QStringLiteral("请输入11位手机号") : QStringLiteral("例如 name@example.com");
     _target = new AppTextField(target, first);
     if (isPhone()) {
         _target->lineEdit()->setMaxLength(11);
@@ -121,8 +122,7 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     auto* sentRow = new QHBoxLayout(sentTo);
     sentRow->setContentsMargins(12, 10, 12, 10);
     auto* sentIcon = new QLabel(sentTo);
-    sentIcon->setPixmap(
-        LucideIcons::controlIcon(icon, AppColors::textSecondary).pixmap(18, 18));
+    sentIcon->setPixmap(LucideIcons::controlIcon(icon, AppColors::textSecondary).pixmap(18, 18));
     sentRow->addWidget(sentIcon);
     _maskedTarget = new QLabel(sentTo);
     _maskedTarget->setObjectName(QStringLiteral("maskedContact"));
@@ -136,8 +136,9 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     _steps->addWidget(second);
     body()->addWidget(_steps);
 
-    body()->addWidget(tipBox(isPhone() ? QStringLiteral("验证手机号可保障账号安全，用于重要操作验证")
-                                       : QStringLiteral("验证邮箱可保障账号安全，用于密码找回"),
+    body()->addWidget(tipBox(isPhone()
+                                 ? QStringLiteral("验证手机号可保障账号安全，用于重要操作验证")
+                                 : QStringLiteral("验证邮箱可保障账号安全，用于密码找回"),
                              host));
     _actions = new VerificationCodeActions(host);
     body()->addWidget(_actions);
@@ -192,7 +193,8 @@ void VerificationCodeDialog::refresh() {
                                                                 : QStringLiteral("确认"));
     _codeSection->setCountdown(_mixin->countdownSeconds());
     _captcha->setLoading(_mixin->isCaptchaLoading());
-    if (!_mixin->isCaptchaLoading()) _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
+    if (!_mixin->isCaptchaLoading())
+        _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
     const QString typed = _target->text().trimmed();
     _maskedTarget->setText(isPhone() ? ContactMasks::phoneForCodeStep(typed)
                                      : ContactMasks::emailForCodeStep(typed));
@@ -262,9 +264,9 @@ QCoro::Task<> VerificationCodeDialog::sendCode() {
         _mixin->startCountdown();
         refresh();
         _codeSection->codeField()->lineEdit()->setFocus(Qt::OtherFocusReason);
-        ToastHelper::showSuccess(this, isPhone() ? QStringLiteral("验证码已发送至您的手机")
-                                                 : QStringLiteral(
-                                                       "验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
+        ToastHelper::showSuccess(
+            this, isPhone() ? QStringLiteral("验证码已发送至您的手机")
+                            : QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
         co_return;
     }
     refresh();

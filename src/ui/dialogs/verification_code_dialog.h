@@ -62,7 +62,8 @@ class VerificationCodeDialog : public DialogFrame {
 public:
     using SendCallback = std::function<QCoro::Task<tarnwick::Result<void>>(
         QString contact, QString captchaId, QString captchaAnswer)>;
-    using SubmitCallback = std::function<QCoro::Task<tarnwick::Result<void>>(QString contact, QString code)>;
+    using SubmitCallback =
+        std::function<QCoro::Task<tarnwick::Result<void>>(QString contact, QString code)>;
     struct Options {
         VerificationType type = VerificationType::phone;
         QString title;

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "dialogs/forgot_password_dialog.h"
 #include "auth/auth_provider.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "device_utils.h"
+#include "dialogs/forgot_password_dialog.h"
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"

@@ -87,16 +87,16 @@ ProfilePage::ProfilePage(ProviderContainer& container, QWidget* parent)
         line->setContentsMargins(20, 0, 20, 0);
         line->setSpacing(12);
         auto* icon = new QLabel(entry);
-        icon->setPixmap(LucideIcons::controlIcon(QString::fromLatin1(row.icon),
-                                                 AppColors::textSecondary)
-                            .pixmap(18, 18));
+        icon->setPixmap(
+            LucideIcons::controlIcon(QString::fromLatin1(row.icon), AppColors::textSecondary)
+                .pixmap(18, 18));
         line->addWidget(icon);
         auto* label = new QLabel(title, entry);
         label->setObjectName(QStringLiteral("bindingTitle"));
         line->addWidget(label, 1);
         auto* chevron = new QLabel(entry);
-        chevron->setPixmap(LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16)
-                               .pixmap(16, 16));
+        chevron->setPixmap(
+            LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16).pixmap(16, 16));
         line->addWidget(chevron);
         for (QLabel* l : entry->findChildren<QLabel*>())
             l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -117,8 +117,7 @@ QString BindingRow::value() const {
     return _value->text();
 }
 
-BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& user,
-                                             QWidget* parent)
+BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& user, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -157,10 +156,7 @@ ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWi
 }
 
 ProfileMenu::ProfileMenu(ProviderContainer& container, QWidget* trigger, LogoutCallback onLogout)
-    : QObject(trigger),
-      _container(container),
-      _trigger(trigger),
-      _onLogout(std::move(onLogout)) {
+    : QObject(trigger), _container(container), _trigger(trigger), _onLogout(std::move(onLogout)) {
     std::tie(_auth, _authSubscription) = container.watch(authProvider);
     connect(_auth.get(), &Auth::stateChanged, this, [this] {
         if (isOpen()) rebuild();
@@ -229,32 +225,33 @@ void ProfileMenu::hideMenu() {
 bool ProfileMenu::eventFilter(QObject* watched, QEvent* event) {
     if (!_panel) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        // A press outside the panel closes it and still goes where it was meant to go; the
-        // trigger's own press toggles, so it is left to the trigger.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !widget->isWindow()) break;
-        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const QRect panel(_panel->mapToGlobal(QPoint(0, 0)), _panel->size());
-        const QRect trigger = _trigger ? QRect(_trigger->mapToGlobal(QPoint(0, 0)), _trigger->size())
-                                       : QRect();
-        if (!panel.contains(global) && !trigger.contains(global)) hideMenu();
-        break;
-    }
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        case QEvent::MouseButtonPress: {
+            // A press outside the panel closes it and still goes where it was meant to go; the
+            // trigger's own press toggles, so it is left to the trigger.
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && (widget == _panel || _panel->isAncestorOf(widget))) {
-                hideMenu();
-                return true;
-            }
+            if (!widget || !widget->isWindow()) break;
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            const QRect panel(_panel->mapToGlobal(QPoint(0, 0)), _panel->size());
+            const QRect trigger =
+                _trigger ? QRect(_trigger->mapToGlobal(QPoint(0, 0)), _trigger->size()) : QRect();
+            if (!panel.contains(global) && !trigger.contains(global)) hideMenu();
+            break;
         }
-        break;
-    case QEvent::Resize:
-    case QEvent::Move:
-        if (_trigger && watched == _trigger->window()) place();
-        break;
-    default: break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (widget && (widget == _panel || _panel->isAncestorOf(widget))) {
+                    hideMenu();
+                    return true;
+                }
+            }
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            if (_trigger && watched == _trigger->window()) place();
+            break;
+        default:
+            break;
     }
     return false;
 }

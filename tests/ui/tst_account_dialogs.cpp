@@ -1,0 +1,391 @@
+// Binding a phone or an e-mail address, unbinding and changing the e-mail, on the real dialogs
+// against the local service: each step and its rules, the countdown on a fake clock, the captcha's
+// states, and the service's refusals.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "account/bind.h"
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/app_text_field.h"
+#include "controls/busy_button.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/binding_dialogs.h"
+#include "dialogs/verification_code_dialog.h"
+#include "dialogs/verification_code_mixin.h"
+#include "pages/captcha_input_field.h"
+#include "routes/my_app.h"
+#include "shell/navigator.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+const QString kPhone = QStringLiteral("13800138000");
+
+devservice::ScriptedAnswer answer(int status, QByteArray body) {
+    devservice::ScriptedAnswer a;
+    a.status = status;
+    a.body = std::move(body);
+    a.contentType = "application/json";
+    return a;
+}
+
+// A signed-in client with its window open on the catalog.
+struct Account {
+    Account() {
+        c.f.registerAccount(kUser, kPassword);
+        const Credentials credentials{kUser, kPassword};
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        signedIn = await(c.container.read(authProvider)->login(credentials, device));
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+        app->navigator()->replace(QStringLiteral("/scripts"));
+        app->activateWindow();
+    }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+    std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
+
+    test::ClientFixture c;
+    bool signedIn = false;
+    std::unique_ptr<MyApp> app;
+};
+
+// Runs an entry function to its end, keeping its answer.
+QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> out) {
+    *out = co_await std::move(task);
+}
+
+// The open verification dialog, with its captcha loaded.
+VerificationCodeDialog* openDialog(Account& a) {
+    VerificationCodeDialog* dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = a.app->findChild<VerificationCodeDialog*>()); }))
+        return nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return dialog->captchaField()->imageBoxState() == QLatin1String("image"); }))
+        return nullptr;
+    return dialog;
+}
+
+QString captchaAnswer(Account& a) {
+    const auto id = a.c.container.read(bindStateProvider)->state().captchaId;
+    return id ? a.c.f.service->captchaAnswer(*id) : QString();
+}
+
+void type(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+}  // namespace
+
+class TestAccountDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    void bindAPhoneStepByStep() {
+        Account a;
+        QVERIFY(a.signedIn);
+        auto result = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        VerificationCodeDialog* dialog = openDialog(a);
+        QVERIFY(dialog);  // opening loaded a captcha at once
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
+        BusyButton* primary = dialog->actions()->primary();
+        QCOMPARE(primary->text(), QStringLiteral("下一步"));
+
+        // The contact's rules, in order; the captcha is not looked at before the contact passes.
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QCOMPARE(dialog->targetField()->errorText(),
+                 std::optional<QString>(QStringLiteral("请输入手机号")));
+        type(dialog->targetField()->lineEdit(), QStringLiteral("12800138000"));
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QCOMPARE(dialog->targetField()->errorText(),
+                 std::optional<QString>(QStringLiteral("请输入正确的手机号")));
+        QCOMPARE(dialog->captchaError(), std::nullopt);
+        // The error goes as soon as the number passes; at most 11 characters are taken.
+        type(dialog->targetField()->lineEdit(), kPhone + QStringLiteral("99"));
+        QCOMPARE(dialog->targetField()->text(), kPhone);
+        QCOMPARE(dialog->targetField()->errorText(), std::nullopt);
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QCOMPARE(dialog->captchaError(),
+                 std::optional<QString>(QStringLiteral("请输入图形验证码")));
+
+        // A wrong answer: refused, a new captcha, the answer emptied, the message under it.
+        const auto firstId = a.c.container.read(bindStateProvider)->state().captchaId;
+        type(dialog->captchaField()->lineEdit(), QStringLiteral("0000x"));
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QTRY_COMPARE(dialog->captchaError(),
+                     std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
+        QCOMPARE(dialog->captchaField()->text(), QString());
+        QTRY_VERIFY(a.c.container.read(bindStateProvider)->state().captchaId != firstId);
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+
+        // The right answer: the code step, the countdown, the toast; "+86" went to the service.
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        QTest::keyClick(dialog->captchaField()->lineEdit(), Qt::Key_Return);  // Enter = 下一步
+        QTRY_COMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的手机"));
+        QCOMPARE(dialog->maskedTarget(), QStringLiteral("138****8000"));
+        QCOMPARE(dialog->codeSection()->resendLink()->text(), QStringLiteral("60秒后重发"));
+        QVERIFY(!dialog->codeSection()->resendLink()->isEnabled());
+        QCOMPARE(primary->text(), QStringLiteral("确认"));
+        const QString code = a.c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
+        QCOMPARE(code.size(), 6);
+
+        // Five digits: refused here, nothing sent.
+        AppTextField* codeField = dialog->codeSection()->codeField();
+        type(codeField->lineEdit(), code.left(5));
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QCOMPARE(codeField->errorText(),
+                 std::optional<QString>(QStringLiteral("验证码长度不正确")));
+        QVERIFY(
+            a.c.f.service
+                ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
+                .isEmpty());
+        // A wrong code: the service's refusal as an error toast; the step and the code stay.
+        const QString wrong =
+            code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        type(codeField->lineEdit(), wrong);
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QTRY_COMPARE(a.toast(), QStringLiteral("验证码错误或已过期"));
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(codeField->text(), wrong);
+        QCOMPARE(a.c.container.read(bindStateProvider)->state().phoneError,
+                 std::optional<QString>(QStringLiteral("验证码错误或已过期")));
+
+        // The right code: closed with true, "验证成功！", and the account has the number.
+        type(codeField->lineEdit(), code);
+        QTest::mouseClick(primary, Qt::LeftButton);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, true);
+        QCOMPARE(a.toast(), QStringLiteral("验证成功！"));
+        await(a.auth()->refreshUserInfo());
+        QCOMPARE(a.auth()->state().user->phone,
+                 std::optional<QString>(QStringLiteral("+86") + kPhone));
+    }
+
+    // The countdown counts against the clock: a fake one, advanced by hand, no sleeping.
+    void countdownAndGoingBack() {
+        Account a;
+        test::FakeClock clock;
+        clock.set(QDateTime::currentDateTime());
+        const std::shared_ptr<Bind> bind = a.c.container.read(bindProvider);
+        VerificationCodeDialog::Options options{
+            VerificationType::phone, QStringLiteral("绑定手机号"), QString(),
+            [bind](QString contact, QString id, QString answer) {
+                return bind->sendPhoneCode(std::move(answer), std::move(id), std::move(contact));
+            },
+            [bind](QString contact, QString code) {
+                return bind->bindPhone(std::move(contact), std::move(code));
+            }};
+        auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options, clock);
+        dialog->open();
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+        type(dialog->targetField()->lineEdit(), kPhone);
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        await(dialog->sendCode());
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        QPushButton* resend = dialog->codeSection()->resendLink();
+        clock.advance(1);
+        dialog->mixin()->tick();
+        QCOMPARE(resend->text(), QStringLiteral("59秒后重发"));
+        clock.advance(58);
+        dialog->mixin()->tick();
+        QCOMPARE(resend->text(), QStringLiteral("1秒后重发"));
+        clock.advance(1);
+        dialog->mixin()->tick();
+        QCOMPARE(resend->text(), QStringLiteral("重新获取"));
+        QVERIFY(resend->isEnabled());
+
+        // "修改": back to the first step, the countdown gone, the code emptied, the rest kept.
+        type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123"));
+        QTest::mouseClick(dialog->changeLink(), Qt::LeftButton);
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
+        QCOMPARE(dialog->mixin()->countdownSeconds(), 0);
+        QCOMPARE(dialog->codeSection()->codeField()->text(), QString());
+        QCOMPARE(dialog->targetField()->text(), kPhone);
+        // A new send after "修改" starts a fresh 60 seconds (a new captcha: the first one is used).
+        await(dialog->loadCaptcha());
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        a.c.f.service->script(QStringLiteral("POST"),
+                              QStringLiteral("/api/v1/users/me/send-phone-code"),
+                              answer(200, R"({"code":0,"message":"ok","data":null})"));
+        await(dialog->sendCode());
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(dialog->mixin()->countdownSeconds(), 60);
+        dialog->reject();
+    }
+
+    // The image box: a picture, bytes that are not one, and no captcha at all.
+    void captchaStates() {
+        Account a;
+        a.c.f.service->script(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
+            answer(200, R"({"code":0,"message":"ok","data":{"captcha_id":"c1",)"
+                        R"("image":"bm90IGEgcGljdHVyZQ==","expire_seconds":300}})"));
+        auto result = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), result), {});
+        VerificationCodeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
+        // "not a picture": the refresh box, never a broken image.
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
+        // A failed load: the refresh box too, and a send without an identifier is refused.
+        a.c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
+                              answer(500, R"({"code":9001,"message":"x"})"));
+        a.c.container.read(bindStateProvider)->setCaptchaData(std::nullopt, std::nullopt);
+        QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
+        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
+        type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
+        await(dialog->sendCode());
+        QCOMPARE(dialog->captchaError(),
+                 std::optional<QString>(QStringLiteral("图形验证码未加载，请刷新")));
+        // The service's own again: a picture.
+        QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+        // "取消": closed without a result.
+        QTest::mouseClick(dialog->actions()->cancel(), Qt::LeftButton);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, false);
+    }
+
+    // The code field takes digits only and keeps the digits of a pasted sentence.
+    void codeFieldTakesDigits() {
+        Account a;
+        auto result = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        VerificationCodeDialog* dialog = openDialog(a);
+        QVERIFY(dialog);
+        type(dialog->targetField()->lineEdit(), kPhone);
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        await(dialog->sendCode());
+        QLineEdit* code = dialog->codeSection()->codeField()->lineEdit();
+        QTest::keyClicks(code, QStringLiteral("12ab3"));
+        QCOMPARE(code->text(), QStringLiteral("123"));
+        code->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("您的验证码：654 321，5分钟内有效"));
+        code->setFocus();
+        QTest::keySequence(code, QKeySequence::Paste);
+        QCOMPARE(code->text(), QStringLiteral("654321"));
+        dialog->reject();
+        QTRY_VERIFY(result->has_value());
+    }
+
+    // Refusals of the service, each where the dialog shows it.
+    void refusals_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("onSend");  // under the captcha; else an error toast on submit
+        QTest::newRow("today's limit")
+            << "/api/v1/users/me/send-phone-code" << QByteArray(R"({"code":4304,"message":"x"})")
+            << "该手机号今日发送次数已达上限" << true;
+        QTest::newRow("too often")
+            << "/api/v1/users/me/send-phone-code" << QByteArray(R"({"code":4302,"message":"x"})")
+            << "请求过于频繁，请稍后再试" << true;
+        QTest::newRow("number taken")
+            << "/api/v1/users/me/bind-phone" << QByteArray(R"({"code":4102,"message":"x"})")
+            << "该手机号已被其他账号绑定" << false;
+        QTest::newRow("expired code")
+            << "/api/v1/users/me/bind-phone" << QByteArray(R"({"code":4101,"message":"x"})")
+            << "验证码错误或已过期" << false;
+    }
+    void refusals() {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, onSend);
+        Account a;
+        a.c.f.service->script(QStringLiteral("POST"), route, answer(200, body));
+        auto result = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        VerificationCodeDialog* dialog = openDialog(a);
+        QVERIFY(dialog);
+        type(dialog->targetField()->lineEdit(), kPhone);
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        await(dialog->sendCode());
+        if (onSend) {
+            QCOMPARE(dialog->captchaError(), std::optional<QString>(message));
+            QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
+        } else {
+            type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123456"));
+            await(dialog->submit());
+            QCOMPARE(a.toast(), message);
+            QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+            QVERIFY(!dialog->actions()->primary()->isBusy());
+        }
+        dialog->reject();
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, false);
+    }
+
+    // Change the e-mail: unbind with the password, the user refreshed, then bind a new one.
+    void changeTheEmail() {
+        Account a;
+        // Bound first, through the bind dialog.
+        auto bound = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), bound), {});
+        VerificationCodeDialog* dialog = openDialog(a);
+        QVERIFY(dialog);
+        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
+        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        await(dialog->sendCode());
+        QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
+        QCOMPARE(dialog->maskedTarget(), QStringLiteral("pl***@example.com"));
+        type(dialog->codeSection()->codeField()->lineEdit(),
+             a.c.f.service->lastCodeSentTo(QStringLiteral("player@example.com")));
+        await(dialog->submit());
+        QTRY_COMPARE(*bound, std::optional<bool>(true));
+        await(a.auth()->refreshUserInfo());
+        QCOMPARE(a.auth()->state().user->email,
+                 std::optional<QString>(QStringLiteral("player@example.com")));
+
+        auto changed = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showChangeEmailDialog(a.app.get(), a.c.container,
+                                                 QStringLiteral("pla***@example.com")),
+                           changed),
+                      {});
+        UnbindEmailDialog* unbind = nullptr;
+        QTRY_VERIFY((unbind = a.app->findChild<UnbindEmailDialog*>()));
+        QCOMPARE(unbind->message(),
+                 QStringLiteral("请输入密码以确认解绑当前邮箱 pla***@example.com"));
+        QTRY_COMPARE(QApplication::focusWidget(), unbind->passwordField()->lineEdit());
+        QVERIFY(unbind->passwordField()->isObscured());
+        QTest::mouseClick(unbind->confirmButton(), Qt::LeftButton);
+        QCOMPARE(unbind->passwordField()->errorText(),
+                 std::optional<QString>(QStringLiteral("请输入密码")));
+        type(unbind->passwordField()->lineEdit(), QStringLiteral("wrong password"));
+        await(unbind->submit());
+        QVERIFY(unbind->passwordField()->errorText().has_value());
+        QVERIFY(unbind->isOpen());
+        // Enter submits with the right password; the bind dialog follows at once.
+        type(unbind->passwordField()->lineEdit(), kPassword);
+        QTest::keyClick(unbind->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
+        VerificationCodeDialog* next = nullptr;
+        QTRY_VERIFY((next = a.app->findChild<VerificationCodeDialog*>()) && next->isOpen());
+        QCOMPARE(a.auth()->state().user->email.value_or(QString()), QString());  // refreshed
+        // Cancelling the bind leaves the account without an e-mail.
+        QTest::mouseClick(next->actions()->cancel(), Qt::LeftButton);
+        QTRY_COMPARE(*changed, std::optional<bool>(false));
+        await(a.auth()->refreshUserInfo());
+        QCOMPARE(a.auth()->state().user->email.value_or(QString()), QString());
+    }
+};
+
+QTEST_MAIN(TestAccountDialogs)
+#include "tst_account_dialogs.moc"

@@ -1,0 +1,73 @@
+// How contacts are shown partly hidden: in the code step of a verification and in the profile.
+
+#include <QTest>
+
+#include "contact_masks.h"
+
+using namespace tarnwick;
+
+class TestContactMasks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void profile_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("+86 prefix") << "+8613800138000"
+                                    << "138****8000";
+        QTest::newRow("86 without +") << "8613800138000"
+                                      << "138****8000";
+        QTest::newRow("bare 11 digits") << "13800138000"
+                                        << "138****8000";
+        QTest::newRow("empty: bind") << ""
+                                     << "";
+        QTest::newRow("10 digits: bind") << "1380013800"
+                                         << "";
+        QTest::newRow("+1 and 10 digits: bind") << "+12025550123"
+                                                << "";
+        QTest::newRow("11 characters, not all digits, unchanged") << "138-0013-80"
+                                                                  << "138-0013-80";
+    }
+    void profile() {
+        QFETCH(QString, phone);
+        QFETCH(QString, shown);
+        QCOMPARE(ContactMasks::maskPhone(phone), shown);
+    }
+
+    void profileEmail_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("long local part keeps 3") << "player@example.com"
+                                                 << "pla***@example.com";
+        QTest::newRow("3 characters kept whole") << "abc@example.com"
+                                                 << "abc***@example.com";
+        QTest::newRow("1 character") << "a@example.com"
+                                     << "a***@example.com";
+        QTest::newRow("no @") << "example.com"
+                              << "";
+        QTest::newRow("two @") << "a@b@c"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void profileEmail() {
+        QFETCH(QString, email);
+        QFETCH(QString, shown);
+        QCOMPARE(ContactMasks::maskEmail(email), shown);
+    }
+
+    void codeStep() {
+        QCOMPARE(ContactMasks::phoneForCodeStep(QStringLiteral("13800138000")),
+                 QStringLiteral("138****8000"));
+        QCOMPARE(ContactMasks::phoneForCodeStep(QStringLiteral("1380013800")),
+                 QStringLiteral("1380013800"));
+        QCOMPARE(ContactMasks::emailForCodeStep(QStringLiteral("player@example.com")),
+                 QStringLiteral("pl***@example.com"));
+        // A local part of 2 characters or fewer is shown as typed.
+        QCOMPARE(ContactMasks::emailForCodeStep(QStringLiteral("ab@example.com")),
+                 QStringLiteral("ab@example.com"));
+        QCOMPARE(ContactMasks::emailForCodeStep(QStringLiteral("a@b@c")), QStringLiteral("a@b@c"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContactMasks)
+#include "tst_contact_masks.moc"
