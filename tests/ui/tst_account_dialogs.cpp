@@ -84,7 +84,9 @@ QString captchaAnswer(Account& a) {
     return id ? a.c.f.service->captchaAnswer(*id) : QString();
 }
 
+// Types into a field as a user does: it takes the focus first.
 void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
     edit->clear();
     QTest::keyClicks(edit, text);
 }

@@ -171,6 +171,21 @@ private Q_SLOTS:
         test::await(std::move(task));
     }
 
+    // The window goes with the dialog still open: the waiter hears Rejected, it does not hang.
+    void destroyedUnfinishedAnswersRejected() {
+        auto* h = new Host;
+        DialogFrame* frame = h->open(DialogFrame::Look{});
+        std::optional<int> got;
+        const auto wait = [](DialogFrame* f, std::optional<int>& out) -> QCoro::Task<> {
+            out = co_await f->result();
+        };
+        auto task = wait(frame, got);
+        delete h;
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, int(DialogFrame::Rejected));
+        test::await(std::move(task));
+    }
+
     void accessibleNames() {
         Host h;
         DialogFrame* frame = h.open();

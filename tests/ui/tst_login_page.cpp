@@ -16,10 +16,10 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
-#include "dialogs/forgot_password_dialog.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
+#include "dialogs/forgot_password_dialog.h"
 #include "models/credentials.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "theme/app_colors.h"
 #include "theme/card_shadow.h"
@@ -132,8 +133,13 @@ void DialogFrame::done(int result) {
 
 QCoro::Task<int> DialogFrame::result() {
     if (_finished) co_return _result;
-    QPointer<DialogFrame> self(this);
-    const int value = co_await qCoro(this, &DialogFrame::finished);
+    // Heard through a relay that the awaiting frame owns: a dialog destroyed before it finished
+    // (its window went) still answers, Rejected, instead of leaving the waiter hanging.
+    auto relay = std::make_unique<DialogResultRelay>();
+    DialogResultRelay* r = relay.get();
+    connect(this, &DialogFrame::finished, r, &DialogResultRelay::answered);
+    connect(this, &QObject::destroyed, r, [r] { Q_EMIT r->answered(Rejected); });
+    const int value = co_await qCoro(r, &DialogResultRelay::answered);
     co_return value;
 }
 

@@ -1,0 +1,279 @@
+// "忘记密码？" on the real dialog against the local service: the four steps, their rules and
+// texts, the step indicator, the countdown on a fake clock, and signing in with the new password.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/app_text_field.h"
+#include "controls/busy_button.h"
+#include "controls/toast_helper.h"
+#include "dialogs/forgot_password_dialog.h"
+#include "dialogs/verification_code_mixin.h"
+#include "infrastructure_providers.h"
+#include "pages/auth_widgets.h"
+#include "pages/captcha_input_field.h"
+#include "pages/login_page.h"
+#include "routes/my_app.h"
+#include "services/captcha_api_service.h"
+#include "services/user_api_service.h"
+#include "shell/navigator.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+const QString kPhone = QStringLiteral("13800138000");
+
+// An account with a bound phone number, signed out again, and the login window.
+struct Forgotten {
+    Forgotten() {
+        c.f.registerAccount(kUser, kPassword);
+        const Credentials credentials{kUser, kPassword};
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        auto auth = c.container.read(authProvider);
+        ready = await(auth->login(credentials, device));
+        const auto captcha = await(c.container.read(captchaApiServiceProvider)->getCaptcha());
+        ready = ready && captcha.isSuccess();
+        if (!ready) return;
+        const auto users = c.container.read(userApiServiceProvider);
+        const CaptchaAnswer answer{captcha.value().captchaId,
+                                   c.f.service->captchaAnswer(captcha.value().captchaId)};
+        // Bound as the bare number: the service keeps its resend pause per number as written,
+        // and the reset below writes it with "+86".
+        ready = await(users->sendPhoneCode(answer, kPhone)).isSuccess() &&
+                await(users->bindPhone(kPhone, c.f.service->lastCodeSentTo(kPhone))).isSuccess();
+        await(auth->logout());
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+        app->activateWindow();
+    }
+    LoginPage* login() const { return qobject_cast<LoginPage*>(app->navigator()->currentWidget()); }
+    ForgotPasswordDialog* open() {
+        QTest::mouseClick(login()->form()->forgotLink(), Qt::LeftButton);
+        ForgotPasswordDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = app->findChild<ForgotPasswordDialog*>()); }))
+            return nullptr;
+        return dialog;
+    }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+
+    test::ClientFixture c;
+    bool ready = false;
+    std::unique_ptr<MyApp> app;
+};
+
+// Types into a field as a user does: it takes the focus first.
+void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+QString error(AppTextField* field) {
+    return field->errorText().value_or(QString());
+}
+}  // namespace
+
+class TestPasswordReset : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    void byPhoneThenSignInWithTheNewPassword() {
+        Forgotten f;
+        QVERIFY(f.ready);
+        f.c.f.service->clearRequests();
+        ForgotPasswordDialog* d = f.open();
+        QVERIFY(d);
+        // The captcha loads at once, before any method is chosen.
+        QTRY_COMPARE(
+            f.c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"))
+                .size(),
+            1);
+        QCOMPARE(d->title(), QStringLiteral("找回密码"));
+        QCOMPARE(d->subtitle(), QStringLiteral("请选择验证方式"));
+        QVERIFY(!d->indicator()->isVisible());
+        QCOMPARE(d->phoneOption()->accessibleName(), QStringLiteral("通过手机号找回"));
+        QCOMPARE(d->emailOption()->accessibleName(), QStringLiteral("通过邮箱找回"));
+
+        QTest::mouseClick(d->phoneOption(), Qt::LeftButton);
+        QCOMPARE(d->title(), QStringLiteral("手机找回"));
+        QCOMPARE(d->subtitle(), QStringLiteral("请输入您的注册手机号"));
+        QVERIFY(d->indicator()->isVisible());
+        QCOMPARE(d->indicator()->circleState(1), QStringLiteral("active"));
+        QCOMPARE(d->indicator()->label(1), QStringLiteral("验证手机"));
+        QCOMPARE(d->indicator()->circleState(2), QStringLiteral("idle"));
+
+        // The number's rules; a failing number leaves the captcha unchecked.
+        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        QCOMPARE(error(d->phoneField()), QStringLiteral("请输入手机号"));
+        for (const QString& bad : {QStringLiteral("1380013800"), QStringLiteral("12800138000")}) {
+            type(d->phoneField()->lineEdit(), bad);
+            QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+            QCOMPARE(error(d->phoneField()), QStringLiteral("请输入正确的手机号"));
+            QCOMPARE(d->captchaError(), std::nullopt);
+        }
+        type(d->phoneField()->lineEdit(), kPhone + QStringLiteral("5"));
+        QCOMPARE(d->phoneField()->text(), kPhone);  // at most 11
+        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        QCOMPARE(d->captchaError(), std::optional<QString>(QStringLiteral("请输入图形验证码")));
+        // A wrong answer: a new captcha, the answer emptied, the refusal under it.
+        QTRY_VERIFY(d->captchaId().has_value());
+        type(d->captchaField()->lineEdit(), QStringLiteral("00x0"));
+        await(d->sendCode());
+        QCOMPARE(d->captchaError(),
+                 std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
+        QCOMPARE(d->captchaField()->text(), QString());
+        QTRY_COMPARE(d->captchaField()->imageBoxState(), QStringLiteral("image"));
+
+        // The right answer: the code step; the number went with "+86" and is shown without.
+        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
+        QTest::keyClick(d->captchaField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
+        QCOMPARE(f.toast(), QStringLiteral("验证码已发送至您的手机"));
+        const auto sent = f.c.f.service->requestsTo(QStringLiteral("POST"),
+                                                    QStringLiteral("/api/v1/auth/send-reset-code"));
+        QVERIFY(sent.last().body.contains("\"+8613800138000\""));
+        QCOMPARE(d->title(), QStringLiteral("验证身份"));
+        QCOMPARE(d->subtitle(), QStringLiteral("我们已向您的手机发送了验证码"));
+        QCOMPARE(d->sentToLabel()->text(), QStringLiteral("验证码已发送至 ") + kPhone);
+        QCOMPARE(d->resendLink()->text(), QStringLiteral("60秒后重发"));
+        QVERIFY(!d->resendLink()->isEnabled());
+        QCOMPARE(d->indicator()->circleText(1), QStringLiteral("✓"));
+        QCOMPARE(d->indicator()->circleState(1), QStringLiteral("completed"));
+        QCOMPARE(d->indicator()->circleState(2), QStringLiteral("active"));
+
+        // The code is checked here for its length only.
+        type(d->codeField()->lineEdit(), QStringLiteral("12345"));
+        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
+        QCOMPARE(error(d->codeField()), QStringLiteral("验证码长度不正确"));
+        const QString code = f.c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
+        type(d->codeField()->lineEdit(), code);
+        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
+        QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
+        QCOMPARE(d->title(), QStringLiteral("设置新密码"));
+        QCOMPARE(d->indicator()->circleState(3), QStringLiteral("active"));
+        QCOMPARE(d->indicator()->circleText(2), QStringLiteral("✓"));
+
+        // The password's rules, in order.
+        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+        QCOMPARE(error(d->passwordField()), QStringLiteral("请输入新密码"));
+        type(d->passwordField()->lineEdit(), QStringLiteral("12345"));
+        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+        QCOMPARE(error(d->passwordField()), QStringLiteral("密码至少需要6个字符"));
+        QCOMPARE(error(d->confirmField()), QString());
+        const QString fresh = QStringLiteral(" new pass ");  // spaces are kept
+        type(d->passwordField()->lineEdit(), fresh);
+        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+        QCOMPARE(error(d->confirmField()), QStringLiteral("请再次输入新密码"));
+        type(d->confirmField()->lineEdit(), QStringLiteral("other pass"));
+        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+        QCOMPARE(error(d->confirmField()), QStringLiteral("两次输入的密码不一致"));
+        // Refused once (an expired code, as the service words it): under the new password.
+        devservice::ScriptedAnswer expired;
+        expired.status = 200;
+        expired.body = R"({"code":4101,"message":"验证码错误或已过期"})";
+        expired.contentType = "application/json";
+        f.c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"),
+                              expired);
+        type(d->confirmField()->lineEdit(), fresh);
+        await(d->resetPassword());
+        QVERIFY(error(d->passwordField()).contains(QStringLiteral("验证码错误或已过期")));
+        QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
+
+        // Enter presses "重置密码" again: reset, the toast, and the new password signs in.
+        QTest::keyClick(d->confirmField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f.toast(), QStringLiteral("密码重置成功，请使用新密码登录"));
+        QTRY_VERIFY(!f.app->findChild<ForgotPasswordDialog*>());
+        LoginForm* form = f.login()->form();
+        type(form->usernameField()->lineEdit(), kUser);
+        type(form->passwordField()->lineEdit(), fresh);
+        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+    }
+
+    void byEmailWithoutCaptcha() {
+        Forgotten f;
+        ForgotPasswordDialog* d = f.open();
+        QTest::mouseClick(d->emailOption(), Qt::LeftButton);
+        QCOMPARE(d->title(), QStringLiteral("邮箱找回"));
+        QCOMPARE(d->subtitle(), QStringLiteral("请输入您的注册邮箱"));
+        QCOMPARE(d->indicator()->label(1), QStringLiteral("验证邮箱"));
+        QVERIFY(!d->captchaField()->isVisible());
+        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        QCOMPARE(error(d->emailField()), QStringLiteral("请输入邮箱地址"));
+        type(d->emailField()->lineEdit(), QStringLiteral("player@"));
+        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        QCOMPARE(error(d->emailField()), QStringLiteral("请输入正确的邮箱地址"));
+        // No account has this address: the service's words under the field.
+        type(d->emailField()->lineEdit(), QStringLiteral("nobody@example.com"));
+        await(d->sendCode());
+        QVERIFY(!error(d->emailField()).isEmpty());
+        QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputAccount);
+        const auto sent = f.c.f.service->requestsTo(QStringLiteral("POST"),
+                                                    QStringLiteral("/api/v1/auth/send-reset-code"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.last().body.contains("\"captcha_code\":\"\""));
+        QVERIFY(!sent.last().body.contains("\"phone\""));
+    }
+
+    // The resend countdown runs on the clock it is given.
+    void countdown() {
+        Forgotten f;
+        test::FakeClock clock;
+        clock.set(QDateTime::currentDateTime());
+        auto* d = new ForgotPasswordDialog(f.app.get(), f.c.container, clock);
+        d->open();
+        d->chooseMethod(ResetMethod::phone);
+        QTRY_VERIFY(d->captchaId().has_value());
+        type(d->phoneField()->lineEdit(), kPhone);
+        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
+        await(d->sendCode());
+        QCOMPARE(d->resendLink()->text(), QStringLiteral("60秒后重发"));
+        clock.advance(30);
+        d->mixin()->tick();
+        QCOMPARE(d->resendLink()->text(), QStringLiteral("30秒后重发"));
+        clock.advance(30);
+        d->mixin()->tick();
+        QCOMPARE(d->resendLink()->text(), QStringLiteral("重新发送"));
+        QVERIFY(d->resendLink()->isEnabled());
+        d->reject();
+    }
+
+    // Closing while a send is on its way: nothing changes afterwards, nothing crashes.
+    void closedWhileSending() {
+        Forgotten f;
+        devservice::ScriptedAnswer slow;
+        slow.status = 200;
+        slow.body = R"({"code":0,"message":"ok","data":null})";
+        slow.contentType = "application/json";
+        slow.delayMs = 400;
+        f.c.f.service->script(QStringLiteral("POST"),
+                              QStringLiteral("/api/v1/auth/send-reset-code"), slow);
+        ForgotPasswordDialog* d = f.open();
+        QTest::mouseClick(d->emailOption(), Qt::LeftButton);
+        type(d->emailField()->lineEdit(), QStringLiteral("player@example.com"));
+        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        QVERIFY(d->sendButton()->isBusy());
+        QVERIFY(!d->sendButton()->isEnabled());
+        QPointer<ForgotPasswordDialog> gone(d);
+        QTest::mouseClick(d->backLink(), Qt::LeftButton);
+        QTRY_VERIFY(gone.isNull());
+        QTest::qWait(600);  // the answer arrives to nobody
+        QCOMPARE(f.toast(), QString());
+    }
+};
+
+QTEST_MAIN(TestPasswordReset)
+#include "tst_password_reset.moc"
