@@ -1,0 +1,257 @@
+// The profile menu under the top bar's person button and the profile page: who is signed in,
+// copying the ID, the binding rows, signing out with its confirmation.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/account_widgets.h"
+#include "controls/toast_helper.h"
+#include "dialogs/binding_dialogs.h"
+#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/update_dialog.h"
+#include "dialogs/verification_code_dialog.h"
+#include "infrastructure_providers.h"
+#include "pages/profile_page.h"
+#include "routes/my_app.h"
+#include "services/captcha_api_service.h"
+#include "services/user_api_service.h"
+#include "shell/main_shell.h"
+#include "shell/navigator.h"
+#include "shell/navigator_service.h"
+#include "shell/profile_menu.h"
+#include "shell/sidebar.h"
+#include "shell/top_bar.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+// Signed in, the window on the catalog, the navigator registered as start-up registers it.
+struct Profile {
+    Profile() {
+        c.f.registerAccount(kUser, kPassword);
+        const Credentials credentials{kUser, kPassword};
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        signedIn = await(auth()->login(credentials, device));
+        // Written once per process, as start-up writes it.
+        if (!NavigatorService::instance().hasNavigatorKey())
+            NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
+        app = std::make_unique<MyApp>(c.container, NavigatorService::navigatorKey());
+        app->resize(1000, 700);
+        app->show();
+        app->navigator()->replace(QStringLiteral("/scripts"));
+        app->activateWindow();
+    }
+    std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
+    TopBar* topBar() const {
+        return qobject_cast<MainShell*>(app->navigator()->currentWidget())->topBar();
+    }
+    ProfileMenu* menu() const { return topBar()->profileMenu(); }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+
+    test::ClientFixture c;
+    bool signedIn = false;
+    std::unique_ptr<MyApp> app;
+};
+}  // namespace
+
+class TestProfile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    void menuOpensClosesAndCopies() {
+        Profile p;
+        QVERIFY(p.signedIn);
+        QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
+        QToolButton* trigger = p.topBar()->profileButton();
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QVERIFY(p.menu()->isOpen());
+        ProfileMenuContent* panel = p.menu()->content();
+        QCOMPARE(panel->width(), 320);
+        // Its top-right corner 8 below the button's bottom-right.
+        const QPoint corner =
+            trigger->mapTo(p.app.get(), QPoint(trigger->width(), trigger->height()));
+        QCOMPARE(panel->geometry().topRight() + QPoint(1, 0), corner + QPoint(0, 8));
+        QCOMPARE(panel->header()->name(), kUser);
+        const QString id = p.auth()->state().user->id;
+        QCOMPARE(panel->header()->idTile()->text(), QStringLiteral("ID: ") + id);
+        QCOMPARE(panel->bindings()->phoneRow()->value(), QStringLiteral("绑定"));
+        QCOMPARE(panel->bindings()->emailRow()->value(), QStringLiteral("绑定"));
+        QCOMPARE(panel->logoutButton()->text(), QStringLiteral("退出登录"));
+
+        // The ID goes to the clipboard; the menu stays.
+        QTest::mouseClick(panel->header()->idTile(), Qt::LeftButton);
+        QCOMPARE(p.c.clipboard->copied, QStringList{id});
+        QCOMPARE(p.toast(), QStringLiteral("用户ID已复制"));
+        QVERIFY(p.menu()->isOpen());
+
+        // A second press on the button closes it; Esc too.
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QVERIFY(!p.menu()->isOpen());
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QVERIFY(p.menu()->isOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p.menu()->isOpen());
+        QCOMPARE(QApplication::focusWidget(), trigger);  // back where it came from
+
+        // A press outside closes it and still operates what it pressed.
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QVERIFY(p.menu()->isOpen());
+        auto* shell = qobject_cast<MainShell*>(p.app->navigator()->currentWidget());
+        QTest::mouseClick(shell->sidebar()->item(1), Qt::LeftButton);
+        QVERIFY(!p.menu()->isOpen());
+        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+    }
+
+    // A row closes the menu and opens its dialog; cancelling it refreshes nothing.
+    void bindingRows() {
+        Profile p;
+        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
+        p.c.f.service->clearRequests();
+        QTest::mouseClick(p.menu()->content()->bindings()->emailRow(), Qt::LeftButton);
+        QVERIFY(!p.menu()->isOpen());
+        VerificationCodeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = p.app->findChild<VerificationCodeDialog*>()));
+        QCOMPARE(dialog->card()->accessibleName(), QStringLiteral("绑定邮箱"));
+        dialog->reject();
+        QTRY_VERIFY(!p.app->findChild<VerificationCodeDialog*>());
+        QTest::qWait(50);
+        QVERIFY(p.c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me"))
+                    .isEmpty());
+
+        // A bound number and address, bound on the service, shown masked after a refresh.
+        const auto users = p.c.container.read(userApiServiceProvider);
+        const auto captchas = p.c.container.read(captchaApiServiceProvider);
+        for (const bool phone : {true, false}) {
+            const auto captcha = await(captchas->getCaptcha());
+            QVERIFY(captcha.isSuccess());
+            const CaptchaAnswer answer{captcha.value().captchaId,
+                                       p.c.f.service->captchaAnswer(captcha.value().captchaId)};
+            const QString target =
+                phone ? QStringLiteral("+8613800138000") : QStringLiteral("player@example.com");
+            QVERIFY(await(phone ? users->sendPhoneCode(answer, target)
+                                : users->sendEmailCode(answer, target))
+                        .isSuccess());
+            const QString code = p.c.f.service->lastCodeSentTo(target);
+            QVERIFY(await(phone ? users->bindPhone(target, code) : users->bindEmail(target, code))
+                        .isSuccess());
+        }
+        await(p.auth()->refreshUserInfo());
+        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
+        QCOMPARE(p.menu()->content()->bindings()->phoneRow()->value(),
+                 QStringLiteral("138****8000"));
+        QCOMPARE(p.menu()->content()->bindings()->emailRow()->value(),
+                 QStringLiteral("pla***@example.com"));
+        // A bound number cannot be changed here: the row only closes the menu.
+        QTest::mouseClick(p.menu()->content()->bindings()->phoneRow(), Qt::LeftButton);
+        QVERIFY(!p.menu()->isOpen());
+        QTest::qWait(50);
+        QVERIFY(!p.app->findChild<VerificationCodeDialog*>());
+        // With an e-mail the row changes it: the unbind dialog comes first.
+        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
+        QTest::mouseClick(p.menu()->content()->bindings()->emailRow(), Qt::LeftButton);
+        UnbindEmailDialog* unbind = nullptr;
+        QTRY_VERIFY((unbind = p.app->findChild<UnbindEmailDialog*>()));
+        QCOMPARE(unbind->message(),
+                 QStringLiteral("请输入密码以确认解绑当前邮箱 pla***@example.com"));
+        unbind->reject();
+        QTRY_VERIFY(!p.app->findChild<UnbindEmailDialog*>());
+    }
+
+    // "退出登录" in the menu: closed first, then the confirmation; 取消, Esc, 确定.
+    void logoutFromTheMenu() {
+        Profile p;
+        for (const QString& answer :
+             {QStringLiteral("cancel"), QStringLiteral("esc"), QStringLiteral("ok")}) {
+            QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
+            QTest::mouseClick(p.menu()->content()->logoutButton(), Qt::LeftButton);
+            QVERIFY(!p.menu()->isOpen());
+            LogoutConfirmDialog* confirm = nullptr;
+            QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()) && confirm->isOpen());
+            QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("退出登录"));
+            QVERIFY(confirm->findChild<QLabel*>(QStringLiteral("dialogBody")));
+            QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
+                     QStringLiteral("确定要退出登录吗？"));
+            if (answer == QLatin1String("cancel"))
+                QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+            else if (answer == QLatin1String("esc"))
+                QTest::keyClick(confirm, Qt::Key_Escape);
+            else
+                QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+            QTRY_VERIFY(!p.app->findChild<LogoutConfirmDialog*>());
+            if (answer != QLatin1String("ok")) {
+                QTest::qWait(50);
+                QVERIFY(p.auth()->state().user.has_value());
+                QCOMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+            }
+        }
+        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(p.app->navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QVERIFY(!p.auth()->state().user.has_value());
+    }
+
+    void profilePage() {
+        Profile p;
+        p.app->navigator()->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(p.app->navigator()->currentWidget());
+        QVERIFY(page);
+        QCOMPARE(page->nameShown(), kUser);
+        QCOMPARE(page->idShown(), QStringLiteral("ID: ") + p.auth()->state().user->id);
+        QCOMPARE(page->sidebar()->selectedIndex(), 0);
+        for (const QString& title : {QStringLiteral("设置"), QStringLiteral("帮助与反馈")}) {
+            QTest::mouseClick(page->entry(title), Qt::LeftButton);
+            QCOMPARE(p.toast(), QStringLiteral("功能开发中..."));
+        }
+        // "关于": the version dialog.
+        QTest::mouseClick(page->entry(QStringLiteral("关于")), Qt::LeftButton);
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = p.app->findChild<VersionDialog*>()));
+        QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));
+        QTest::mouseClick(version->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!p.app->findChild<VersionDialog*>());
+
+        // Its own logout: 取消 keeps the user; 确定 returns to the login page.
+        QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
+        LogoutConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()));
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!p.app->findChild<LogoutConfirmDialog*>());
+        QVERIFY(p.auth()->state().user.has_value());
+        QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
+        QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()));
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QVERIFY(!p.auth()->state().user.has_value());
+    }
+
+    // Nobody signed in: "用户", no ID line, and "-" on the page.
+    void nobody() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());
+        QCOMPARE(page->nameShown(), QStringLiteral("用户"));
+        QCOMPARE(page->idShown(), QStringLiteral("ID: -"));
+        QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
+        ProfileMenuContent* panel = page->topBar()->profileMenu()->content();
+        QCOMPARE(panel->header()->name(), QStringLiteral("用户"));
+        QCOMPARE(panel->header()->idTile(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestProfile)
+#include "tst_profile.moc"
