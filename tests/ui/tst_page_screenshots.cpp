@@ -5,15 +5,23 @@
 #include <QPainter>
 #include <QTest>
 
+#include "account/bind.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
+#include "detached_task.h"
+#include "dialogs/binding_dialogs.h"
+#include "dialogs/forgot_password_dialog.h"
+#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/verification_code_dialog.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
+#include "pages/captcha_input_field.h"
 #include "pages/filter_bar.h"
 #include "pages/login_page.h"
+#include "pages/profile_page.h"
 #include "pages/register_page.h"
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
@@ -22,6 +30,7 @@
 #include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
+#include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "theme/app_theme.h"
 
@@ -176,6 +185,67 @@ private Q_SLOTS:
         QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("catalog_error")));
+    }
+
+    void account() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(page);
+        // The profile menu.
+        QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->topBar()->profileMenu()->isOpen());
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("profile_menu")));
+        page->topBar()->profileMenu()->toggle();
+        // Binding a phone: the first step with its captcha, then the code step.
+        startDetached(
+            [](QWidget* w, ProviderContainer& pc) -> QCoro::Task<> {
+                co_await showBindPhoneDialog(w, pc);
+            }(&app, c.container),
+            QString());
+        VerificationCodeDialog* bind = nullptr;
+        QTRY_VERIFY((bind = app.findChild<VerificationCodeDialog*>()));
+        QTRY_COMPARE(bind->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("bind_phone")));
+        bind->targetField()->lineEdit()->setText(QStringLiteral("13800138000"));
+        const auto id = c.container.read(bindStateProvider)->state().captchaId;
+        bind->captchaField()->lineEdit()->setText(c.f.service->captchaAnswer(*id));
+        test::await(bind->sendCode());
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("bind_phone_code")));
+        bind->reject();
+        QTRY_VERIFY(!app.findChild<VerificationCodeDialog*>());
+        // The logout confirmation and the profile page.
+        startDetached(
+            [](QWidget* w) -> QCoro::Task<> { co_await LogoutConfirmDialog::show(w); }(&app),
+            QString());
+        LogoutConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = app.findChild<LogoutConfirmDialog*>()));
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("logout_confirm")));
+        confirm->reject();
+        app.navigator()->replace(QStringLiteral("/profile"));
+        QTest::qWait(150);
+        QVERIFY(app.grab().save(shot("profile_page")));
+    }
+
+    void passwordReset() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        settle(app, QSize(1000, 700));
+        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        QTest::mouseClick(login->form()->forgotLink(), Qt::LeftButton);
+        ForgotPasswordDialog* reset = nullptr;
+        QTRY_VERIFY((reset = app.findChild<ForgotPasswordDialog*>()));
+        QTest::qWait(150);
+        QVERIFY(app.grab().save(shot("reset_choose")));
+        reset->chooseMethod(ResetMethod::phone);
+        QTRY_COMPARE(reset->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("reset_phone")));
+        reset->reject();
     }
 
     void catalogDark() {

@@ -98,11 +98,15 @@ StepIndicator::StepIndicator(QWidget* parent) : QWidget(parent) {
     grid->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
+            // Level with the middle of the circles.
+            auto* lineCell = new QVBoxLayout;
+            lineCell->addSpacing(19);
             auto* line = new QFrame(this);
             line->setObjectName(QStringLiteral("stepLine"));
             line->setFixedHeight(2);
-            grid->addWidget(line, 1, Qt::AlignTop);
-            line->setContentsMargins(0, 19, 0, 0);
+            lineCell->addWidget(line);
+            lineCell->addStretch();
+            grid->addLayout(lineCell, 1);
             _lines << line;
         }
         auto* cell = new QVBoxLayout;

@@ -45,10 +45,16 @@ UserIdTile::UserIdTile(const QString& id, QWidget* parent)
     setObjectName(QStringLiteral("userIdTile"));
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
-    setLayoutDirection(Qt::RightToLeft);  // the copy icon after the text
-    setIcon(LucideIcons::controlIcon(QStringLiteral("copy"), AppColors::muted));
-    setIconSize(QSize(12, 12));
     setToolTip(QStringLiteral("复制用户ID"));
+    // The text, then a small copy icon after it.
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        LucideIcons::controlIcon(QStringLiteral("copy"), AppColors::muted).pixmap(12, 12));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setGeometry(textWidth + 6, 4, 12, 12);
+    setMinimumWidth(textWidth + 22);
+    setFixedHeight(20);
 }
 
 UserProfileHeader::UserProfileHeader(const std::optional<UserModel>& user,
