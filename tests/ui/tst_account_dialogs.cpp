@@ -41,9 +41,9 @@ devservice::ScriptedAnswer answer(int status, QByteArray body) {
 
 // A signed-in client with its window open on the catalog.
 struct Account {
-    Account() {
-        c.f.registerAccount(kUser, kPassword);
-        const Credentials credentials{kUser, kPassword};
+    explicit Account(const QString& password = kPassword) {
+        c.f.registerAccount(kUser, password);
+        const Credentials credentials{kUser, password};
         const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
                                        QStringLiteral("pc")};
         signedIn = await(c.container.read(authProvider)->login(credentials, device));
@@ -333,6 +333,27 @@ private Q_SLOTS:
         dialog->reject();
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, false);
+    }
+
+    // The password confirms as typed: one that ends in a space is not cut short.
+    void unbindTakesThePasswordAsTyped() {
+        const QString spaced = QStringLiteral("pass word ");
+        Account a(spaced);
+        QVERIFY(a.signedIn);
+        auto* unbind = new UnbindEmailDialog(a.app.get(), a.c.container, std::nullopt);
+        unbind->open();
+        QCOMPARE(unbind->message(), QStringLiteral("请输入密码以确认解绑当前邮箱"));
+        type(unbind->passwordField()->lineEdit(), QStringLiteral("   "));
+        await(unbind->submit());
+        QCOMPARE(unbind->passwordField()->errorText(),
+                 std::optional<QString>(QStringLiteral("请输入密码")));
+        type(unbind->passwordField()->lineEdit(), QStringLiteral("pass word"));
+        await(unbind->submit());
+        QCOMPARE(unbind->passwordField()->errorText(),
+                 std::optional<QString>(QStringLiteral("密码错误")));  // cut short: refused
+        type(unbind->passwordField()->lineEdit(), spaced);
+        await(unbind->submit());
+        QCOMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
     }
 
     // Change the e-mail: unbind with the password, the user refreshed, then bind a new one.

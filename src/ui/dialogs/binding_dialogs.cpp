@@ -73,9 +73,11 @@ QString UnbindEmailDialog::message() const {
 QCoro::Task<> UnbindEmailDialog::submit() {
     QPointer<UnbindEmailDialog> self(this);
     if (_submitting) co_return;
-    const QString password = _password->text().trimmed();
+    // Sent as typed: sign-in takes the password untrimmed, so a password that ends in a space
+    // must be confirmed with it. Only blanks count as nothing typed.
+    const QString password = _password->text();
     _password->setErrorText(std::nullopt);
-    if (password.isEmpty()) {
+    if (password.trimmed().isEmpty()) {
         _password->setErrorText(QStringLiteral("请输入密码"));
         fitContent();
         co_return;
