@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 
+#include "auth/auth_provider.h"
 #include "device_utils.h"
 #include "repositories/auth_repository_impl.h"
 #include "services/api_client.h"
@@ -31,6 +32,13 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
     TrayService::instance().configure(nullptr, nullptr, paths, processes);
     WindowStateListener::instance().resetForTests();
     initWindowManager(window, preferences);
+}
+
+bool ClientFixture::signIn(const QString& username, const QString& password) {
+    f.registerAccount(username, password);
+    const Credentials credentials{username, password};
+    const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc")};
+    return await(container.read(authProvider)->login(credentials, device));
 }
 
 ClientFixture::~ClientFixture() {

@@ -29,6 +29,9 @@ struct ClientFixture {
     std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
     ProviderContainer container;
     ServiceGraph graph;  // built as start-up builds it, on the fixture's keyring store
+
+    // Registers the account on the service and signs in through Auth, as the login page does.
+    bool signIn(const QString& username, const QString& password);
 };
 
 }  // namespace tarnwick::test

@@ -42,11 +42,7 @@ devservice::ScriptedAnswer answer(int status, QByteArray body) {
 // A signed-in client with its window open on the catalog.
 struct Account {
     explicit Account(const QString& password = kPassword) {
-        c.f.registerAccount(kUser, password);
-        const Credentials credentials{kUser, password};
-        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
-                                       QStringLiteral("pc")};
-        signedIn = await(c.container.read(authProvider)->login(credentials, device));
+        signedIn = c.signIn(kUser, password);
         app = std::make_unique<MyApp>(c.container);
         app->resize(1000, 700);
         app->show();
@@ -91,6 +87,13 @@ void type(QLineEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 }  // namespace
+
+// Fills in the contact and the captcha's answer and sends, as the first step's button does.
+void sendTo(Account& a, VerificationCodeDialog* dialog, const QString& contact) {
+    type(dialog->targetField()->lineEdit(), contact);
+    type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+    await(dialog->sendCode());
+}
 
 class TestAccountDialogs : public QObject {
     Q_OBJECT
@@ -197,9 +200,7 @@ private Q_SLOTS:
         auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options, clock);
         dialog->open();
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
-        type(dialog->targetField()->lineEdit(), kPhone);
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-        await(dialog->sendCode());
+        sendTo(a, dialog, kPhone);
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
         QPushButton* resend = dialog->codeSection()->resendLink();
         clock.advance(1);
@@ -272,9 +273,7 @@ private Q_SLOTS:
         startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
-        type(dialog->targetField()->lineEdit(), kPhone);
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-        await(dialog->sendCode());
+        sendTo(a, dialog, kPhone);
         QLineEdit* code = dialog->codeSection()->codeField()->lineEdit();
         QTest::keyClicks(code, QStringLiteral("12ab3"));
         QCOMPARE(code->text(), QStringLiteral("123"));
@@ -317,9 +316,7 @@ private Q_SLOTS:
         startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
-        type(dialog->targetField()->lineEdit(), kPhone);
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-        await(dialog->sendCode());
+        sendTo(a, dialog, kPhone);
         if (onSend) {
             QCOMPARE(dialog->captchaError(), std::optional<QString>(message));
             QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
@@ -364,9 +361,7 @@ private Q_SLOTS:
         startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), bound), {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
-        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-        await(dialog->sendCode());
+        sendTo(a, dialog, QStringLiteral("player@example.com"));
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
         QCOMPARE(dialog->maskedTarget(), QStringLiteral("pl***@example.com"));
         type(dialog->codeSection()->codeField()->lineEdit(),

@@ -51,10 +51,7 @@ void settle(MyApp& app, QSize size) {
 
 // Signs in on the service directly and opens the catalog.
 ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app, QSize size) {
-    c.f.registerAccount(QStringLiteral("player01"), QStringLiteral("Secret 123"));
-    const Credentials credentials{QStringLiteral("player01"), QStringLiteral("Secret 123")};
-    const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"), QStringLiteral("pc")};
-    if (!test::await(c.container.read(authProvider)->login(credentials, device))) return nullptr;
+    if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app, size);
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());

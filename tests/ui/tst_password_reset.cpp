@@ -33,12 +33,8 @@ const QString kPhone = QStringLiteral("13800138000");
 // An account with a bound phone number, signed out again, and the login window.
 struct Forgotten {
     Forgotten() {
-        c.f.registerAccount(kUser, kPassword);
-        const Credentials credentials{kUser, kPassword};
-        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
-                                       QStringLiteral("pc")};
         auto auth = c.container.read(authProvider);
-        ready = await(auth->login(credentials, device));
+        ready = c.signIn(kUser, kPassword);
         const auto captcha = await(c.container.read(captchaApiServiceProvider)->getCaptcha());
         ready = ready && captcha.isSuccess();
         if (!ready) return;

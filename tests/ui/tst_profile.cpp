@@ -37,11 +37,7 @@ const QString kPassword = QStringLiteral("Secret 123");
 // Signed in, the window on the catalog, the navigator registered as start-up registers it.
 struct Profile {
     Profile() {
-        c.f.registerAccount(kUser, kPassword);
-        const Credentials credentials{kUser, kPassword};
-        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
-                                       QStringLiteral("pc")};
-        signedIn = await(auth()->login(credentials, device));
+        signedIn = c.signIn(kUser, kPassword);
         // Written once per process, as start-up writes it.
         if (!NavigatorService::instance().hasNavigatorKey())
             NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());

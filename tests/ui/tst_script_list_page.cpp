@@ -50,13 +50,7 @@ struct Catalog {
         : c(std::move(options)) {}
 
     bool open(bool signIn = true) {
-        if (signIn) {
-            c.f.registerAccount(kUser, kPassword);
-            const Credentials credentials{kUser, kPassword};
-            const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
-                                           QStringLiteral("pc")};
-            if (!await(c.container.read(authProvider)->login(credentials, device))) return false;
-        }
+        if (signIn && !c.signIn(kUser, kPassword)) return false;
         app = std::make_unique<MyApp>(c.container);
         app->resize(1000, 700);
         app->show();

@@ -11,6 +11,16 @@
 
 namespace tarnwick {
 
+DialogFrame::Look accountDialogLook() {
+    DialogFrame::Look look;
+    look.closeButton = false;
+    look.outsideCloses = false;
+    look.width = 448;
+    look.radius = 16;
+    look.margins = QMargins(24, 24, 24, 24);
+    return look;
+}
+
 QWidget* dialogHeader(const QString& iconFile, const QString& title, const QString& subtitle,
                       QWidget* parent, QLabel** titleOut, QLabel** subtitleOut) {
     auto* header = new QWidget(parent);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "controls/dialog_frame.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -11,6 +13,10 @@ class QWidget;
 namespace tarnwick {
 
 // Pieces the account dialogs share.
+
+// The frame of the binding dialogs: radius 16, at most 448 wide, margin 24, no cross, not
+// closed by a click outside.
+DialogFrame::Look accountDialogLook();
 
 // A 64-unit light-orange circle holding an icon, the title (18, semi-bold) and the subtitle.
 QWidget* dialogHeader(const QString& iconFile, const QString& title, const QString& subtitle,

@@ -16,16 +16,6 @@
 namespace tarnwick {
 
 namespace {
-DialogFrame::Look unbindLook() {
-    DialogFrame::Look look;
-    look.closeButton = false;
-    look.outsideCloses = false;
-    look.width = 448;
-    look.radius = 16;
-    look.margins = QMargins(24, 24, 24, 24);
-    return look;
-}
-
 QCoro::Task<bool> showVerification(QWidget* context, ProviderContainer& container,
                                    VerificationCodeDialog::Options options) {
     if (!context) co_return false;
@@ -38,7 +28,7 @@ QCoro::Task<bool> showVerification(QWidget* context, ProviderContainer& containe
 
 UnbindEmailDialog::UnbindEmailDialog(QWidget* over, ProviderContainer& container,
                                      std::optional<QString> currentEmail)
-    : DialogFrame(over, unbindLook()) {
+    : DialogFrame(over, accountDialogLook()) {
     _bind = container.read(bindProvider);
     QWidget* host = card();
     card()->setAccessibleName(QStringLiteral("解绑邮箱"));

@@ -22,18 +22,6 @@
 
 namespace tarnwick {
 
-namespace {
-DialogFrame::Look verificationLook() {
-    DialogFrame::Look look;
-    look.closeButton = false;
-    look.outsideCloses = false;
-    look.width = 448;
-    look.radius = 16;
-    look.margins = QMargins(24, 24, 24, 24);
-    return look;
-}
-}  // namespace
-
 VerificationCodeInputSection::VerificationCodeInputSection(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +63,7 @@ VerificationCodeActions::VerificationCodeActions(QWidget* parent) : QWidget(pare
 
 VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer& container,
                                                Options options, const Clock& clock)
-    : DialogFrame(over, verificationLook()), _options(std::move(options)) {
+    : DialogFrame(over, accountDialogLook()), _options(std::move(options)) {
     _bind = container.read(bindProvider);
     std::tie(_bindState, _bindStateSubscription) = container.watch(bindStateProvider);
     _mixin = new VerificationCodeMixin(clock, this);
