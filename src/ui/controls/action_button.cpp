@@ -22,11 +22,16 @@ ActionButton::ActionButton(const QString& label, const QIcon& icon, const QColor
         fill = AppColors::muted;
         fill.setAlphaF(0.5);
     }
+    // Disabled for a while by its owner (busy): muted, like a button without an action.
+    QColor busy = AppColors::muted;
+    busy.setAlphaF(0.5);
     setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 8px; "
-                       "font-size: 13px; padding: 0 12px; }")
+                       "font-size: 13px; padding: 0 12px; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
             .arg(fill.name(QColor::HexArgb), _foreground.name(),
-                 border ? QStringLiteral("1px solid ") + border->name() : QStringLiteral("none")));
+                 border ? QStringLiteral("1px solid ") + border->name() : QStringLiteral("none"),
+                 busy.name(QColor::HexArgb), AppColors::muted.name()));
     if (enabled) connect(this, &QPushButton::clicked, this, [action] { action(); });
 }
 

@@ -1,6 +1,7 @@
 #include "routes/route_config.h"
 
 #include "pages/login_page.h"
+#include "pages/my_script_page.h"
 #include "pages/profile_page.h"
 #include "pages/register_page.h"
 #include "pages/script_list_page.h"
@@ -24,8 +25,7 @@ QWidget* RouteConfig::generateRoute(const QString& name, ProviderContainer& cont
     if (route == QLatin1String("/home")) return new HomePage(container, parent);
     if (route == QLatin1String("/scripts")) return new ScriptListPage(container, parent);
     if (route == QLatin1String("/profile")) return new ProfilePage(container, parent);
-    // The library brings its own content into the shell.
-    if (route == QLatin1String("/my-scripts")) return new MainShell(container, nullptr, parent);
+    if (route == QLatin1String("/my-scripts")) return new MyScriptPage(container, parent);
     return new LoginPage(container, parent);
 }
 

@@ -1,0 +1,204 @@
+#include "pages/my_assist_card.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controls/action_button.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+const QColor kAmber(0xF5, 0x9E, 0x0B);
+
+// A ring filled to `fraction`, white on the button's colour.
+QIcon ring(qreal fraction) {
+    QPixmap pixmap(QSize(16, 16) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(1, 1, 14, 14), 90 * 16, -qRound(qBound(0.0, fraction, 1.0) * 360 * 16));
+    return QIcon(pixmap);
+}
+}  // namespace
+
+MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
+    setObjectName(QStringLiteral("myAssistCard"));
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("toolCardContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    _noticeRow = new QWidget(content);
+    auto* row = new QHBoxLayout(_noticeRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* warning = new QLabel(_noticeRow);
+    warning->setPixmap(
+        LucideIcons::controlIcon(QStringLiteral("triangle-alert"), kAmber).pixmap(16, 16));
+    row->addWidget(warning);
+    _notice = new QLabel(QStringLiteral("下载完成将自动运行"), _noticeRow);
+    _notice->setObjectName(QStringLiteral("downloadNotice"));
+    row->addWidget(_notice, 1);
+    column->addWidget(_noticeRow);
+    column->addStretch();
+    setContentView(content);
+
+    _actions = new QStackedWidget(this);
+    _actions->setObjectName(QStringLiteral("myCardActions"));
+    _download = new QPushButton(_actions);
+    _download->setObjectName(QStringLiteral("downloadAction"));
+    _download->setFixedHeight(48);
+    _download->setIconSize(QSize(16, 16));
+    _download->setFocusPolicy(Qt::NoFocus);
+    _download->setCursor(Qt::PointingHandCursor);
+    connect(_download, &QPushButton::clicked, this, [this] {
+        if (_state != State::downloading) Q_EMIT downloadRequested();
+    });
+    _actions->addWidget(_download);
+    auto* ready = new QWidget(_actions);
+    auto* buttons = new QHBoxLayout(ready);
+    buttons->setContentsMargins(0, 6, 0, 6);
+    buttons->setSpacing(8);
+    _start = new ActionButton(
+        QStringLiteral("运行"), LucideIcons::icon(QStringLiteral("play"), Qt::white, 14),
+        AppColors::primary, std::nullopt, std::nullopt, [this] { pressStart(); }, ready);
+    _delete = new ActionButton(
+        QStringLiteral("删除"), LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 14),
+        Qt::white, AppColors::text, AppColors::border, [this] { pressDelete(); }, ready);
+    for (ActionButton* b : {_start, _delete}) b->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(_start, 2);
+    buttons->addWidget(_delete, 1);
+    _actions->addWidget(ready);
+    _actions->setFixedHeight(48);
+    setActionsView(_actions);
+}
+
+MyAssistCard::State MyAssistCard::stateFor(const ScriptModel& script,
+                                           const std::optional<DownloadProgress>& progress) {
+    if (progress && progress->isDownloading) return State::downloading;
+    if (progress && progress->isSuccess) return State::justDownloaded;
+    if (!script.isDownloaded) return State::needsDownload;
+    return State::ready;
+}
+
+int MyAssistCard::percentOf(const DownloadProgress& progress) {
+    if (progress.totalBytes <= 0) return 0;
+    return static_cast<int>(progress.currentBytes * 100 / progress.totalBytes);
+}
+
+void MyAssistCard::bind(const ScriptModel& script,
+                        const std::optional<DownloadProgress>& progress) {
+    const bool sameAssistant = script.id == assistant().id;
+    setAssistant(script);
+    _progress = progress;
+    _state = stateFor(script, progress);
+    if (!sameAssistant) {
+        // A pooled card shown for another assistant starts with free buttons.
+        _startBusy = false;
+        _deleteBusy = false;
+    }
+    refreshButtons();
+}
+
+QString MyAssistCard::notice() const {
+    return _noticeRow->isVisible() ? _notice->text() : QString();
+}
+
+void MyAssistCard::refreshButtons() {
+    _noticeRow->setVisible(_state != State::ready);
+    _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
+    QString look = QStringLiteral("download");
+    switch (_state) {
+        case State::needsDownload:
+            _download->setText(QStringLiteral("重新下载"));
+            _download->setIcon(LucideIcons::icon(QStringLiteral("download"), Qt::white, 16));
+            break;
+        case State::downloading: {
+            const int percent = _progress ? percentOf(*_progress) : 0;
+            _download->setText(QStringLiteral("下载中 ") + QString::number(percent) +
+                               QStringLiteral("%"));
+            _download->setIcon(ring(percent / 100.0));
+            look = QStringLiteral("downloading");
+            break;
+        }
+        case State::justDownloaded:
+            _download->setText(QStringLiteral("已下载"));
+            _download->setIcon(LucideIcons::controlIcon(QStringLiteral("check"), Qt::white));
+            look = QStringLiteral("downloaded");
+            break;
+        case State::ready:
+            break;
+    }
+    if (_download->property("look").toString() != look) {
+        _download->setProperty("look", look);
+        _download->style()->unpolish(_download);
+        _download->style()->polish(_download);
+    }
+    _download->setEnabled(_state != State::downloading);
+    _start->setEnabled(!_startBusy);
+    _delete->setEnabled(!_deleteBusy);
+}
+
+void MyAssistCard::pressStart() {
+    if (_startBusy) return;
+    _startBusy = true;
+    refreshButtons();
+    Q_EMIT startRequested();
+    // One press a second at most; the notifier guards the rest.
+    QPointer<MyAssistCard> self(this);
+    QTimer::singleShot(1000, this, [self] {
+        if (!self) return;
+        self->_startBusy = false;
+        self->refreshButtons();
+    });
+}
+
+void MyAssistCard::pressDelete() {
+    if (!_deleteBusy) {
+        _deleteBusy = true;
+        refreshButtons();
+        QPointer<MyAssistCard> self(this);
+        QTimer::singleShot(2000, this, [self] {
+            if (!self) return;
+            self->_deleteBusy = false;
+            self->refreshButtons();
+        });
+    }
+    Q_EMIT deleteRequested();
+}
+
+void MyAssistCard::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                if (_state == State::ready)
+                    _start->click();
+                else
+                    _download->click();
+                return;
+            case Qt::Key_Delete:
+                if (_state == State::ready) _delete->click();
+                return;
+            default:
+                break;
+        }
+    }
+    AssistCardBase::keyPressEvent(event);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPushButton>
+#include <optional>
+
+#include "controls/assist_card_base.h"
+#include "datasources/script_downloader.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace tarnwick {
+
+class ActionButton;
+
+// A library card on the shared frame. Its state follows the assistant and its download:
+// needs download ("重新下载"), downloading (a ring and "下载中 N%"), just downloaded ("已下载"),
+// ready ("运行" and "删除"). Enter or Space runs the card's main button; Delete asks to delete.
+class MyAssistCard : public AssistCardBase {
+    Q_OBJECT
+public:
+    enum class State { needsDownload, downloading, justDownloaded, ready };
+
+    explicit MyAssistCard(QWidget* parent = nullptr);
+    void bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress);
+
+    State state() const { return _state; }
+    static State stateFor(const ScriptModel& script,
+                          const std::optional<DownloadProgress>& progress);
+    // current × 100 / total, whole; 0 for an unknown total.
+    static int percentOf(const DownloadProgress& progress);
+
+    QPushButton* downloadButton() const { return _download; }
+    ActionButton* startButton() const { return _start; }
+    ActionButton* deleteButton() const { return _delete; }
+    QString notice() const;
+    bool isStartBusy() const { return _startBusy; }
+    bool isDeleteBusy() const { return _deleteBusy; }
+
+Q_SIGNALS:
+    void startRequested();
+    void deleteRequested();
+    void downloadRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void pressStart();
+    void pressDelete();
+    void refreshButtons();
+
+    State _state = State::needsDownload;
+    std::optional<DownloadProgress> _progress;
+    bool _startBusy = false;
+    bool _deleteBusy = false;
+    QWidget* _noticeRow;
+    QLabel* _notice;
+    QStackedWidget* _actions;
+    QPushButton* _download;
+    ActionButton* _start;
+    ActionButton* _delete;
+};
+
+}  // namespace tarnwick

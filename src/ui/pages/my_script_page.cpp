@@ -1,0 +1,215 @@
+#include "pages/my_script_page.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/auth_provider.h"
+#include "controls/card_grid_view.h"
+#include "controls/search_field.h"
+#include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/delete_confirm_dialog.h"
+#include "pages/my_assist_card.h"
+#include "pages/placeholder_views.h"
+#include "pages/script_grid_model.h"
+#include "scripts/my_script.h"
+#include "shell/navigator.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+namespace {
+QLabel* crumb(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+}  // namespace
+
+MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
+    : MainShell(container, nullptr, parent) {
+    std::tie(_library, _librarySubscription) = container.watch(myScriptProvider);
+    std::tie(_auth, _authSubscription) = container.watch(authProvider);
+    MyScript* library = _library.get();
+    Auth* auth = _auth.get();
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("scriptListBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QFrame(body);
+    header->setObjectName(QStringLiteral("libraryHeader"));
+    header->setFixedHeight(56);
+    auto* trail = new QHBoxLayout(header);
+    trail->setContentsMargins(24, 0, 24, 0);
+    trail->setSpacing(8);
+    trail->addWidget(crumb(QStringLiteral("我的"), "crumb", header));
+    trail->addWidget(crumb(QStringLiteral(">"), "crumbSeparator", header));
+    trail->addWidget(crumb(QStringLiteral("我的辅助"), "currentCrumb", header));
+    trail->addStretch();
+    column->addWidget(header);
+
+    auto* bar = new QFrame(body);
+    bar->setObjectName(QStringLiteral("filterBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 16, 24, 16);
+    row->setSpacing(12);
+    _search = new SearchField(
+        QString(), [library](const QString& text) { library->updateSearchKeyword(text); }, bar);
+    row->addWidget(_search, 1);
+    _refresh = new QToolButton(bar);
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    _refresh->setFixedSize(44, 44);
+    _refresh->setIconSize(QSize(22, 22));
+    _refresh->setToolTip(QStringLiteral("刷新"));
+    _refresh->setAccessibleName(QStringLiteral("刷新"));
+    _refresh->setCursor(Qt::PointingHandCursor);
+    connect(_refresh, &QToolButton::clicked, this, [library, auth] {
+        startDetached(library->loadData(), QStringLiteral("刷新我的辅助失败"));
+        startDetached(auth->refreshUserInfo(), QStringLiteral("刷新用户信息失败"));
+    });
+    row->addWidget(_refresh);
+    column->addWidget(bar);
+
+    _views = new QStackedWidget(body);
+    _views->setObjectName(QStringLiteral("contentViews"));
+    _loadingView = new LoadingView(_views);
+    _errorView = new ErrorView(
+        [library] { startDetached(library->loadData(), QStringLiteral("重新加载我的辅助失败")); },
+        _views);
+    _model = new ScriptGridModel(this);
+    CardGridView::Cards cards;
+    cards.make = [this](QWidget* parent) -> QWidget* { return makeCard(parent); };
+    cards.bind = [this](QWidget* card, int row) {
+        const ScriptModel& script = _model->script(row);
+        const auto& progress = _library->state().downloadProgress;
+        const auto it = progress.constFind(script.id);
+        static_cast<MyAssistCard*>(card)->bind(
+            script, it == progress.constEnd() ? std::nullopt : std::optional(*it));
+    };
+    cards.outset = AssistCardBase::shadowOutset();
+    _grid = new CardGridView(std::move(cards), 230, _views);
+    _grid->setAccessibleName(QStringLiteral("我的辅助"));
+    _grid->setModel(_model);
+    _emptyView = new EmptyView(QStringLiteral("package"), 80, QString(), QString(), _views);
+    _views->addWidget(_loadingView);
+    _views->addWidget(_errorView);
+    _views->addWidget(_grid);
+    _views->addWidget(_emptyView);
+    column->addWidget(_views, 1);
+    placeContent(body);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        _search->setFocus(Qt::ShortcutFocusReason);
+        _search->selectAll();
+    });
+    connect(library, &MyScript::stateChanged, this, &MyScriptPage::refresh);
+    refresh();
+}
+
+MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
+    auto* card = new MyAssistCard(parent);
+    const auto start = [this, card] {
+        startDetached(handleStart(card->assistant()), QStringLiteral("启动辅助出错"));
+    };
+    connect(card, &MyAssistCard::startRequested, this, start);
+    connect(card, &MyAssistCard::downloadRequested, this, start);
+    connect(card, &MyAssistCard::deleteRequested, this, [this, card] {
+        startDetached(handleDelete(card->assistant()), QStringLiteral("删除辅助出错"));
+    });
+    return card;
+}
+
+MyScriptPage::View MyScriptPage::shownView() const {
+    QWidget* shown = _views->currentWidget();
+    if (shown == _loadingView) return View::Loading;
+    if (shown == _errorView) return View::Error;
+    if (shown == _grid) return View::Grid;
+    return View::Empty;
+}
+
+MyAssistCard* MyScriptPage::cardFor(const QString& id) const {
+    for (QWidget* card : _grid->shownCards()) {
+        auto* mine = static_cast<MyAssistCard*>(card);
+        if (mine->assistant().id == id) return mine;
+    }
+    return nullptr;
+}
+
+void MyScriptPage::refresh() {
+    const MyScriptState& state = _library->state();
+    _search->setInitialText(state.searchKeyword);
+    _refresh->setEnabled(!state.isLoading);
+    _refresh->setIcon(
+        LucideIcons::controlIcon(QStringLiteral("refresh-cw"),
+                                 state.isLoading ? AppColors::muted : AppColors::textSecondary));
+    _model->setScripts(_library->filteredAndSortedScripts(), {});
+    // Progress lives beside the list: the cards on screen are bound again.
+    for (QWidget* card : _grid->shownCards()) {
+        const int row = _grid->rowOf(card);
+        const ScriptModel& script = _model->script(row);
+        const auto it = state.downloadProgress.constFind(script.id);
+        static_cast<MyAssistCard*>(card)->bind(
+            script, it == state.downloadProgress.constEnd() ? std::nullopt : std::optional(*it));
+    }
+    if (state.searchKeyword.isEmpty())
+        _emptyView->setTexts(QStringLiteral("暂无已下载的辅助"),
+                             QStringLiteral("去辅助库添加你需要的辅助吧"));
+    else
+        _emptyView->setTexts(QStringLiteral("没有找到匹配的辅助"),
+                             QStringLiteral("请尝试使用其他关键词搜索"));
+    QWidget* view = state.isLoading          ? static_cast<QWidget*>(_loadingView)
+                    : state.errorMessage     ? static_cast<QWidget*>(_errorView)
+                    : _model->rowCount() > 0 ? static_cast<QWidget*>(_grid)
+                                             : static_cast<QWidget*>(_emptyView);
+    _views->setCurrentWidget(view);
+}
+
+bool MyScriptPage::isCurrentPage() const {
+    const Navigator* navigator = Navigator::of(this);
+    return !navigator || navigator->currentWidget() == this;
+}
+
+QCoro::Task<> MyScriptPage::handleStart(ScriptModel script) {
+    QPointer<MyScriptPage> self(this);
+    const std::shared_ptr<MyScript> library = _library;
+    const std::optional<QString> failure = co_await library->startScript(script.id);
+    if (!self || !self->isCurrentPage()) co_return;
+    if (!failure)
+        ToastHelper::showSuccess(self,
+                                 QStringLiteral("正在启动 ") + script.name + QStringLiteral("..."));
+    else
+        ToastHelper::showError(self, *failure);
+}
+
+QCoro::Task<> MyScriptPage::handleDelete(ScriptModel script) {
+    QPointer<MyScriptPage> self(this);
+    const std::shared_ptr<MyScript> library = _library;
+    const bool confirmed = co_await DeleteConfirmDialog::ask(this, script.name);
+    if (!confirmed || !self) co_return;
+    const std::optional<QString> failure = co_await library->deleteScript(script.id);
+    if (!self) co_return;
+    if (!failure) {
+        ToastHelper::showSuccess(self, QStringLiteral("已删除 ") + script.name);
+        co_return;
+    }
+    const bool inUse = failure->contains(QStringLiteral("正在使用")) ||
+                       failure->contains(QStringLiteral("进程无法访问")) ||
+                       failure->contains(QStringLiteral("拒绝访问"));
+    ToastHelper::showError(self,
+                           inUse ? QStringLiteral("删除失败：文件正在使用中，请关闭相关程序后重试")
+                                 : QStringLiteral("删除失败：") + *failure);
+}
+
+}  // namespace tarnwick

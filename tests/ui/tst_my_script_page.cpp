@@ -1,0 +1,154 @@
+// The library page on real widgets against the local service: the views, the cards' states
+// through a real download, starting with its toasts, one start at a time, and deleting with its
+// confirmation.
+
+#include <QLabel>
+#include <QTest>
+
+#include "auth/auth_provider.h"
+#include "client_fixture.h"
+#include "controls/action_button.h"
+#include "controls/card_grid_view.h"
+#include "controls/search_field.h"
+#include "controls/toast_helper.h"
+#include "dialogs/delete_confirm_dialog.h"
+#include "pages/my_assist_card.h"
+#include "pages/my_script_page.h"
+#include "pages/placeholder_views.h"
+#include "pages/script_grid_model.h"
+#include "repositories/script_repository_impl.h"
+#include "routes/my_app.h"
+#include "scripts/my_script.h"
+#include "shell/navigator.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("player01");
+const QString kPassword = QStringLiteral("Secret 123");
+
+// Signed in with `ids` in the library, the window on "/my-scripts".
+struct Library {
+    explicit Library(const QStringList& ids) {
+        ready = c.signIn(kUser, kPassword);
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        for (const QString& id : ids)
+            ready =
+                ready && await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess();
+        c.container.read(myScriptProvider)->setProgressRemovalDelay(200);
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+        app->navigator()->replace(QStringLiteral("/my-scripts"));
+        app->activateWindow();
+    }
+    MyScriptPage* page() const {
+        return qobject_cast<MyScriptPage*>(app->navigator()->currentWidget());
+    }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+
+    test::ClientFixture c;
+    bool ready = false;
+    std::unique_ptr<MyApp> app;
+};
+}  // namespace
+
+class TestMyScriptPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    void emptyLibraryAndSearch() {
+        Library l({});
+        QVERIFY(l.ready);
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
+        QCOMPARE(l.page()->emptyView()->title(), QStringLiteral("暂无已下载的辅助"));
+        QCOMPARE(l.page()->emptyView()->line(), QStringLiteral("去辅助库添加你需要的辅助吧"));
+        QTest::keyClicks(l.page()->searchField(), QStringLiteral("zz"));
+        QCOMPARE(l.page()->emptyView()->title(), QStringLiteral("没有找到匹配的辅助"));
+        QCOMPARE(l.page()->emptyView()->line(), QStringLiteral("请尝试使用其他关键词搜索"));
+    }
+
+    void sortedByNameWithTheCardsStates() {
+        Library l({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")});
+        QVERIFY(l.ready);
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QCOMPARE(l.page()->model()->rowCount(), 3);
+        for (int i = 1; i < 3; ++i)
+            QVERIFY(l.page()->model()->script(i - 1).name < l.page()->model()->script(i).name);
+        // Not on this machine yet: the download button and its notice.
+        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QCOMPARE(card->state(), MyAssistCard::State::needsDownload);
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+    }
+
+    void downloadThenStartThenRun() {
+        Library l({QStringLiteral("1001")});
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        const QString name = card->assistant().name;
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        // Downloaded, verified, launched; the card says so, then settles on "运行".
+        QTRY_COMPARE(l.toast(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
+        QCOMPARE(l.c.processes->started.size(), 1);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QCOMPARE(card->startButton()->text(), QStringLiteral("运行"));
+        QCOMPARE(card->deleteButton()->text(), QStringLiteral("删除"));
+        // A second press within the second is ignored by the card.
+        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QVERIFY(card->isStartBusy());
+        QVERIFY(!card->startButton()->isEnabled());
+        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!card->isStartBusy());
+        QCOMPARE(l.c.processes->started.size(), 2);
+    }
+
+    // The library's own guard: a start while one runs is refused with its message.
+    void oneStartAtATime() {
+        Library l({QStringLiteral("1001"), QStringLiteral("1002")});
+        QTRY_COMPARE(l.page()->model()->rowCount(), 2);
+        const auto library = l.c.container.read(myScriptProvider);
+        auto first = library->startScript(l.page()->model()->script(0).id);
+        const auto second = await(library->startScript(l.page()->model()->script(1).id));
+        QCOMPARE(second, std::optional<QString>(QStringLiteral("正在启动中，请稍候")));
+        QCOMPARE(await(std::move(first)), std::nullopt);
+        QCOMPARE(l.c.processes->started.size(), 1);
+    }
+
+    // 删除: the confirmation first; 取消 keeps it, 删除 removes it with a toast.
+    void deleteWithConfirmation() {
+        Library l({QStringLiteral("1001")});
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        const ScriptModel script = l.page()->model()->script(0);
+        await(l.c.container.read(myScriptProvider)->startScript(script.id));  // on disk now
+        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        DeleteConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        QCOMPARE(confirm->message(),
+                 QStringLiteral("确定要删除「") + script.name + QStringLiteral("」吗？"));
+        QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("确认删除"));
+        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!l.app->findChild<DeleteConfirmDialog*>());
+        QCOMPARE(l.page()->model()->rowCount(), 1);
+        // The delete button rests for two seconds against double presses.
+        QVERIFY(card->isDeleteBusy());
+        QVERIFY(!card->deleteButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isDeleteBusy(), 3000);
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(l.toast(), QStringLiteral("已删除 ") + script.name);
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
+    }
+};
+
+QTEST_MAIN(TestMyScriptPage)
+#include "tst_my_script_page.moc"
