@@ -6,6 +6,7 @@
 #include "auth/auth_provider.h"
 #include "navigation/navigation.h"
 #include "shell/navigator.h"
+#include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 
@@ -45,6 +46,8 @@ MainShell::MainShell(ProviderContainer& container, QWidget* content, QWidget* pa
     _sidebar = new Sidebar(
         container, 0, [this](int i) { onDestination(i); }, this);
     _content = frame(this, container, _sidebar, content, &_topBar);
+    // Above the whole column, on every signed-in page.
+    _overlay = new RunningAssistOverlay(container, this);
 }
 
 void MainShell::placeContent(QWidget* content) {
@@ -52,6 +55,7 @@ void MainShell::placeContent(QWidget* content) {
     delete replaced;
     delete _content;
     _content = content;
+    if (_overlay->isVisible()) _overlay->raise();
 }
 
 void MainShell::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@ namespace tarnwick {
 
 class Auth;
 class Navigation;
+class RunningAssistOverlay;
 class Sidebar;
 class TopBar;
 
@@ -22,6 +23,7 @@ public:
     TopBar* topBar() const { return _topBar; }
     Sidebar* sidebar() const { return _sidebar; }
     QWidget* content() const { return _content; }
+    RunningAssistOverlay* overlay() const { return _overlay; }
 
     // "/my-scripts" → 1, every other name → 0.
     static int indexForRoute(const QString& routeName);
@@ -38,6 +40,7 @@ private:
     TopBar* _topBar;
     Sidebar* _sidebar;
     QWidget* _content;
+    RunningAssistOverlay* _overlay;
     int _selected = 0;
 };
 

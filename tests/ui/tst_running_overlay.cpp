@@ -1,0 +1,153 @@
+// The running assistant's floating card on the real shell: what it shows, pause, resume, stop,
+// dragging within reach, the position carried across a page change, and how long the running
+// state lives.
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "client_fixture.h"
+#include "routes/my_app.h"
+#include "scripts/script_running.h"
+#include "shell/main_shell.h"
+#include "shell/navigator.h"
+#include "shell/running_assist_overlay.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+
+namespace {
+ScriptModel assistant(const char* id, const char* name) {
+    ScriptModel s;
+    s.id = QString::fromLatin1(id);
+    s.name = QString::fromUtf8(name);
+    return s;
+}
+
+struct Shown {
+    Shown() {
+        ready = c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+        app->navigator()->replace(QStringLiteral("/scripts"));
+    }
+    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
+    RunningAssistOverlay* overlay() const { return shell()->overlay(); }
+    std::shared_ptr<ScriptRunning> running() { return c.container.read(scriptRunningProvider); }
+
+    test::ClientFixture c;
+    bool ready = false;
+    std::unique_ptr<MyApp> app;
+};
+}  // namespace
+
+class TestRunningOverlay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+
+    void showsTheRunAndItsControls() {
+        Shown s;
+        QVERIFY(s.ready);
+        QVERIFY(!s.overlay()->isVisible());  // nothing running, nothing shown
+        QVERIFY(s.running()->markAsRunning(assistant("1001", "原神自动钓鱼")));
+        QVERIFY(s.overlay()->isVisible());
+        QCOMPARE(s.overlay()->position(), QPoint(100, 100));
+        QCOMPARE(s.overlay()->size(), QSize(360, 280));
+        QCOMPARE(s.overlay()->nameShown(), QStringLiteral("原神自动钓鱼"));
+        QCOMPARE(s.overlay()->accessibleName(), QStringLiteral("原神自动钓鱼"));
+        QCOMPARE(s.overlay()->statusText(), QStringLiteral("运行中"));
+        QCOMPARE(s.overlay()->durationText(), QStringLiteral("00:00:00"));
+        QCOMPARE(s.overlay()->execCountText(), QStringLiteral("0次"));
+        QCOMPARE(s.overlay()->errorCountText(), QStringLiteral("0次"));
+        QCOMPARE(s.overlay()->pauseButton()->text(), QStringLiteral("暂停"));
+        QCOMPARE(s.overlay()->stopButton()->text(), QStringLiteral("停止"));
+        // The clock: 3 725 unpaused seconds.
+        for (int i = 0; i < 3725; ++i) s.running()->_onTick();
+        QCOMPARE(s.overlay()->durationText(), QStringLiteral("01:02:05"));
+        // Paused: the ticks are lost; resumed: they count again.
+        QTest::mouseClick(s.overlay()->pauseButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.overlay()->statusText(), QStringLiteral("已暂停"));
+        QCOMPARE(s.overlay()->pauseButton()->text(), QStringLiteral("恢复"));
+        for (int i = 0; i < 10; ++i) s.running()->_onTick();
+        QCOMPARE(s.overlay()->durationText(), QStringLiteral("01:02:05"));
+        QTest::mouseClick(s.overlay()->pauseButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.overlay()->statusText(), QStringLiteral("运行中"));
+        s.running()->_onTick();
+        QCOMPARE(s.overlay()->durationText(), QStringLiteral("01:02:06"));
+        // "停止": gone, nothing running; the cross does the same for a new run.
+        QTest::mouseClick(s.overlay()->stopButton(), Qt::LeftButton);
+        QVERIFY(!s.overlay()->isVisible());
+        QVERIFY(!s.running()->state());
+        QVERIFY(s.running()->markAsRunning(assistant("1002", "英雄联盟连招助手")));
+        QCOMPARE(s.overlay()->durationText(), QStringLiteral("00:00:00"));
+        QTest::mouseClick(s.overlay()->closeButton(), Qt::LeftButton);
+        QVERIFY(!s.overlay()->isVisible());
+        QVERIFY(!s.running()->state());
+    }
+
+    // The overlay keeps the running state alive: it is not released a turn after a start.
+    void theStateLivesWhileShown() {
+        Shown s;
+        QPointer<ScriptRunning> running = s.running().get();
+        QVERIFY(running->markAsRunning(assistant("1001", "甲")));
+        QTest::qWait(50);
+        QVERIFY(running);
+        QVERIFY(running->state().has_value());
+        QVERIFY(running->isTimerActive());
+    }
+
+    void dragWithinReachAndAcrossPages() {
+        Shown s;
+        QVERIFY(s.running()->markAsRunning(assistant("1001", "甲")));
+        RunningAssistOverlay* overlay = s.overlay();
+        // Held by the status area and moved 200 right and 150 down.
+        const QPoint hold(180, 120);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, hold);
+        QTest::mouseMove(overlay, hold + QPoint(200, 150));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, hold + QPoint(200, 150));
+        QCOMPARE(overlay->position(), QPoint(300, 250));
+        QCOMPARE(s.running()->state()->overlayPosition, std::optional<QPointF>(QPointF(300, 250)));
+        // Another page, the same place.
+        s.app->navigator()->replace(QStringLiteral("/my-scripts"));
+        QTRY_VERIFY(s.overlay() != overlay && s.overlay()->isVisible());
+        QCOMPARE(s.overlay()->position(), QPoint(300, 250));
+
+        // Thrown far out: a 48-pixel strip stays inside.
+        overlay = s.overlay();
+        QTest::mousePress(overlay, Qt::LeftButton, {}, hold);
+        QTest::mouseMove(overlay, hold + QPoint(5000, 5000));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, hold + QPoint(5000, 5000));
+        const QSize area = s.shell()->size();
+        QCOMPARE(overlay->position(), QPoint(area.width() - 48, area.height() - 48));
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(overlay, QPoint(-5000, -5000));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(-5000, -5000));
+        QCOMPARE(overlay->position(), QPoint(48 - 360, 48 - 280));
+        // The window shrinks: the card comes back within reach.
+        overlay->move(900, 600);
+        s.app->resize(700, 500);
+        QTRY_VERIFY(overlay->position().x() <= s.shell()->width() - 48);
+        QVERIFY(overlay->position().y() <= s.shell()->height() - 48);
+
+        // A new run on a fresh page starts at (100, 100).
+        s.running()->stopScript();
+        s.app->navigator()->replace(QStringLiteral("/scripts"));
+        QVERIFY(s.running()->markAsRunning(assistant("1002", "乙")));
+        QTRY_VERIFY(s.overlay()->isVisible());
+        QCOMPARE(s.overlay()->position(), QPoint(100, 100));
+    }
+
+    void clampRule() {
+        const QSize area(800, 600);
+        QCOMPARE(RunningAssistOverlay::clamped(QPoint(100, 100), area), QPoint(100, 100));
+        QCOMPARE(RunningAssistOverlay::clamped(QPoint(2000, 2000), area), QPoint(752, 552));
+        QCOMPARE(RunningAssistOverlay::clamped(QPoint(-2000, -2000), area), QPoint(-312, -232));
+        // A page narrower than the strip: the card still covers it.
+        QCOMPARE(RunningAssistOverlay::clamped(QPoint(0, 0), QSize(20, 20)), QPoint(-28, -28));
+    }
+};
+
+QTEST_MAIN(TestRunningOverlay)
+#include "tst_running_overlay.moc"
