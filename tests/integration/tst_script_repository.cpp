@@ -197,6 +197,30 @@ private Q_SLOTS:
                  NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: array")));
     }
 
+    // Not enough room where the file goes: refused before a byte is fetched, and said plainly.
+    void refusedWithoutRoomOnDisk() {
+        Scripts s;
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
+        options.freeSpace = [](const QString&) { return qint64(100); };
+        const auto cramped = std::make_shared<ScriptDownloader>(options, s.paths);
+        const auto repository = std::make_shared<ScriptRepositoryImpl>(
+            s.remote, s.local, cramped,
+            std::make_shared<ScriptLauncher>(s.paths, std::make_shared<QtProcessRunner>()),
+            s.userApi);
+        await(repository->setCurrentUser(kUser));
+        s.f.service->clearRequests();
+        const auto r = await(repository->downloadScript(QStringLiteral("1001"), {}, kUser));
+        QVERIFY(r.isFailure());
+        QVERIFY2(r.failure().message().contains(QStringLiteral("磁盘空间不足，需要 ")),
+                 qPrintable(r.failure().message()));
+        QVERIFY(r.failure().message().endsWith(QStringLiteral("，可用 100 B")));
+        // The file itself was never asked for, not even probed.
+        for (const auto& request : s.f.service->requests())
+            QVERIFY2(!request.path.startsWith(QStringLiteral("/files/")), qPrintable(request.path));
+        QVERIFY(QDir(s.userFolder()).entryList(QDir::Files).isEmpty());
+    }
+
     void downloadsLandUnderTheirNames() {
         Scripts s;
         // 1001: ".exe" in the URL; 1002: Content-Disposition; 1003: filename*=UTF-8''; 1004:

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include "crypto_utils.h"
 #include "datasources/script_error.h"
 #include "datasources/verified_download.h"
+#include "date_formatter.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -104,12 +106,21 @@ QString ScriptDownloader::resolveUrl(const QString& url) const {
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                                 DownloadProgressCallback onProgress) {
     const QString address = resolveUrl(wanted.url);
-    const QString extension = co_await _getFileExtensionFromUrl(address);
 
     const QString folder =
         QDir(_paths->executableDir())
             .filePath(QStringLiteral("scripts/") + userFolderName(wanted.username));
     if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
+    // Refused before the first byte rather than half-way: a full disk says so plainly.
+    if (wanted.expectedSize > 0) {
+        const qint64 free =
+            _options.freeSpace ? _options.freeSpace(folder) : QStorageInfo(folder).bytesAvailable();
+        if (free >= 0 && free < wanted.expectedSize)
+            throw ScriptError(QStringLiteral("磁盘空间不足，需要 ") +
+                              DateFormatter::formatFileSize(wanted.expectedSize) +
+                              QStringLiteral("，可用 ") + DateFormatter::formatFileSize(free));
+    }
+    const QString extension = co_await _getFileExtensionFromUrl(address);
     const QString path = QDir(folder).filePath(cleanName(wanted.scriptName) + QLatin1Char('-') +
                                                cleanName(wanted.scriptId) + cleanName(extension));
 

@@ -60,6 +60,8 @@ public:
         std::chrono::milliseconds connectTimeout{30000};
         std::chrono::milliseconds receiveTimeout{600000};
         std::chrono::milliseconds probeTimeout{10000};
+        // Free bytes where the file goes; the file system's own figure when not set.
+        std::function<qint64(const QString& folder)> freeSpace;
     };
 
     ScriptDownloader(Options options, std::shared_ptr<AppPaths> paths,
