@@ -1,0 +1,131 @@
+// The central flow end to end against the local service: sign in, add from the catalog, open
+// "我的辅助", press the card: download, verify, launch; the floating card and the tray follow
+// the run; pause, resume, stop; a second start while one runs; delete with the confirmation.
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "client_fixture.h"
+#include "controls/action_button.h"
+#include "controls/app_text_field.h"
+#include "controls/card_grid_view.h"
+#include "controls/toast_helper.h"
+#include "dialogs/delete_confirm_dialog.h"
+#include "pages/auth_widgets.h"
+#include "pages/login_page.h"
+#include "pages/my_assist_card.h"
+#include "pages/my_script_page.h"
+#include "pages/script_grid_model.h"
+#include "pages/script_list_page.h"
+#include "pages/tool_card.h"
+#include "repositories/script_repository_impl.h"
+#include "routes/my_app.h"
+#include "scripts/script_running.h"
+#include "shell/navigator.h"
+#include "shell/running_assist_overlay.h"
+#include "shell/sidebar.h"
+#include "shell/tray_service.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+
+class TestLibraryFlow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+
+    void addRunPauseStopDelete() {
+        test::ClientFixture c;
+        // The tray hears of every change of the run, as start-up wires it.
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        TrayService::instance().resetForTests();
+        TrayService::instance().configure(tray, nullptr, nullptr, c.processes);
+        c.container.overrideWithValue(
+            runningStateListenerProvider,
+            std::make_shared<RunningStateListener>([](const std::optional<RunningAssistState>& s) {
+                TrayService::instance().updateRunningState(s);
+            }));
+        c.f.registerAccount(QStringLiteral("player01"), QStringLiteral("Secret 123"));
+        MyApp app(c.container);
+        app.resize(1000, 700);
+        app.show();
+        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        QTest::keyClicks(login->form()->usernameField()->lineEdit(), QStringLiteral("player01"));
+        QTest::keyClicks(login->form()->passwordField()->lineEdit(), QStringLiteral("Secret 123"));
+        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+
+        // Two assistants from the catalog into the library.
+        auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
+        QStringList names;
+        for (int row : {0, 1}) {
+            auto* card = static_cast<ToolCard*>(catalog->grid()->cardFor(row));
+            names << card->assistant().name;
+            QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
+            QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+        }
+
+        // "我的辅助": both there, not on this machine yet.
+        QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(library->model()->rowCount(), 2);
+        MyAssistCard* first = library->cardFor(library->model()->script(0).id);
+        QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
+
+        // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
+        QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(library->overlay()->isVisible());
+        const QString name = first->assistant().name;
+        QCOMPARE(library->overlay()->nameShown(), name);
+        QCOMPARE(c.processes->started.size(), 1);
+        QVERIFY(QFileInfo::exists(c.processes->started.first().second.value(0)) ||
+                QFileInfo::exists(c.processes->started.first().first));
+        QTRY_COMPARE(ToastHelper::current()->text(),
+                     QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
+        QTRY_VERIFY(tray->toolTip.startsWith(name + QStringLiteral(" - 运行中 ")));
+        QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
+        const auto running = c.container.read(scriptRunningProvider);
+        running->_onTick();
+        QCOMPARE(library->overlay()->durationText(), QStringLiteral("00:00:01"));
+        QTRY_COMPARE(tray->toolTip, name + QStringLiteral(" - 运行中 00:00:01"));
+
+        // Pause and resume from the floating card; the tray follows.
+        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("已暂停")));
+        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("运行中")));
+
+        // A second start while the first runs: launched all the same, and said so.
+        MyAssistCard* second = library->cardFor(library->model()->script(1).id);
+        QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(ToastHelper::current()->text(), QStringLiteral("已有辅助在运行中"));
+        QCOMPARE(library->overlay()->nameShown(), name);  // still the first
+        QCOMPARE(c.processes->started.size(), 2);
+
+        // Stop: gone from the page and the tray.
+        QTest::mouseClick(library->overlay()->stopButton(), Qt::LeftButton);
+        QVERIFY(!library->overlay()->isVisible());
+        QTRY_VERIFY(!tray->toolTip.contains(name));
+
+        // Delete with the confirmation: the library and the disk lose it.
+        first = library->cardFor(library->model()->script(0).id);
+        QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
+        const auto path = c.graph.scriptRepository->getScriptLocalPath(first->assistant().id);
+        QVERIFY(path && QFileInfo::exists(*path));
+        QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
+        DeleteConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = app.findChild<DeleteConfirmDialog*>()));
+        QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(ToastHelper::current()->text(), QStringLiteral("已删除 ") + name);
+        QCOMPARE(library->model()->rowCount(), 1);
+        QVERIFY(!QFileInfo::exists(*path));
+        TrayService::instance().resetForTests();
+    }
+};
+
+QTEST_MAIN(TestLibraryFlow)
+#include "tst_library_flow.moc"
