@@ -11,6 +11,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
+#include "datasources/script_downloader.h"
 #include "dialogs/delete_confirm_dialog.h"
 #include "pages/my_assist_card.h"
 #include "pages/my_script_page.h"
@@ -62,6 +63,98 @@ class TestMyScriptPage : public QObject {
 private Q_SLOTS:
     void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
     void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    // Each state of a card from its assistant and its download entry, fed directly.
+    void cardStates_data() {
+        QTest::addColumn<bool>("onDisk");
+        QTest::addColumn<int>("progress");  // -1: no entry; else bytes of the total
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("entry");  // "downloading", "done" or "failed"
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("not on this machine")
+            << false << -1 << 200 << QString() << int(MyAssistCard::State::needsDownload)
+            << "重新下载";
+        QTest::newRow("downloading, 45%") << false << 90 << 200 << "downloading"
+                                          << int(MyAssistCard::State::downloading) << "下载中 45%";
+        QTest::newRow("unknown total: 0%") << false << 90 << -1 << "downloading"
+                                           << int(MyAssistCard::State::downloading) << "下载中 0%";
+        QTest::newRow("just downloaded") << false << 200 << 200 << "done"
+                                         << int(MyAssistCard::State::justDownloaded) << "已下载";
+        QTest::newRow("failed entry: needs download again")
+            << false << 10 << 200 << "failed" << int(MyAssistCard::State::needsDownload)
+            << "重新下载";
+        QTest::newRow("ready") << true << -1 << 200 << QString() << int(MyAssistCard::State::ready)
+                               << "运行";
+    }
+    void cardStates() {
+        QFETCH(bool, onDisk);
+        QFETCH(int, progress);
+        QFETCH(int, total);
+        QFETCH(QString, entry);
+        QFETCH(int, state);
+        QFETCH(QString, button);
+        QWidget host;
+        auto* card = new MyAssistCard(&host);
+        card->setGeometry(0, 0, 324, 254);
+        ScriptModel script;
+        script.id = QStringLiteral("a1");
+        script.name = QStringLiteral("甲");
+        script.isDownloaded = onDisk;
+        std::optional<DownloadProgress> download;
+        if (progress >= 0) {
+            download = DownloadProgress{};
+            download->scriptId = script.id;
+            download->currentBytes = progress;
+            download->totalBytes = total;
+            download->isDownloading = entry == QLatin1String("downloading");
+            download->isSuccess = entry == QLatin1String("done");
+        }
+        card->bind(script, download);
+        host.show();
+        QCOMPARE(int(card->state()), state);
+        if (card->state() == MyAssistCard::State::ready) {
+            QCOMPARE(card->startButton()->text(), button);
+            QCOMPARE(card->deleteButton()->text(), QStringLiteral("删除"));
+            QCOMPARE(card->notice(), QString());
+        } else {
+            QCOMPARE(card->downloadButton()->text(), button);
+            QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+            // No action while downloading.
+            QCOMPARE(card->downloadButton()->isEnabled(),
+                     card->state() != MyAssistCard::State::downloading);
+        }
+        QCOMPARE(card->accessibleName(), QStringLiteral("甲"));
+    }
+
+    void deleteFailureTexts() {
+        const QString inUse = QStringLiteral("删除失败：文件正在使用中，请关闭相关程序后重试");
+        QCOMPARE(MyScriptPage::deleteFailureText(QStringLiteral("删除文件失败: 拒绝访问。")),
+                 inUse);
+        QCOMPARE(MyScriptPage::deleteFailureText(QStringLiteral("另一个程序正在使用此文件")),
+                 inUse);
+        QCOMPARE(MyScriptPage::deleteFailureText(QStringLiteral("进程无法访问文件")), inUse);
+        QCOMPARE(MyScriptPage::deleteFailureText(QStringLiteral("辅助不存在 (4001)")),
+                 QStringLiteral("删除失败：辅助不存在 (4001)"));
+    }
+
+    // The keyboard: Delete asks to delete the current card (Esc says no); Enter runs it.
+    void keyboard() {
+        Library l({QStringLiteral("1001")});
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        await(l.c.container.read(myScriptProvider)->startScript(l.page()->model()->script(0).id));
+        auto* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QTest::keyClick(card, Qt::Key_Delete);
+        DeleteConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        QTest::keyClick(confirm, Qt::Key_Escape);
+        QTRY_VERIFY(!l.app->findChild<DeleteConfirmDialog*>());
+        QCOMPARE(l.page()->model()->rowCount(), 1);
+        const auto launched = l.c.processes->started.size();
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_COMPARE(l.c.processes->started.size(), launched + 1);
+    }
 
     void emptyLibraryAndSearch() {
         Library l({});

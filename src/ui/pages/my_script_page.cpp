@@ -204,12 +204,15 @@ QCoro::Task<> MyScriptPage::handleDelete(ScriptModel script) {
         ToastHelper::showSuccess(self, QStringLiteral("已删除 ") + script.name);
         co_return;
     }
-    const bool inUse = failure->contains(QStringLiteral("正在使用")) ||
-                       failure->contains(QStringLiteral("进程无法访问")) ||
-                       failure->contains(QStringLiteral("拒绝访问"));
-    ToastHelper::showError(self,
-                           inUse ? QStringLiteral("删除失败：文件正在使用中，请关闭相关程序后重试")
-                                 : QStringLiteral("删除失败：") + *failure);
+    ToastHelper::showError(self, deleteFailureText(*failure));
+}
+
+QString MyScriptPage::deleteFailureText(const QString& message) {
+    const bool inUse = message.contains(QStringLiteral("正在使用")) ||
+                       message.contains(QStringLiteral("进程无法访问")) ||
+                       message.contains(QStringLiteral("拒绝访问"));
+    return inUse ? QStringLiteral("删除失败：文件正在使用中，请关闭相关程序后重试")
+                 : QStringLiteral("删除失败：") + message;
 }
 
 }  // namespace tarnwick

@@ -44,6 +44,8 @@ public:
     QCoro::Task<> handleStart(ScriptModel script);
     // Asks, then deletes and says how that went.
     QCoro::Task<> handleDelete(ScriptModel script);
+    // The error toast for a failed delete: a file in use gets its own advice.
+    static QString deleteFailureText(const QString& message);
 
 private:
     void refresh();
