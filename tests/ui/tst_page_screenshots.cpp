@@ -13,6 +13,7 @@
 #include "controls/search_field.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
+#include "dialogs/delete_confirm_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
 #include "dialogs/verification_code_dialog.h"
@@ -21,12 +22,18 @@
 #include "pages/captcha_input_field.h"
 #include "pages/filter_bar.h"
 #include "pages/login_page.h"
+#include "pages/my_assist_card.h"
+#include "pages/my_script_page.h"
 #include "pages/profile_page.h"
 #include "pages/register_page.h"
+#include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
 #include "pages/tool_card_context_menu.h"
+#include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
+#include "scripts/my_script.h"
+#include "scripts/script_running.h"
 #include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
@@ -243,6 +250,61 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("reset_phone")));
         reset->reject();
+    }
+
+    void library() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(catalog);
+        // The empty library first.
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Empty);
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("library_empty")));
+        // Three assistants: one ready and running, one downloading (held back), one not here.
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        for (const char* id : {"1001", "1002", "1003"})
+            QVERIFY(test::await(
+                        c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
+                        .isSuccess());
+        const auto library = c.container.read(myScriptProvider);
+        test::await(library->loadData());
+        QTRY_COMPARE(page->model()->rowCount(), 3);
+        test::await(library->startScript(page->model()->script(0).id));
+        startDetached(
+            [](std::shared_ptr<MyScript> l, QString id) -> QCoro::Task<> {
+                co_await l->startScript(id);
+            }(library, page->model()->script(1).id),
+            QString());
+        QTRY_VERIFY(library->state().downloadProgress.contains(page->model()->script(1).id) ||
+                    library->isStarting());
+        QTest::qWait(1300);
+        // The last card as it looks while its download runs (its state fed directly).
+        auto* last = static_cast<MyAssistCard*>(page->grid()->cardFor(2));
+        DownloadProgress downloading;
+        downloading.scriptId = last->assistant().id;
+        downloading.currentBytes = 45;
+        downloading.totalBytes = 100;
+        downloading.isDownloading = true;
+        last->bind(last->assistant(), downloading);
+        QTest::qWait(50);
+        QVERIFY(app.grab().save(shot("library_running")));
+        // Paused, over the catalog.
+        test::await(c.container.read(scriptRunningProvider)->pauseScript());
+        app.navigator()->replace(QStringLiteral("/scripts"));
+        QTest::qWait(200);
+        QVERIFY(app.grab().save(shot("overlay_paused_catalog")));
+        // The delete confirmation.
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Grid);
+        startDetached(page->handleDelete(page->model()->script(2)), QString());
+        QTRY_VERIFY(app.findChild<DeleteConfirmDialog*>());
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("library_delete_confirm")));
+        app.findChild<DeleteConfirmDialog*>()->reject();
     }
 
     void catalogDark() {

@@ -113,6 +113,9 @@ private Q_SLOTS:
         s.app->navigator()->replace(QStringLiteral("/my-scripts"));
         QTRY_VERIFY(s.overlay() != overlay && s.overlay()->isVisible());
         QCOMPARE(s.overlay()->position(), QPoint(300, 250));
+        // Above the new page's content, not under it.
+        QWidget* hit = s.shell()->childAt(s.overlay()->geometry().center());
+        QVERIFY(hit == s.overlay() || s.overlay()->isAncestorOf(hit));
 
         // Thrown far out: a 48-pixel strip stays inside.
         overlay = s.overlay();

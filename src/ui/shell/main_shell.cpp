@@ -55,7 +55,7 @@ void MainShell::placeContent(QWidget* content) {
     delete replaced;
     delete _content;
     _content = content;
-    if (_overlay->isVisible()) _overlay->raise();
+    _overlay->bringToFront();
 }
 
 void MainShell::showEvent(QShowEvent* event) {

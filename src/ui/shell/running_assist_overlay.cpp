@@ -148,8 +148,7 @@ void RunningAssistOverlay::refresh() {
     // (Not clamped here: a page being built has no size yet; its first resize clamps.)
     if (state->overlayPosition && state->overlayPosition->toPoint() != pos())
         move(state->overlayPosition->toPoint());
-    raise();
-    _shadow->stackUnder(this);
+    bringToFront();
     _name->setFullText(state->scriptName);
     setAccessibleName(state->scriptName);
     const bool paused = state->isPaused;
@@ -164,6 +163,11 @@ void RunningAssistOverlay::refresh() {
     _pause->setText(paused ? QStringLiteral("恢复") : QStringLiteral("暂停"));
     _pause->setIcon(paused ? LucideIcons::icon(QStringLiteral("play"), kAmber, 14)
                            : LucideIcons::controlIcon(QStringLiteral("pause"), kAmber));
+}
+
+void RunningAssistOverlay::bringToFront() {
+    _shadow->raise();
+    raise();
 }
 
 QString RunningAssistOverlay::nameShown() const {

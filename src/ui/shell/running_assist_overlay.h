@@ -40,6 +40,9 @@ public:
     QPushButton* stopButton() const { return _stop; }
     QToolButton* closeButton() const { return _close; }
 
+    // Above everything else of the page, its shadow just under it.
+    void bringToFront();
+
     // Where the card may stand in a page of `area`: at least kKeepInside pixels of it inside.
     static QPoint clamped(QPoint position, QSize area);
 
