@@ -83,6 +83,8 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     _actions->addWidget(ready);
     _actions->setFixedHeight(48);
     setActionsView(_actions);
+    _progressCatchUp.setSingleShot(true);
+    connect(&_progressCatchUp, &QTimer::timeout, this, &MyAssistCard::refreshButtons);
 }
 
 MyAssistCard::State MyAssistCard::stateFor(const ScriptModel& script,
@@ -126,11 +128,22 @@ void MyAssistCard::refreshButtons() {
             _download->setIcon(LucideIcons::icon(QStringLiteral("download"), Qt::white, 16));
             break;
         case State::downloading: {
+            look = QStringLiteral("downloading");
+            const bool drawn = _download->property("look").toString() == look;
             const int percent = _progress ? percentOf(*_progress) : 0;
+            if (drawn && percent == _percentShown) break;
+            // Progress reports can come far faster than anyone can read: one ring per 33 ms at
+            // most, and the latest one once the reports stop.
+            if (drawn && _lastProgressDrawn.isValid() && _lastProgressDrawn.elapsed() < 33) {
+                if (!_progressCatchUp.isActive())
+                    _progressCatchUp.start(33 - static_cast<int>(_lastProgressDrawn.elapsed()));
+                break;
+            }
+            _lastProgressDrawn.start();
+            _percentShown = percent;
             _download->setText(QStringLiteral("下载中 ") + QString::number(percent) +
                                QStringLiteral("%"));
             _download->setIcon(ring(percent / 100.0));
-            look = QStringLiteral("downloading");
             break;
         }
         case State::justDownloaded:
@@ -141,6 +154,7 @@ void MyAssistCard::refreshButtons() {
         case State::ready:
             break;
     }
+    if (_state != State::downloading) _percentShown = -1;
     if (_download->property("look").toString() != look) {
         _download->setProperty("look", look);
         _download->style()->unpolish(_download);

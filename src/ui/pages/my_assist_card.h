@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <optional>
 
 #include "controls/assist_card_base.h"
@@ -50,6 +52,10 @@ private:
     void pressDelete();
     void refreshButtons();
 
+    // The ring is redrawn at most every 33 ms (30 times a second); the last report is never lost.
+    QElapsedTimer _lastProgressDrawn;
+    QTimer _progressCatchUp;
+    int _percentShown = -1;
     State _state = State::needsDownload;
     std::optional<DownloadProgress> _progress;
     bool _startBusy = false;
