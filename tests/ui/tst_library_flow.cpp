@@ -2,11 +2,13 @@
 // "我的辅助", press the card: download, verify, launch; the floating card and the tray follow
 // the run; pause, resume, stop; a second start while one runs; delete with the confirmation.
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/action_button.h"
 #include "controls/app_text_field.h"
@@ -23,6 +25,7 @@
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
 #include "scripts/script_running.h"
+#include "services/assistant_api_service.h"
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
@@ -124,6 +127,53 @@ private Q_SLOTS:
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
         TrayService::instance().resetForTests();
+    }
+
+    // A damaged file from the service: the Part's failure text, "重新下载" again, and no file.
+    void damagedDownloads_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong size") << "size";
+        QTest::newRow("wrong MD5") << "md5";
+        QTest::newRow("cut connection") << "cut";
+    }
+    void damagedDownloads() {
+        QFETCH(QString, fault);
+        test::ClientFixture c;
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+        const auto where = test::await(c.graph.assistantApiService->getDownloadUrl(id));
+        QVERIFY(where.isSuccess());
+        const qint64 size = where.value().fileSize;
+        devservice::ScriptedAnswer broken;
+        broken.status = 200;
+        broken.contentType = "application/octet-stream";
+        broken.body = QByteArray(fault == QLatin1String("size") ? size / 2 : size, 'x');
+        if (fault == QLatin1String("cut")) broken.dropAfterBytes = size / 3;
+        const QString path = QUrl(where.value().downloadUrl).path();
+        // The probe for the file's name goes first, then the download itself.
+        c.f.service->script(QStringLiteral("GET"), path, broken);
+        c.f.service->script(QStringLiteral("GET"), path, broken);
+
+        MyApp app(c.container);
+        app.resize(1000, 700);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(library->model()->rowCount(), 1);
+        MyAssistCard* card = library->cardFor(id);
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ToastHelper::current() &&
+                ToastHelper::current()->text().startsWith(QStringLiteral("下载失败：")),
+            15000);
+        QCOMPARE(c.processes->started.size(), 0);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+        const QString folder = c.dir.filePath(QStringLiteral("scripts"));
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 };
 
