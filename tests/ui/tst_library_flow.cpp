@@ -4,7 +4,9 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,8 +87,21 @@ private Q_SLOTS:
         const QString name = first->assistant().name;
         QCOMPARE(library->overlay()->nameShown(), name);
         QCOMPARE(c.processes->started.size(), 1);
-        QVERIFY(QFileInfo::exists(c.processes->started.first().second.value(0)) ||
-                QFileInfo::exists(c.processes->started.first().first));
+        // What the client handed to the system, run here: the demo assistant writes its line.
+        {
+            QTemporaryDir logs;
+            QProcess launched;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), logs.path());
+            launched.setProcessEnvironment(env);
+            launched.start(c.processes->started.first().first, c.processes->started.first().second);
+            QVERIFY(launched.waitForFinished(10000));
+            QFile log(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log")));
+            QTRY_VERIFY(log.exists());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("started ") + first->assistant().id));
+        }
         QTRY_COMPARE(ToastHelper::current()->text(),
                      QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QTRY_VERIFY(tray->toolTip.startsWith(name + QStringLiteral(" - 运行中 ")));

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->shownView(), MyScriptPage::View::Empty);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_empty")));
-        // Three assistants: one ready and running, one downloading (held back), one not here.
+        // Three assistants: one ready and running, one not on this machine, one downloading.
         const QString userId = c.container.read(authProvider)->state().user->id;
         for (const char* id : {"1001", "1002", "1003"})
             QVERIFY(test::await(
@@ -273,14 +273,7 @@ private Q_SLOTS:
         test::await(library->loadData());
         QTRY_COMPARE(page->model()->rowCount(), 3);
         test::await(library->startScript(page->model()->script(0).id));
-        startDetached(
-            [](std::shared_ptr<MyScript> l, QString id) -> QCoro::Task<> {
-                co_await l->startScript(id);
-            }(library, page->model()->script(1).id),
-            QString());
-        QTRY_VERIFY(library->state().downloadProgress.contains(page->model()->script(1).id) ||
-                    library->isStarting());
-        QTest::qWait(1300);
+        QTest::qWait(1300);  // the started one settles on "运行"
         // The last card as it looks while its download runs (its state fed directly).
         auto* last = static_cast<MyAssistCard*>(page->grid()->cardFor(2));
         DownloadProgress downloading;
