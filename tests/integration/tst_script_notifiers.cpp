@@ -206,22 +206,37 @@ private Q_SLOTS:
         QCOMPARE(tags->value()->size(), 8);
     }
 
-    void libraryLoadGuard() {
+    // Loads asked for while one runs do not start their own; they become one more load after
+    // it, so a change made meanwhile (an add from the catalog) is not lost.
+    void libraryLoadsAskedMeanwhileBecomeOneMore() {
         Client c;
         c.signIn();
         auto mine = c.container.read(myScriptProvider);
         QTRY_VERIFY(!mine->state().isLoading);
         QTest::qWait(20);
         c.f.service->clearRequests();
+        // The first answer is slow (and from before the add): the add lands while it runs.
+        devservice::ScriptedAnswer slow;
+        slow.status = 200;
+        slow.body = R"({"code":0,"message":"ok","data":{"items":[],"total":0,"page":1,)"
+                    R"("page_size":20,"total_pages":0}})";
+        slow.contentType = "application/json";
+        slow.delayMs = 400;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+                            slow);
         auto first = mine->loadData();
         QVERIFY(mine->state().isLoading);
-        await(mine->loadData());  // dropped while the first runs
+        await(mine->loadData());  // returns at once
+        await(mine->loadData());  // so does this one
+        c.addToLibrary(QStringLiteral("1001"));
         await(std::move(first));
+        QTRY_VERIFY(!mine->state().isLoading);
         QCOMPARE(
             c.f.service
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"))
                 .size(),
-            1);
+            2);
+        QCOMPARE(mine->state().scripts.size(), 1);
     }
 
     void runningStateIsReleasedWhenUnobserved() {

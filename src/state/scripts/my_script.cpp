@@ -40,20 +40,28 @@ QList<ScriptModel> MyScript::filteredAndSortedScripts() const {
 }
 
 QCoro::Task<> MyScript::loadData() {
-    if (_state.isLoading) co_return;
+    // Asked again while a load runs: the library may have changed after that load's request
+    // went out (two quick adds from the catalog), so one more load follows it.
+    if (_state.isLoading) {
+        _reloadWanted = true;
+        co_return;
+    }
     QPointer<MyScript> self(this);
-    MyScriptState loading = _state;
-    loading.isLoading = true;
-    loading.errorMessage.reset();
-    setState(loading);
-    const ScriptLoadOutcome outcome =
-        co_await loadScripts(_container, &ScriptRepository::getMyScripts);
-    if (!self) co_return;
-    MyScriptState done = _state;
-    done.isLoading = false;
-    done.errorMessage = outcome.errorMessage;
-    if (outcome.scripts) done.scripts = *outcome.scripts;
-    setState(done);
+    do {
+        _reloadWanted = false;
+        MyScriptState loading = _state;
+        loading.isLoading = true;
+        loading.errorMessage.reset();
+        setState(loading);
+        const ScriptLoadOutcome outcome =
+            co_await loadScripts(_container, &ScriptRepository::getMyScripts);
+        if (!self) co_return;
+        MyScriptState done = _state;
+        done.isLoading = false;
+        done.errorMessage = outcome.errorMessage;
+        if (outcome.scripts) done.scripts = *outcome.scripts;
+        setState(done);
+    } while (_reloadWanted);
 }
 
 void MyScript::updateSearchKeyword(const QString& keyword) {

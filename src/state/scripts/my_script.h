@@ -87,6 +87,7 @@ private:
     ProviderContainer& _container;
     MyScriptState _state;
     bool _isStarting = false;
+    bool _reloadWanted = false;
     int _progressRemovalMs = kProgressRemovalMs;
 };
 

@@ -80,8 +80,7 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
     row->addWidget(_refresh);
     column->addWidget(bar);
 
-    _views = new QStackedWidget(body);
-    _views->setObjectName(QStringLiteral("contentViews"));
+    _views = new ContentViews(body);
     _loadingView = new LoadingView(_views);
     _errorView = new ErrorView(
         [library] { startDetached(library->loadData(), QStringLiteral("重新加载我的辅助失败")); },
@@ -101,10 +100,7 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
     _grid->setAccessibleName(QStringLiteral("我的辅助"));
     _grid->setModel(_model);
     _emptyView = new EmptyView(QStringLiteral("package"), 80, QString(), QString(), _views);
-    _views->addWidget(_loadingView);
-    _views->addWidget(_errorView);
-    _views->addWidget(_grid);
-    _views->addWidget(_emptyView);
+    _views->setViews(_loadingView, _errorView, _grid, _emptyView);
     column->addWidget(_views, 1);
     placeContent(body);
 
@@ -132,11 +128,7 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
 }
 
 MyScriptPage::View MyScriptPage::shownView() const {
-    QWidget* shown = _views->currentWidget();
-    if (shown == _loadingView) return View::Loading;
-    if (shown == _errorView) return View::Error;
-    if (shown == _grid) return View::Grid;
-    return View::Empty;
+    return _views->shown();
 }
 
 MyAssistCard* MyScriptPage::cardFor(const QString& id) const {
@@ -169,23 +161,14 @@ void MyScriptPage::refresh() {
     else
         _emptyView->setTexts(QStringLiteral("没有找到匹配的辅助"),
                              QStringLiteral("请尝试使用其他关键词搜索"));
-    QWidget* view = state.isLoading          ? static_cast<QWidget*>(_loadingView)
-                    : state.errorMessage     ? static_cast<QWidget*>(_errorView)
-                    : _model->rowCount() > 0 ? static_cast<QWidget*>(_grid)
-                                             : static_cast<QWidget*>(_emptyView);
-    _views->setCurrentWidget(view);
-}
-
-bool MyScriptPage::isCurrentPage() const {
-    const Navigator* navigator = Navigator::of(this);
-    return !navigator || navigator->currentWidget() == this;
+    _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
 }
 
 QCoro::Task<> MyScriptPage::handleStart(ScriptModel script) {
     QPointer<MyScriptPage> self(this);
     const std::shared_ptr<MyScript> library = _library;
     const std::optional<QString> failure = co_await library->startScript(script.id);
-    if (!self || !self->isCurrentPage()) co_return;
+    if (!self || !Navigator::isCurrentPage(self)) co_return;
     if (!failure)
         ToastHelper::showSuccess(self,
                                  QStringLiteral("正在启动 ") + script.name + QStringLiteral("..."));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "models/script_models.h"
+#include "pages/placeholder_views.h"
 #include "provider_container.h"
 #include "shell/main_shell.h"
 
@@ -14,9 +15,6 @@ namespace tarnwick {
 
 class Auth;
 class CardGridView;
-class EmptyView;
-class ErrorView;
-class LoadingView;
 class MyAssistCard;
 class MyScript;
 class ScriptGridModel;
@@ -27,7 +25,7 @@ class SearchField;
 class MyScriptPage : public MainShell {
     Q_OBJECT
 public:
-    enum class View { Loading, Error, Grid, Empty };
+    using View = ContentViews::View;
 
     explicit MyScriptPage(ProviderContainer& container, QWidget* parent = nullptr);
 
@@ -49,7 +47,6 @@ public:
 
 private:
     void refresh();
-    bool isCurrentPage() const;
     MyAssistCard* makeCard(QWidget* parent);
 
     std::shared_ptr<MyScript> _library;
@@ -59,7 +56,7 @@ private:
 
     SearchField* _search;
     QToolButton* _refresh;
-    QStackedWidget* _views;
+    ContentViews* _views;
     LoadingView* _loadingView;
     ErrorView* _errorView;
     CardGridView* _grid;

@@ -87,4 +87,30 @@ QString EmptyView::line() const {
     return _line->text();
 }
 
+ContentViews::ContentViews(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("contentViews"));
+}
+
+void ContentViews::setViews(QWidget* loading, QWidget* error, QWidget* grid, QWidget* empty) {
+    QWidget* views[] = {loading, error, grid, empty};
+    for (int i = 0; i < 4; ++i) {
+        _views[i] = views[i];
+        addWidget(views[i]);
+    }
+}
+
+void ContentViews::choose(bool loading, bool failed, bool hasRows) {
+    const View view = loading   ? View::Loading
+                      : failed  ? View::Error
+                      : hasRows ? View::Grid
+                                : View::Empty;
+    setCurrentWidget(_views[static_cast<int>(view)]);
+}
+
+ContentViews::View ContentViews::shown() const {
+    for (int i = 0; i < 4; ++i)
+        if (currentWidget() == _views[i]) return static_cast<View>(i);
+    return View::Empty;
+}
+
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStackedWidget>
 #include <QWidget>
 #include <functional>
 
@@ -42,6 +43,20 @@ public:
 private:
     QLabel* _title;
     QLabel* _line;
+};
+
+// The content area of a card page: loading, failed, the grid or empty, decided in that order.
+class ContentViews : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum class View { Loading, Error, Grid, Empty };
+    explicit ContentViews(QWidget* parent = nullptr);
+    void setViews(QWidget* loading, QWidget* error, QWidget* grid, QWidget* empty);
+    void choose(bool loading, bool failed, bool hasRows);
+    View shown() const;
+
+private:
+    QWidget* _views[4] = {};
 };
 
 }  // namespace tarnwick

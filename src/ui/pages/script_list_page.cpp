@@ -46,8 +46,7 @@ ScriptListPage::ScriptListPage(ProviderContainer& container, QWidget* parent)
     _filterBar = new FilterBar(std::move(callbacks), body);
     column->addWidget(_filterBar);
 
-    _views = new QStackedWidget(body);
-    _views->setObjectName(QStringLiteral("contentViews"));
+    _views = new ContentViews(body);
     _loadingView = new LoadingView(_views);
     _errorView = new ErrorView(
         [list] { startDetached(list->loadData(), QStringLiteral("重新加载辅助列表失败")); },
@@ -64,10 +63,7 @@ ScriptListPage::ScriptListPage(ProviderContainer& container, QWidget* parent)
     _grid->setModel(_model);
     _emptyView = new EmptyView(QStringLiteral("search-x"), 64, QStringLiteral("未找到相关辅助"),
                                QStringLiteral("试试调整筛选条件"), _views);
-    _views->addWidget(_loadingView);
-    _views->addWidget(_errorView);
-    _views->addWidget(_grid);
-    _views->addWidget(_emptyView);
+    _views->setViews(_loadingView, _errorView, _grid, _emptyView);
     column->addWidget(_views, 1);
     placeContent(body);
 
@@ -98,11 +94,7 @@ ToolCard* ScriptListPage::makeCard(QWidget* parent) {
 }
 
 ScriptListPage::View ScriptListPage::shownView() const {
-    QWidget* shown = _views->currentWidget();
-    if (shown == _loadingView) return View::Loading;
-    if (shown == _errorView) return View::Error;
-    if (shown == _grid) return View::Grid;
-    return View::Empty;
+    return _views->shown();
 }
 
 ToolCard* ScriptListPage::cardFor(const QString& id) const {
@@ -128,16 +120,7 @@ void ScriptListPage::refresh() {
         _filtered = std::move(inputs);
     }
 
-    QWidget* view = state.isLoading          ? static_cast<QWidget*>(_loadingView)
-                    : state.errorMessage     ? static_cast<QWidget*>(_errorView)
-                    : _model->rowCount() > 0 ? static_cast<QWidget*>(_grid)
-                                             : static_cast<QWidget*>(_emptyView);
-    _views->setCurrentWidget(view);
-}
-
-bool ScriptListPage::isCurrentPage() const {
-    const Navigator* navigator = Navigator::of(this);
-    return !navigator || navigator->currentWidget() == this;
+    _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
 }
 
 void ScriptListPage::openLibrary() {
@@ -157,7 +140,7 @@ QCoro::Task<> ScriptListPage::addToMyScripts(ScriptModel script) {
     QPointer<ScriptListPage> self(this);
     const std::shared_ptr<ScriptList> list = _list;
     const bool added = co_await list->addToMyScripts(script);
-    if (!self || !self->isCurrentPage()) co_return;
+    if (!self || !Navigator::isCurrentPage(self)) co_return;
     if (added) {
         ToastHelper::showSuccess(self, QStringLiteral("已添加到我的辅助"));
         co_return;

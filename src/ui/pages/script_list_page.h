@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "models/script_models.h"
+#include "pages/placeholder_views.h"
 #include "provider_container.h"
 #include "shell/main_shell.h"
 
@@ -12,10 +13,7 @@ class QStackedWidget;
 namespace tarnwick {
 
 class CardGridView;
-class EmptyView;
-class ErrorView;
 class FilterBar;
-class LoadingView;
 class ScriptGridModel;
 class ScriptList;
 class TagList;
@@ -26,7 +24,7 @@ class ToolCard;
 class ScriptListPage : public MainShell {
     Q_OBJECT
 public:
-    enum class View { Loading, Error, Grid, Empty };
+    using View = ContentViews::View;
 
     explicit ScriptListPage(ProviderContainer& container, QWidget* parent = nullptr);
 
@@ -48,7 +46,6 @@ public:
 private:
     void refresh();
     void openLibrary();
-    bool isCurrentPage() const;
     ToolCard* makeCard(QWidget* parent);
 
     std::shared_ptr<ScriptList> _list;
@@ -57,7 +54,7 @@ private:
     ProviderSubscription _tagsSubscription;
 
     FilterBar* _filterBar;
-    QStackedWidget* _views;
+    ContentViews* _views;
     LoadingView* _loadingView;
     ErrorView* _errorView;
     CardGridView* _grid;

@@ -84,4 +84,9 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
+bool Navigator::isCurrentPage(const QWidget* page) {
+    const Navigator* navigator = of(page);
+    return !navigator || navigator->currentWidget() == page;
+}
+
 }  // namespace tarnwick

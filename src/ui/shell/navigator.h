@@ -29,6 +29,8 @@ public:
     static QString routeOf(const QWidget* widget);
     // The navigator a widget sits in, or nullptr.
     static Navigator* of(const QWidget* widget);
+    // Whether `page` is the page on top (a page outside any navigator counts as shown).
+    static bool isCurrentPage(const QWidget* page);
 
 Q_SIGNALS:
     void routeChanged(const QString& name);
