@@ -146,7 +146,7 @@ private Q_SLOTS:
         TrayService::instance().resetForTests();
     }
 
-    // A damaged file from the service: the Part's failure text, "重新下载" again, and no file.
+    // A damaged file from the service: "下载失败：…", "重新下载" again, and no file.
     void damagedDownloads_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("wrong size") << "size";
