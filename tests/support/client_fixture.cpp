@@ -11,6 +11,13 @@
 
 namespace tarnwick::test {
 
+devservice::Options ClientFixture::defaultOptions() {
+    devservice::Options o = ServiceFixture::quietOptions();
+    o.latestCode = 1;
+    o.latestVersion = QStringLiteral("1.0.0");
+    return o;
+}
+
 ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)) {
     preferences =
         std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));

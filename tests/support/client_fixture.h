@@ -16,7 +16,11 @@ namespace tarnwick::test {
 // with every shared object, preferences on disk, secrets in the real keyring, a fake window
 // behind the window-state listener and a tray that records the exit instead of ending the test.
 struct ClientFixture {
-    explicit ClientFixture(devservice::Options options = ServiceFixture::quietOptions());
+    explicit ClientFixture(devservice::Options options = defaultOptions());
+
+    // The local service, quiet, advertising no newer client: the start-up update check finds
+    // nothing, so no update dialog covers the pages under test.
+    static devservice::Options defaultOptions();
     ~ClientFixture();
 
     QTemporaryDir dir;

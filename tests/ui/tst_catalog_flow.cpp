@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void signInBrowseAddAndSurviveAnOutage() {
         QTemporaryDir stateDir;
-        auto options = test::ServiceFixture::quietOptions();
+        auto options = test::ClientFixture::defaultOptions();
         options.stateFile = stateDir.filePath(QStringLiteral("state.json"));
         test::ClientFixture c(options);
         c.f.registerAccount(kUser, kPassword);

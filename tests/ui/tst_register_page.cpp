@@ -399,7 +399,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, toast);
-        devservice::Options o = test::ServiceFixture::quietOptions();
+        devservice::Options o = test::ClientFixture::defaultOptions();
         o.config[key] = value == QLatin1String("<drop>") ? std::nullopt : std::optional(value);
         test::ClientFixture c(o);
         Page p(c);

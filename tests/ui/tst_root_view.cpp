@@ -1,5 +1,7 @@
 // The root view asks for updates once its first frame is drawn.
 
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,6 +9,7 @@
 #include "app_constants.h"
 #include "client_fixture.h"
 #include "datasources/app_updater.h"
+#include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "pages/login_page.h"
 #include "routes/my_app.h"
@@ -23,7 +26,8 @@ private Q_SLOTS:
     void initTestCase() { AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1")); }
 
     void updateCheckAfterTheFirstFrame() {
-        test::ClientFixture c;
+        auto options = test::ServiceFixture::quietOptions();  // it advertises 1.1.0
+        test::ClientFixture c(options);
         test::ServiceFixture& f = c.f;
         ProviderContainer& container = c.container;
 
@@ -46,6 +50,13 @@ private Q_SLOTS:
                 .size(),
             1);
         QVERIFY(container.read(updateNotifierProvider)->state().updateInfo->hasUpdate);
+        // It found one: the update dialog shows it over the first route.
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.1.0"));
+        QVERIFY(dialog->infoLine().contains(QStringLiteral("当前版本：")));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        dialog->reject();
         // A newer version is no failure: the error log stays quiet about it.
         QVERIFY2(!err.text().contains(QStringLiteral("发现新版本")), qPrintable(err.text()));
 

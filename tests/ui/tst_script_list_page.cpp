@@ -46,7 +46,7 @@ devservice::ScriptedAnswer answer(int status, QByteArray body, int delayMs = 0) 
 
 // A signed-in client showing the catalog in a 1000 × 700 window.
 struct Catalog {
-    explicit Catalog(devservice::Options options = test::ServiceFixture::quietOptions())
+    explicit Catalog(devservice::Options options = test::ClientFixture::defaultOptions())
         : c(std::move(options)) {}
 
     bool open(bool signIn = true) {
@@ -485,7 +485,7 @@ private Q_SLOTS:
 
     // Only a screenful of cards lives, however long the catalog and wherever it is scrolled.
     void onlyVisibleCardsLive() {
-        auto options = test::ServiceFixture::quietOptions();
+        auto options = test::ClientFixture::defaultOptions();
         options.catalogSize = 2000;
         Catalog catalog(options);
         QVERIFY(catalog.open());

@@ -9,6 +9,7 @@
 
 #include "auth/auth_provider.h"
 #include "detached_task.h"
+#include "dialogs/update_dialog.h"
 #include "pages/login_page.h"
 #include "routes/route_config.h"
 #include "shell/navigator.h"
@@ -88,8 +89,13 @@ void MyApp::returnToLogin(const QString& username) {
 QCoro::Task<> MyApp::_checkForUpdate() {
     QPointer<MyApp> self(this);
     const auto notifier = _container.read(updateNotifierProvider);
-    co_await notifier->checkForUpdate();  // the update dialog will show what it found
+    const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
     if (!self) co_return;
+    if (found && found->hasUpdate && _navigator) {
+        const ClientVersionCheckResponse response = *found;
+        startDetached(showUpdateDialog(_navigator, _container, response),
+                      QStringLiteral("更新对话框出错"));
+    }
     Q_EMIT updateCheckFinished();
 }
 
