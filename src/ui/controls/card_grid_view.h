@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <functional>
+#include <limits>
 
 #include "controls/fixed_height_grid.h"
 
@@ -44,6 +45,8 @@ public:
     int rowOf(const QWidget* card) const;
     QList<QWidget*> shownCards() const { return _shown.values(); }
     // Cards alive: those on screen and those kept for the next rows to scroll in.
+    // Binds the cards on screen again, for what the model does not hold (a download's progress).
+    void rebindShown() { rebind(0, std::numeric_limits<int>::max()); }
     int aliveCardCount() const { return static_cast<int>(_shown.size() + _spare.size()); }
 
 Q_SIGNALS:

@@ -123,6 +123,8 @@ void FilterBar::setValues(const Values& values) {
     _tags->setSelected(values.tagId ? std::optional<QVariant>(*values.tagId) : std::nullopt);
     _sort->setSelected(values.sortKey ? std::optional<QVariant>(*values.sortKey) : std::nullopt);
     _arrows->setOrder(values.sortOrder);
+    // Every keystroke comes through here: the icon is made again only when loading flips.
+    if (values.isLoading == _loading) return;
     _loading = values.isLoading;
     _spinner->setVisible(_loading);
     _refresh->setIcon(_loading ? QIcon()

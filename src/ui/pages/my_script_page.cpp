@@ -148,13 +148,7 @@ void MyScriptPage::refresh() {
                                  state.isLoading ? AppColors::muted : AppColors::textSecondary));
     _model->setScripts(_library->filteredAndSortedScripts(), {});
     // Progress lives beside the list: the cards on screen are bound again.
-    for (QWidget* card : _grid->shownCards()) {
-        const int row = _grid->rowOf(card);
-        const ScriptModel& script = _model->script(row);
-        const auto it = state.downloadProgress.constFind(script.id);
-        static_cast<MyAssistCard*>(card)->bind(
-            script, it == state.downloadProgress.constEnd() ? std::nullopt : std::optional(*it));
-    }
+    _grid->rebindShown();
     if (state.searchKeyword.isEmpty())
         _emptyView->setTexts(QStringLiteral("暂无已下载的辅助"),
                              QStringLiteral("去辅助库添加你需要的辅助吧"));
