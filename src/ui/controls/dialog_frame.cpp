@@ -46,7 +46,30 @@ DialogFrame::DialogFrame(QWidget* over, Look look)
     if (!_look.title.isEmpty() || _look.closeButton) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
-        if (!_look.icon.isEmpty()) {
+        if (!_look.icon.isEmpty() && _look.iconBadge) {
+            auto* badge = new QLabel(_card);
+            badge->setObjectName(QStringLiteral("dialogIconBadge"));
+            badge->setFixedSize(32, 32);
+            const qreal ratio = devicePixelRatioF();
+            QPixmap picture(QSize(32, 32) * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient fill(0, 0, 32, 0);
+            fill.setColorAt(0, AppColors::primary);
+            fill.setColorAt(1, AppColors::secondary);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawEllipse(QRectF(0, 0, 32, 32));
+            const int size = _look.iconSize;
+            LucideIcons::controlIcon(_look.icon, Qt::white)
+                .paint(&painter, QRect((32 - size) / 2, (32 - size) / 2, size, size));
+            painter.end();
+            badge->setPixmap(picture);
+            row->addWidget(badge);
+            row->addSpacing(12);
+        } else if (!_look.icon.isEmpty()) {
             auto* icon = new QLabel(_card);
             icon->setFixedSize(_look.iconSize, _look.iconSize);
             icon->setPixmap(

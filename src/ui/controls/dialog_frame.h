@@ -35,6 +35,7 @@ public:
         QString icon;  // a Lucide icon before the title; none when empty
         QColor iconColour;
         int iconSize = 22;
+        bool iconBadge = false;      // the icon white in a 32-unit primary-to-secondary circle
         bool closeButton = true;     // a cross at the right of the title row
         bool escapeCloses = true;    // Esc rejects
         bool outsideCloses = false;  // a click on the scrim rejects

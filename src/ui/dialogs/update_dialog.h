@@ -22,6 +22,7 @@ class UpdateDialog : public DialogFrame {
 public:
     UpdateDialog(QWidget* over, ProviderContainer& container, ClientVersionCheckResponse response);
 
+    bool isForced() const { return _response.forceUpdate; }
     QString infoLine() const;
     QString progressText() const;
     QString errorShown() const;

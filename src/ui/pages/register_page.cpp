@@ -15,6 +15,7 @@
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "dialogs/settings_dialog.h"
 #include "infrastructure_providers.h"
 #include "link_rules.h"
 #include "pages/auth_forms.h"
@@ -272,20 +273,7 @@ void RegisterPage::returnToLogin(const QString& username, const QString& message
 }
 
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
-    const QString value = _config->value(key);
-    if (value.isEmpty()) {
-        // The configuration may have failed to arrive: ask again for the next press.
-        _config->refetchIfEmpty();
-        ToastHelper::show(this, QStringLiteral("功能开发中..."));
-        return;
-    }
-    const std::optional<QUrl> url = openableLink(value);
-    if (!url) {
-        ToastHelper::show(this, label + QStringLiteral("地址无效"));
-        return;
-    }
-    if (!_container.read(urlOpenerProvider)->open(*url))
-        ToastHelper::show(this, QStringLiteral("无法打开") + label);
+    openConfiguredDocument(this, *_config, *_container.read(urlOpenerProvider), key, label);
 }
 
 }  // namespace tarnwick

@@ -10,10 +10,13 @@
 #include "auth/auth_provider.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
+#include "infrastructure_providers.h"
 #include "pages/login_page.h"
 #include "routes/route_config.h"
+#include "shell/close_flow.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
+#include "shell/top_bar.h"
 #include "shell/tray_service.h"
 #include "shell/window_edge_resizer.h"
 #include "shell/window_state_listener.h"
@@ -46,7 +49,26 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
     connect(_auth.get(), &Auth::sessionExpired, this,
             [this](const QString& username) { returnToLogin(username); });
     new WindowEdgeResizer(this);
+    WindowStateListener::instance().setCloseRequestHandler([this] { handleCloseRequest(); });
     startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
+}
+
+MyApp::~MyApp() {
+    WindowStateListener::instance().setCloseRequestHandler(nullptr);
+}
+
+void MyApp::handleCloseRequest() {
+    for (const UpdateDialog* dialog : findChildren<UpdateDialog*>())
+        if (dialog->isOpen() && dialog->isForced()) return;
+    QWidget* page = _navigator->currentWidget();
+    if (TopBar* bar = page ? page->findChild<TopBar*>() : nullptr) {
+        bar->requestClose();
+        return;
+    }
+    const auto preferences = _container.read(preferencesProvider);
+    const CloseBehavior behavior =
+        getSavedCloseBehavior(*preferences).value_or(CloseBehavior::minimizeToTray);
+    startDetached(carryOutClose(behavior), QStringLiteral("关闭窗口失败"));
 }
 
 void MyApp::changeEvent(QEvent* event) {

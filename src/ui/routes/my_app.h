@@ -25,7 +25,13 @@ public:
     explicit MyApp(ProviderContainer& container,
                    std::shared_ptr<NavigatorKey> navigatorKey = nullptr, QWidget* parent = nullptr);
 
+    ~MyApp() override;
+
     Navigator* navigator() const { return _navigator; }
+    // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
+    // the close flow on the main frame; on the sign-in pages the remembered choice, else the
+    // window hides to the tray (or the client quits where there is no tray).
+    void handleCloseRequest();
 
 Q_SIGNALS:
     // The update check that follows the first frame has finished.

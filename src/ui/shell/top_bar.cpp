@@ -9,7 +9,9 @@
 
 #include "auth/auth_provider.h"
 #include "detached_task.h"
+#include "dialogs/settings_dialog.h"
 #include "infrastructure_providers.h"
+#include "shell/close_flow.h"
 #include "shell/customer_service_dialog.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
@@ -71,6 +73,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
     connect(_customerService, &QToolButton::clicked, this, [this] { openCustomerService(); });
     _settings = squareButton(LucideIcons::icon(QStringLiteral("settings"), iconColour, 20),
                              QStringLiteral("设置"), this);
+    connect(_settings, &QToolButton::clicked, this, [this] { openSettings(); });
     _profile = squareButton(LucideIcons::icon(QStringLiteral("user"), iconColour, 20),
                             QStringLiteral("个人中心"), this);
     _profileMenu = new ProfileMenu(container, _profile, [this] { return signOut(); });
@@ -81,14 +84,22 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
     row->addSpacing(8);
     row->addWidget(_profile);
     row->addSpacing(16);
-    _windowButtons = new WindowButtons(
-        [] { startDetached(TrayService::instance().quit(), QStringLiteral("退出失败")); }, this);
+    _windowButtons = new WindowButtons([this] { requestClose(); }, this);
     row->addWidget(_windowButtons);
 }
 
 void TopBar::openCustomerService() {
     auto* dialog = new CustomerServiceDialog(_container, _container.read(urlOpenerProvider), this);
     dialog->open();
+}
+
+void TopBar::openSettings() {
+    startDetached(showSettingsDialog(this, _container), QStringLiteral("设置对话框出错"));
+}
+
+void TopBar::requestClose() {
+    startDetached(runCloseFlow(this, _container.read(preferencesProvider)),
+                  QStringLiteral("关闭窗口失败"));
 }
 
 QCoro::Task<> TopBar::signOut() {

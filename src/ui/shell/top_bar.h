@@ -34,6 +34,9 @@ public:
     QCoro::Task<> signOut();
 
     void openCustomerService();
+    void openSettings();
+    // The close flow: the remembered choice, or the close confirmation.
+    void requestClose();
 
 private:
     ProviderContainer& _container;

@@ -89,6 +89,10 @@ void WindowStateListener::onWindowEvent(int raw) {
                 _preferences->setBool(key("maximized"), false);
                 break;
             case WindowEvent::Close:
+                if (_closeRequestHandler) {
+                    _closeRequestHandler();
+                    break;
+                }
                 // Hidden, the window comes back from the tray icon. Without an icon (a desktop
                 // with no notification area) hiding would leave the client running out of
                 // reach, so the request quits instead.

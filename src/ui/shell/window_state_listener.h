@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace tarnwick {
@@ -28,6 +29,11 @@ public:
     bool isApplying() const { return _applying; }
 
     void onWindowEvent(int event);
+    // Who answers the window's close request (the root view); without one the window hides to
+    // the tray, or the client quits where there is no tray.
+    void setCloseRequestHandler(std::function<void()> handler) {
+        _closeRequestHandler = std::move(handler);
+    }
 
     // Forgets everything (tests only).
     void resetForTests();
@@ -40,6 +46,7 @@ private:
     std::shared_ptr<WindowManager> _window;
     QString _scope = QStringLiteral("login");
     bool _applying = false;
+    std::function<void()> _closeRequestHandler;
 };
 
 // Prepares the window with the login scope's geometry, then shows it. A stored position that

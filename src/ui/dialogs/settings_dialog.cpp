@@ -1,0 +1,123 @@
+#include "dialogs/settings_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "config/system_config_notifier.h"
+#include "controls/toast_helper.h"
+#include "dialogs/update_dialog.h"
+#include "infrastructure_providers.h"
+#include "link_rules.h"
+#include "platform/url_opener.h"
+#include "theme/app_colors.h"
+#include "theme/lucide_icons.h"
+
+namespace tarnwick {
+
+void openConfiguredDocument(QWidget* context, SystemConfig& config, UrlOpener& opener,
+                            const QString& key, const QString& label) {
+    const QString value = config.value(key);
+    if (value.isEmpty()) {
+        // The configuration may have failed to arrive: ask again for the next press.
+        config.refetchIfEmpty();
+        ToastHelper::show(context, QStringLiteral("功能开发中..."));
+        return;
+    }
+    const std::optional<QUrl> url = openableLink(value);
+    if (!url) {
+        ToastHelper::show(context, label + QStringLiteral("地址无效"));
+        return;
+    }
+    if (!opener.open(*url) && context)
+        ToastHelper::show(context, QStringLiteral("无法打开") + label);
+}
+
+namespace {
+DialogFrame::Look settingsLook() {
+    DialogFrame::Look look;
+    look.title = QStringLiteral("设置");
+    look.icon = QStringLiteral("settings");
+    look.iconSize = 18;
+    look.iconBadge = true;
+    look.width = 480;
+    return look;
+}
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget* over, ProviderContainer& container)
+    : DialogFrame(over, settingsLook()) {
+    setObjectName(QStringLiteral("settingsDialog"));
+    std::tie(_config, _subscription) = container.watch(systemConfigProvider);
+    auto* line = new QFrame(card());
+    line->setObjectName(QStringLiteral("menuDivider"));
+    line->setFixedHeight(1);
+    body()->addWidget(line);
+    body()->setSpacing(4);
+    const struct {
+        const char16_t* title;
+        const char* icon;
+        int result;
+    } rows[] = {{u"用户协议", "file-text", Agreement},
+                {u"隐私政策", "shield", Privacy},
+                {u"版本信息", "info", Version}};
+    for (const auto& row : rows) {
+        const QString title = QString::fromUtf16(row.title);
+        auto* entry = new QPushButton(card());
+        entry->setObjectName(QStringLiteral("profileEntry"));
+        entry->setAccessibleName(title);
+        entry->setCursor(Qt::PointingHandCursor);
+        entry->setFixedHeight(48);
+        auto* content = new QHBoxLayout(entry);
+        content->setContentsMargins(12, 0, 12, 0);
+        content->setSpacing(12);
+        auto* icon = new QLabel(entry);
+        icon->setPixmap(
+            LucideIcons::controlIcon(QString::fromLatin1(row.icon), AppColors::textSecondary)
+                .pixmap(18, 18));
+        content->addWidget(icon);
+        auto* label = new QLabel(title, entry);
+        label->setObjectName(QStringLiteral("bindingTitle"));
+        content->addWidget(label, 1);
+        auto* chevron = new QLabel(entry);
+        chevron->setPixmap(
+            LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16).pixmap(16, 16));
+        content->addWidget(chevron);
+        for (QLabel* l : entry->findChildren<QLabel*>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int result = row.result;
+        connect(entry, &QPushButton::clicked, this, [this, result] { done(result); });
+        body()->addWidget(entry);
+        _entries << entry;
+    }
+}
+
+QPushButton* SettingsDialog::entry(const QString& title) const {
+    for (QPushButton* e : _entries)
+        if (e->accessibleName() == title) return e;
+    return nullptr;
+}
+
+QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container) {
+    if (!context) co_return;
+    QPointer<QWidget> window = context->window();
+    auto* dialog = new SettingsDialog(window, container);
+    dialog->open();
+    const int result = co_await dialog->result();
+    if (!window) co_return;
+    const auto config = container.read(systemConfigProvider);
+    const auto opener = container.read(urlOpenerProvider);
+    if (result == SettingsDialog::Agreement)
+        openConfiguredDocument(window, *config, *opener, QStringLiteral("system.user_agreement"),
+                               QStringLiteral("用户协议"));
+    else if (result == SettingsDialog::Privacy)
+        openConfiguredDocument(window, *config, *opener, QStringLiteral("system.privacy_policy"),
+                               QStringLiteral("隐私政策"));
+    else if (result == SettingsDialog::Version)
+        co_await showVersionDialog(window, container);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+
+#include "controls/dialog_frame.h"
+#include "provider_container.h"
+
+namespace tarnwick {
+
+class SystemConfig;
+class UrlOpener;
+
+// Opens a document the server's configuration names under `key` ("system.user_agreement",
+// "system.privacy_policy"): "功能开发中..." when there is none, `label` + "地址无效" when it is
+// not an http(s) address with an absolute path, "无法打开" + `label` when the system refuses it.
+void openConfiguredDocument(QWidget* context, SystemConfig& config, UrlOpener& opener,
+                            const QString& key, const QString& label);
+
+// "设置": the user agreement, the privacy policy and the version information.
+class SettingsDialog : public DialogFrame {
+    Q_OBJECT
+public:
+    enum { Agreement = 2, Privacy = 3, Version = 4 };
+
+    SettingsDialog(QWidget* over, ProviderContainer& container);
+    QPushButton* entry(const QString& title) const;
+    const QList<QPushButton*>& entries() const { return _entries; }
+
+private:
+    std::shared_ptr<SystemConfig> _config;
+    ProviderSubscription _subscription;  // keeps the configuration arriving while it shows
+    QList<QPushButton*> _entries;
+};
+
+// Shows the settings dialog; a row closes it first, then opens its document or the version
+// dialog over the same window.
+QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container);
+
+}  // namespace tarnwick
