@@ -243,9 +243,10 @@ void DialogFrame::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            // A focused button of the card is the one meant; elsewhere the default button.
+            // A focused push button of the card is the one meant; elsewhere (a field, a check
+            // box, which Space flips) the default button.
             auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            if (focused && _card->isAncestorOf(focused))
+            if (focused && _card->isAncestorOf(focused) && !focused->isCheckable())
                 focused->click();
             else if (_default && _default->isEnabled() && _default->isVisible())
                 _default->click();

@@ -59,7 +59,7 @@ void CloseConfirmDialog::choose(CloseBehavior behavior) {
             // Nothing was carried out: the dialog stays for another try.
             AppLogger::error(QStringLiteral("保存关闭选择失败"), QString::fromUtf8(e.what()));
             ToastHelper::showError(this,
-                                   QStringLiteral("无法保存关闭选择，请取消“记住选择”后重试"));
+                                   QStringLiteral("无法保存关闭选择，请检查磁盘空间和文件夹权限"));
             return;
         }
     }

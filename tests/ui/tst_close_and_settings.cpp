@@ -1,0 +1,416 @@
+// Closing the main window (the confirmation, the remembered choice, the window's own close
+// request) and the settings dialog with its documents and the version dialog.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "client_fixture.h"
+#include "config/system_config_notifier.h"
+#include "controls/toast_helper.h"
+#include "dialogs/close_confirm_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/update_dialog.h"
+#include "platform/window_manager.h"
+#include "routes/my_app.h"
+#include "shell/main_shell.h"
+#include "shell/navigator.h"
+#include "shell/navigator_service.h"
+#include "shell/top_bar.h"
+#include "shell/tray_service.h"
+#include "shell/window_buttons.h"
+#include "shell/window_state_listener.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+using test::await;
+
+namespace {
+const QString kUser = QStringLiteral("closer01");
+const QString kPassword = QStringLiteral("Secret123");
+const QString kRemember = QStringLiteral("remember_close_choice");
+const QString kBehavior = QStringLiteral("close_behavior");
+
+devservice::Options withConfig(const QString& key, std::optional<QString> value) {
+    devservice::Options o = test::ClientFixture::defaultOptions();
+    o.config.insert(key, std::move(value));
+    return o;
+}
+
+// Signed in on the catalog, with a tray icon (unless `tray` is false) and the window shown.
+struct Shell {
+    explicit Shell(bool tray = true,
+                   devservice::Options options = test::ClientFixture::defaultOptions(),
+                   bool signIn = true)
+        : c(std::move(options)) {
+        if (signIn) signedIn = c.signIn(kUser, kPassword);
+        if (tray) {
+            TrayService::instance().configure(
+                icon, nullptr, std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()),
+                c.processes);
+        }
+        if (!NavigatorService::instance().hasNavigatorKey())
+            NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
+        app = std::make_unique<MyApp>(c.container, NavigatorService::navigatorKey());
+        app->resize(1000, 700);
+        app->show();
+        c.window->show();
+        if (signIn) app->navigator()->replace(QStringLiteral("/scripts"));
+        app->activateWindow();
+        if (tray) QTRY_VERIFY(TrayService::instance().isInitialized());
+    }
+    TopBar* topBar() const {
+        return qobject_cast<MainShell*>(app->navigator()->currentWidget())->topBar();
+    }
+    void pressClose() const {
+        QTest::mouseClick(topBar()->windowButtons()->closeButton(), Qt::LeftButton);
+    }
+    CloseConfirmDialog* closeDialog() const {
+        for (CloseConfirmDialog* d : app->findChildren<CloseConfirmDialog*>())
+            if (d->isOpen()) return d;
+        return nullptr;
+    }
+    SettingsDialog* settings() const {
+        for (SettingsDialog* d : app->findChildren<SettingsDialog*>())
+            if (d->isOpen()) return d;
+        return nullptr;
+    }
+    QString toast() const {
+        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+    }
+    bool quit() const { return c.processes->exitCode == 0 && icon->destroyed; }
+    bool hidden() const { return !c.window->visible; }
+
+    std::shared_ptr<test::FakeTrayIcon> icon = std::make_shared<test::FakeTrayIcon>();
+    test::ClientFixture c;
+    bool signedIn = false;
+    std::unique_ptr<MyApp> app;
+};
+
+// Clicks the dimmed area around the dialog's card.
+void clickOutside(DialogFrame* dialog) {
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+}
+}  // namespace
+
+class TestCloseAndSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void cleanup() { ToastHelper::show(nullptr, QString()); }
+
+    // What the stored preferences make of the close button.
+    void rememberedChoice_data() {
+        QTest::addColumn<std::optional<bool>>("remember");
+        QTest::addColumn<std::optional<QString>>("behavior");
+        QTest::addColumn<QString>("outcome");  // "dialog", "hidden" or "quit"
+        using B = std::optional<bool>;
+        using S = std::optional<QString>;
+        QTest::newRow("nothing stored") << B() << S() << "dialog";
+        QTest::newRow("remembered tray")
+            << B(true) << S(QStringLiteral("minimizeToTray")) << "hidden";
+        QTest::newRow("remembered exit") << B(true) << S(QStringLiteral("exit")) << "quit";
+        QTest::newRow("unknown name hides") << B(true) << S(QStringLiteral("shutdown")) << "hidden";
+        QTest::newRow("remember without behaviour") << B(true) << S() << "dialog";
+        QTest::newRow("behaviour not to be remembered")
+            << B(false) << S(QStringLiteral("exit")) << "dialog";
+    }
+    void rememberedChoice() {
+        QFETCH(std::optional<bool>, remember);
+        QFETCH(std::optional<QString>, behavior);
+        QFETCH(QString, outcome);
+        Shell s;
+        QVERIFY(s.signedIn);
+        if (remember) s.c.preferences->setBool(kRemember, *remember);
+        if (behavior) s.c.preferences->setString(kBehavior, *behavior);
+        s.pressClose();
+        if (outcome == QLatin1String("dialog")) {
+            QTRY_VERIFY(s.closeDialog());
+            QVERIFY(!s.hidden());
+            QVERIFY(!s.c.processes->exitCode);
+        } else if (outcome == QLatin1String("hidden")) {
+            QTRY_VERIFY(s.hidden());
+            QVERIFY(!s.closeDialog());
+            QVERIFY(!s.c.processes->exitCode);
+            QVERIFY(!s.icon->destroyed);
+        } else {
+            QTRY_VERIFY(s.quit());
+            QVERIFY(!s.closeDialog());
+        }
+    }
+
+    void dialogLooksAndClosesWithoutChoice() {
+        Shell s;
+        s.pressClose();
+        CloseConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("主界面关闭提示"));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogBody")));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
+                 QStringLiteral("请选择主界面窗口关闭的默认行为。"));
+        QCOMPARE(dialog->rememberBox()->text(), QStringLiteral("记住选择"));
+        QVERIFY(!dialog->rememberBox()->isChecked());
+        QCOMPARE(dialog->exitButton()->text(), QStringLiteral("直接退出"));
+        QCOMPARE(dialog->trayButton()->text(), QStringLiteral("最小化到托盘"));
+        QVERIFY(dialog->card()->width() <= 448);
+
+        // The cross, a click outside and Esc: no choice, the window stays, nothing stored.
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.closeDialog());
+        s.pressClose();
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        clickOutside(dialog);
+        QTRY_VERIFY(!s.closeDialog());
+        s.pressClose();
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        QTest::keyClick(dialog->exitButton(), Qt::Key_Escape);
+        QTRY_VERIFY(!s.closeDialog());
+        QVERIFY(!s.hidden());
+        QVERIFY(!s.c.processes->exitCode);
+        QVERIFY(!s.c.preferences->contains(kRemember));
+        QVERIFY(!s.c.preferences->contains(kBehavior));
+    }
+
+    void trayRememberedHidesEveryLaterClose() {
+        Shell s;
+        s.pressClose();
+        CloseConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        // The label flips the box as well.
+        QTest::mouseClick(dialog->rememberBox(), Qt::LeftButton, {}, QPoint(40, 8));
+        QVERIFY(dialog->rememberBox()->isChecked());
+        QTest::mouseClick(dialog->trayButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.hidden());
+        QCOMPARE(s.c.preferences->getBool(kRemember), std::optional<bool>(true));
+        QCOMPARE(s.c.preferences->getString(kBehavior),
+                 std::optional<QString>(QStringLiteral("minimizeToTray")));
+        QVERIFY(!s.c.processes->exitCode);
+
+        // Shown again from the tray: the next close, and the window's own close request, hide
+        // it at once.
+        s.c.window->show();
+        s.pressClose();
+        QTRY_VERIFY(s.hidden());
+        QVERIFY(!s.closeDialog());
+        s.c.window->show();
+        WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+        QTRY_VERIFY(s.hidden());
+        QVERIFY(!s.closeDialog());
+
+        // The choice survives the process: a new store on the same file reads it.
+        SettingsPreferences again(s.c.preferences->filePath());
+        QCOMPARE(again.getString(kBehavior),
+                 std::optional<QString>(QStringLiteral("minimizeToTray")));
+    }
+
+    void exitWithoutRememberingQuits() {
+        Shell s;
+        s.pressClose();
+        CloseConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.quit());
+        QVERIFY(!s.c.preferences->contains(kRemember));
+    }
+
+    // The keyboard alone: Tab to the box, Space ticks it, Enter presses the default button.
+    void keyboardChoosesTheTray() {
+        Shell s;
+        QVERIFY(QTest::qWaitForWindowActive(s.app.get()));
+        s.pressClose();
+        CloseConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        dialog->rememberBox()->setFocus();
+        QTest::keyClick(dialog->rememberBox(), Qt::Key_Space);
+        QVERIFY(dialog->rememberBox()->isChecked());
+        QTest::keyClick(dialog->rememberBox(), Qt::Key_Return);
+        QTRY_VERIFY(s.hidden());
+        QCOMPARE(s.c.preferences->getString(kBehavior),
+                 std::optional<QString>(QStringLiteral("minimizeToTray")));
+    }
+
+    // A choice that cannot be stored: the user hears of it, nothing is carried out.
+    void unstorableChoiceKeepsTheDialog() {
+        Shell s;
+        s.pressClose();
+        CloseConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.closeDialog()));
+        const QString file = s.c.preferences->filePath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkdir(file));
+        dialog->rememberBox()->setChecked(true);
+        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.toast(), QStringLiteral("无法保存关闭选择，请检查磁盘空间和文件夹权限"));
+        QVERIFY(s.closeDialog() == dialog);
+        QVERIFY(!s.c.processes->exitCode);
+        // Without remembering it goes through.
+        dialog->rememberBox()->setChecked(false);
+        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.quit());
+    }
+
+    // Without a notification area nothing could bring a hidden window back: closing quits.
+    void noTrayQuitsAtOnce() {
+        Shell s(false);
+        QVERIFY(!TrayService::instance().isInitialized());
+        s.c.preferences->setBool(kRemember, true);
+        s.c.preferences->setString(kBehavior, QStringLiteral("minimizeToTray"));
+        s.pressClose();
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
+        QVERIFY(!s.closeDialog());
+    }
+
+    void windowCloseRequest() {
+        // On the main frame: the same flow as the close button.
+        {
+            Shell s;
+            WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+            QTRY_VERIFY(s.closeDialog());
+            // A second request while it shows opens no second dialog.
+            WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+            QTest::qWait(50);
+            QCOMPARE(s.app->findChildren<CloseConfirmDialog*>().size(), 1);
+        }
+        // On the sign-in page: hidden to the tray, or the remembered exit.
+        {
+            Shell s(true, test::ClientFixture::defaultOptions(), false);
+            WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+            QTRY_VERIFY(s.hidden());
+            QVERIFY(!s.closeDialog());
+            s.c.window->show();
+            s.c.preferences->setBool(kRemember, true);
+            s.c.preferences->setString(kBehavior, QStringLiteral("exit"));
+            WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+            QTRY_VERIFY(s.quit());
+        }
+        // A forced update on screen: the request is ignored.
+        {
+            Shell s;
+            ClientVersionCheckResponse forced;
+            forced.hasUpdate = true;
+            forced.forceUpdate = true;
+            forced.latestVersion = QStringLiteral("2.0.0");
+            forced.downloadUrl = QStringLiteral("http://127.0.0.1:1/client.exe");
+            auto* dialog = new UpdateDialog(s.app.get(), s.c.container, forced);
+            dialog->open();
+            WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+            QTest::qWait(50);
+            QVERIFY(!s.closeDialog());
+            QVERIFY(!s.hidden());
+            QVERIFY(dialog->isOpen());
+        }
+    }
+
+    void settingsDialogRows() {
+        Shell s;
+        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        SettingsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.settings()));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("设置"));
+        QVERIFY(dialog->card()->width() <= 480);
+        QStringList names;
+        for (QPushButton* e : dialog->entries()) names << e->accessibleName();
+        QCOMPARE(names, (QStringList{QStringLiteral("用户协议"), QStringLiteral("隐私政策"),
+                                     QStringLiteral("版本信息")}));
+        QVERIFY(dialog->closeButton());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.settings());
+
+        // Each document closes the dialog, then goes to the system's opener.
+        const struct {
+            QString row, url;
+        } documents[] = {{QStringLiteral("用户协议"),
+                          QStringLiteral("https://www.tarnwick.example/legal/agreement")},
+                         {QStringLiteral("隐私政策"),
+                          QStringLiteral("https://www.tarnwick.example/legal/privacy")}};
+        for (const auto& d : documents) {
+            QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+            QTRY_VERIFY((dialog = s.settings()));
+            QTRY_VERIFY(!s.c.container.read(systemConfigProvider)->state().isEmpty());
+            QTest::mouseClick(dialog->entry(d.row), Qt::LeftButton);
+            QTRY_VERIFY(!s.settings());
+            QTRY_COMPARE(s.c.urlOpener->opened.value(s.c.urlOpener->opened.size() - 1),
+                         QUrl(d.url));
+        }
+
+        // The keyboard: Tab reaches the rows, Enter presses one.
+        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = s.settings()));
+        dialog->entry(QStringLiteral("版本信息"))->setFocus();
+        QTest::keyClick(dialog->entry(QStringLiteral("版本信息")), Qt::Key_Space);
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
+        QVERIFY(!s.settings());
+        // "检查更新" against a service with no newer client.
+        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.toast(), QStringLiteral("当前已是最新版本"));
+        QVERIFY(!s.app->findChild<UpdateDialog*>());
+    }
+
+    // A configured document that is missing, malformed or refused.
+    void settingsDocumentFailures_data() {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("toast");
+        using S = std::optional<QString>;
+        QTest::newRow("missing") << S() << false << QStringLiteral("功能开发中...");
+        QTest::newRow("empty") << S(QString()) << false << QStringLiteral("功能开发中...");
+        QTest::newRow("no path") << S(QStringLiteral("https://www.tarnwick.example")) << false
+                                 << QStringLiteral("用户协议地址无效");
+        QTest::newRow("not a web address") << S(QStringLiteral("file:///etc/passwd")) << false
+                                           << QStringLiteral("用户协议地址无效");
+        QTest::newRow("refused by the system")
+            << S(QStringLiteral("https://www.tarnwick.example/a")) << true
+            << QStringLiteral("无法打开用户协议");
+    }
+    void settingsDocumentFailures() {
+        QFETCH(std::optional<QString>, value);
+        QFETCH(bool, refuse);
+        QFETCH(QString, toast);
+        Shell s(true, withConfig(QStringLiteral("system.user_agreement"), value));
+        s.c.urlOpener->refuse = refuse;
+        QTRY_VERIFY(!s.c.container.read(systemConfigProvider)->state().isEmpty());
+        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        SettingsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.settings()));
+        QTest::mouseClick(dialog->entry(QStringLiteral("用户协议")), Qt::LeftButton);
+        QTRY_COMPARE(s.toast(), toast);
+        QVERIFY(!s.settings());
+        if (!refuse) QVERIFY(s.c.urlOpener->opened.isEmpty());
+    }
+
+    // "检查更新" that finds a newer client opens the update dialog over the same window.
+    void versionCheckFindsAnUpdate() {
+        devservice::Options o = test::ClientFixture::defaultOptions();
+        o.latestVersion = QStringLiteral("1.3.0");
+        o.latestCode = 9;
+        Shell s(true, o);
+        // The start-up check finds it first; that dialog is closed before asking by hand.
+        UpdateDialog* first = nullptr;
+        QTRY_VERIFY((first = s.app->findChild<UpdateDialog*>()) && first->isOpen());
+        QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.app->findChild<UpdateDialog*>());
+        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        SettingsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.settings()));
+        QTest::mouseClick(dialog->entry(QStringLiteral("版本信息")), Qt::LeftButton);
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
+        QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));
+        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        UpdateDialog* update = nullptr;
+        QTRY_VERIFY((update = s.app->findChild<UpdateDialog*>()) && update->isOpen());
+        QCOMPARE(update->titleLabel()->text(), QStringLiteral("发现新版本 1.3.0"));
+        QVERIFY(!s.app->findChild<VersionDialog*>() ||
+                !s.app->findChild<VersionDialog*>()->isOpen());
+    }
+};
+
+QTEST_MAIN(TestCloseAndSettings)
+#include "tst_close_and_settings.moc"
