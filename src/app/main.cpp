@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
 
 #include "app_constants.h"
@@ -27,6 +28,7 @@
 #include "shell/navigator_service.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
+#include "single_instance.h"
 #include "theme/app_theme.h"
 
 namespace tarnwick {
@@ -99,6 +101,9 @@ int main(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
+    // One client per user and preferences: a second start brings the first one's window up.
+    tarnwick::SingleInstance instance(tarnwick::SettingsPreferences::defaultFilePath());
+    if (instance.claim() == tarnwick::SingleInstance::Role::Secondary) return 0;
     // Hiding the window to the tray must not end the client; every quit path exits explicitly.
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -110,6 +115,15 @@ int main(int argc, char* argv[]) {
     tarnwick::AppTheme::apply(qapp);
 
     tarnwick::Application app;
+    instance.onActivationRequest = [&app] {
+        if (!app.root) return;  // still starting: the window shows itself
+        tarnwick::startDetached(tarnwick::TrayService::instance().showWindow(),
+                                QStringLiteral("显示窗口失败"));
+        if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME")) {
+            std::fputs("window-raised\n", stdout);
+            std::fflush(stdout);
+        }
+    };
     QTimer::singleShot(0, &qapp, [&app] {
         tarnwick::startDetached(tarnwick::startUpOrQuit(app), QStringLiteral("启动失败"));
     });

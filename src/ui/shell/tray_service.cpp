@@ -101,13 +101,18 @@ QCoro::Task<> TrayService::onLeftMouseDown() {
 }
 
 QCoro::Task<> TrayService::onMenuItem(QString key) {
-    if (key == QLatin1String("show") && _window) {
-        const auto window = _window;
-        co_await window->show();
-        co_await window->focus();
+    if (key == QLatin1String("show")) {
+        co_await showWindow();
     } else if (key == QLatin1String("quit")) {
         co_await quit();
     }
+}
+
+QCoro::Task<> TrayService::showWindow() {
+    if (!_window) co_return;
+    const auto window = _window;
+    co_await window->show();
+    co_await window->focus();
 }
 
 QCoro::Task<> TrayService::destroy() {

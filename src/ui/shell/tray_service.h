@@ -25,6 +25,8 @@ public:
     QCoro::Task<> initialize();
     void updateRunningState(const std::optional<RunningAssistState>& state);
     QCoro::Task<> destroy();
+    // Shows the window (from the tray too) and brings it to the front.
+    QCoro::Task<> showWindow();
     // Destroys the icon and the window and ends the process with exit code 0.
     QCoro::Task<> quit();
     // Ends the process with `code`, touching neither icon nor window.

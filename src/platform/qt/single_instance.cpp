@@ -1,0 +1,127 @@
+#include "single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QThread>
+
+#include "app_logger.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tarnwick {
+
+namespace {
+const QByteArray kShowRequest = "show\n";
+const QByteArray kShownAnswer = "shown\n";
+
+QString currentUser() {
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("USERDOMAIN") + QLatin1Char('\\') +
+           qEnvironmentVariable("USERNAME");
+#else
+    return QString::number(::getuid());
+#endif
+}
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& preferencesFile, QObject* parent)
+    : QObject(parent), _name(serverName(currentUser(), preferencesFile)) {
+    const QFileInfo file(preferencesFile);
+    QDir().mkpath(file.absolutePath());
+    _lock =
+        std::make_unique<QLockFile>(file.absoluteDir().filePath(QStringLiteral("tarnwick.lock")));
+    _lock->setStaleLockTime(0);  // stale only when the process it names is gone
+}
+
+SingleInstance::~SingleInstance() {
+    _server.close();
+}
+
+QString SingleInstance::serverName(const QString& user, const QString& preferencesFile) {
+    const QByteArray key =
+        (user + QChar(0) + QFileInfo(preferencesFile).absoluteFilePath()).toUtf8();
+    return QStringLiteral("tarnwick-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+SingleInstance::Role SingleInstance::claim() {
+    if (_lock->tryLock(0)) {
+        listen();
+        return Role::Primary;
+    }
+    if (_lock->error() != QLockFile::LockFailedError) {
+        // No lock can be made (a folder that takes no files): run, as before there was one.
+        AppLogger::error(QStringLiteral("无法创建单实例锁"), _lock->fileName());
+        listen();
+        return Role::Primary;
+    }
+    _reachedPrimary = askPrimaryToShow();
+    if (!_reachedPrimary) AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+    return Role::Secondary;
+}
+
+bool SingleInstance::askPrimaryToShow() {
+#ifdef Q_OS_WIN
+    // The running client may take the foreground when it answers.
+    AllowSetForegroundWindow(ASFW_ANY);
+#endif
+    // The running client may be starting and not listen yet: keep trying for a while.
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(_name);
+        if (socket.waitForConnected(500)) {
+            socket.write(kShowRequest);
+            if (!socket.waitForBytesWritten(1000)) return false;
+            QByteArray answer;
+            while (!answer.contains('\n') && socket.waitForReadyRead(2000))
+                answer += socket.readAll();
+            return answer == kShownAnswer;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void SingleInstance::listen() {
+    // Only this user may connect; a socket left by a crashed client is replaced.
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!_server.listen(_name)) {
+        QLocalServer::removeServer(_name);
+        if (!_server.listen(_name)) {
+            AppLogger::error(QStringLiteral("无法监听单实例通道"), _server.errorString());
+            return;
+        }
+    }
+    connect(&_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = _server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                // One short line; anything longer is not ours.
+                if (socket->bytesAvailable() > 64) {
+                    socket->abort();
+                    return;
+                }
+                if (!socket->canReadLine()) return;
+                const QByteArray line = socket->readLine();
+                if (line == kShowRequest) {
+                    if (onActivationRequest) onActivationRequest();
+                    socket->write(kShownAnswer);
+                    socket->flush();
+                }
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,122 @@
+// One running client per user and preferences: the real client started twice against the same
+// preferences folder, and again after the first one was killed.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "single_instance.h"
+
+namespace {
+
+// The client as its own process, offscreen, on a preferences folder of the test's.
+struct Client {
+    Client(const QString& configDir) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), configDir);
+        // Nothing listens there: the start-up requests fail quietly and change nothing.
+        env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(TARNWICK_CLIENT_PATH), {});
+    }
+    ~Client() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // Waits for a line on standard output; false after `ms` without it.
+    bool waitFor(const QByteArray& line, int ms = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(line + '\n')) {
+            if (clock.hasExpired(ms)) return false;
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+            if (process.state() == QProcess::NotRunning) {
+                out += process.readAllStandardOutput();
+                return out.contains(line + '\n');
+            }
+        }
+        return true;
+    }
+    QProcess process;
+    QByteArray out;
+};
+
+}  // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void secondStartShowsTheFirstAndEnds() {
+        QTemporaryDir dir;
+        Client first(dir.path());
+        QVERIFY2(first.waitFor("first-frame"), first.process.readAllStandardError().constData());
+
+        Client second(dir.path());
+        QVERIFY(second.process.waitForFinished(30000));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(first.waitFor("window-raised", 10000));
+        second.out += second.process.readAllStandardOutput();
+        QVERIFY(!second.out.contains("first-frame"));  // it never showed a window of its own
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
+    // A client that crashed leaves its lock and socket behind; the next start runs anyway.
+    void crashedClientDoesNotBlock() {
+        QTemporaryDir dir;
+        {
+            Client crashed(dir.path());
+            QVERIFY(crashed.waitFor("first-frame"));
+            crashed.process.kill();
+            QVERIFY(crashed.process.waitForFinished(5000));
+        }
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("tarnwick.lock"))));
+        Client next(dir.path());
+        QVERIFY2(next.waitFor("first-frame"), next.process.readAllStandardError().constData());
+        // And it answers the start after it.
+        Client after(dir.path());
+        QVERIFY(after.process.waitForFinished(30000));
+        QCOMPARE(after.process.exitCode(), 0);
+        QVERIFY(next.waitFor("window-raised", 10000));
+    }
+
+    // Another preferences folder is another client; another user would be too.
+    void namesPerUserAndPreferences() {
+        using tarnwick::SingleInstance;
+        const QString a =
+            SingleInstance::serverName(QStringLiteral("1000"), QStringLiteral("/a/p.ini"));
+        QCOMPARE(SingleInstance::serverName(QStringLiteral("1000"), QStringLiteral("/a/p.ini")), a);
+        QVERIFY(SingleInstance::serverName(QStringLiteral("1001"), QStringLiteral("/a/p.ini")) !=
+                a);
+        QVERIFY(SingleInstance::serverName(QStringLiteral("1000"), QStringLiteral("/b/p.ini")) !=
+                a);
+    }
+
+    // Something else on the socket that is not a client asking to show: no window comes up.
+    void strangerOnTheSocketIsIgnored() {
+        QTemporaryDir dir;
+        Client first(dir.path());
+        QVERIFY(first.waitFor("first-frame"));
+        tarnwick::SingleInstance probe(dir.filePath(QStringLiteral("preferences.ini")));
+        QLocalSocket socket;
+        socket.connectToServer(probe.serverName());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write(QByteArray(200, 'x'));
+        QVERIFY(socket.waitForBytesWritten(1000));
+        socket.waitForDisconnected(3000);
+        QVERIFY(!first.waitFor("window-raised", 500));
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
