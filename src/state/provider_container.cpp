@@ -122,6 +122,16 @@ void ProviderContainer::removeObserver(const ProviderBase* provider) {
         scheduleDisposeCheck(provider);
 }
 
+std::vector<ProviderSubscription> ProviderContainer::holdLiveEntries() {
+    std::vector<const ProviderBase*> live;
+    for (const auto& [provider, entry] : _entries)
+        if (entry.value) live.push_back(provider);
+    std::vector<ProviderSubscription> held;
+    held.reserve(live.size());
+    for (const ProviderBase* provider : live) held.emplace_back(this, provider);
+    return held;
+}
+
 void ProviderContainer::scheduleDisposeCheck(const ProviderBase* provider) {
     // On the next turn of the event loop, so a read followed by a watch keeps the object.
     QTimer::singleShot(0, this, [this, provider] { disposeIfUnobserved(provider); });

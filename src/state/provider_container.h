@@ -144,6 +144,10 @@ public:
     // dropped too. A value override stays.
     void invalidate(const ProviderBase& provider);
 
+    // Keeps every object that exists now observed while the subscriptions live (the views that
+    // watched them may go and come back).
+    std::vector<ProviderSubscription> holdLiveEntries();
+
     bool exists(const ProviderBase& provider) const;
     // True when an override stands for the provider (a value or a factory).
     bool isProvided(const ProviderBase& provider) const;

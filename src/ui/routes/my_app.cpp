@@ -2,18 +2,22 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "auth/auth_provider.h"
+#include "controls/dialog_frame.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
+#include "memory_trim.h"
 #include "pages/login_page.h"
 #include "routes/route_config.h"
 #include "shell/close_flow.h"
+#include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/top_bar.h"
@@ -21,6 +25,7 @@
 #include "shell/window_edge_resizer.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
+#include "theme/card_shadow.h"
 #include "update/update_notifier.h"
 
 namespace tarnwick {
@@ -50,11 +55,50 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
             [this](const QString& username) { returnToLogin(username); });
     new WindowEdgeResizer(this);
     WindowStateListener::instance().setCloseRequestHandler([this] { handleCloseRequest(); });
+    _releaseTimer.setSingleShot(true);
+    _releaseTimer.setInterval(kReleaseDelayMs);
+    connect(&_releaseTimer, &QTimer::timeout, this, &MyApp::releaseWhileHidden);
     startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
 }
 
 MyApp::~MyApp() {
     WindowStateListener::instance().setCloseRequestHandler(nullptr);
+}
+
+void MyApp::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (isHidden()) _releaseTimer.start();  // hidden to the tray, not minimised
+}
+
+void MyApp::showEvent(QShowEvent* event) {
+    _releaseTimer.stop();
+    if (_navigator->hasReleasedPages()) {
+        _navigator->rebuildPages();
+        _heldWhileReleased.clear();  // the new pages watch what they show
+        Q_EMIT pagesRebuilt();
+    }
+    QWidget::showEvent(event);
+}
+
+bool MyApp::hasReleasedPages() const {
+    return _navigator->hasReleasedPages();
+}
+
+void MyApp::releaseWhileHidden() {
+    if (!isHidden()) return;
+    // A dialog waits on the page that opened it: everything stays until it is answered.
+    for (const DialogFrame* dialog : findChildren<DialogFrame*>())
+        if (dialog->isOpen()) return;
+    std::vector<ProviderSubscription> held = _container.holdLiveEntries();
+    const int released = _navigator->releasePages(
+        [](QWidget* page) { return qobject_cast<MainShell*>(page) != nullptr; });
+    if (released == 0) return;
+    _heldWhileReleased = std::move(held);
+    QPixmapCache::clear();
+    clearShadowCache();
+    // Deleted widgets go at once; the freed memory goes back to the system a turn later.
+    QTimer::singleShot(0, this, [] { trimProcessMemory(); });
+    Q_EMIT pagesReleased();
 }
 
 void MyApp::handleCloseRequest() {

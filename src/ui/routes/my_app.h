@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "provider_container.h"
 
@@ -20,6 +22,8 @@ class MyApp : public QWidget {
 public:
     static constexpr int kDefaultWidth = 1000;
     static constexpr int kDefaultHeight = 700;
+    // How long the window stays hidden in the tray before its pages are given back.
+    static constexpr int kReleaseDelayMs = 3000;
 
     // The navigator registers itself with `navigatorKey` while it lives.
     explicit MyApp(ProviderContainer& container,
@@ -33,13 +37,23 @@ public:
     // window hides to the tray (or the client quits where there is no tray).
     void handleCloseRequest();
 
+    // Hidden in the tray: the signed-in pages and the image caches are given back; the notifiers
+    // they showed stay, and showing the window builds the pages again from them.
+    void releaseWhileHidden();
+    bool hasReleasedPages() const;
+
 Q_SIGNALS:
     // The update check that follows the first frame has finished.
     void updateCheckFinished();
+    // The pages were given back while the window was hidden, or built again.
+    void pagesReleased();
+    void pagesRebuilt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QCoro::Task<> _checkForUpdate();
@@ -50,6 +64,8 @@ private:
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _authSubscription;
     Navigator* _navigator;
+    QTimer _releaseTimer;
+    std::vector<ProviderSubscription> _heldWhileReleased;
     bool _firstFrameSeen = false;
     bool _dark = false;
 };

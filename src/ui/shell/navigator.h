@@ -32,6 +32,14 @@ public:
     // Whether `page` is the page on top (a page outside any navigator counts as shown).
     static bool isCurrentPage(const QWidget* page);
 
+    // Gives back the pages `releasable` accepts while nobody sees them: each is replaced by an
+    // empty stand-in that keeps its route name and how far its scroll areas were scrolled, so
+    // the routes go on as before. Returns how many pages were released.
+    int releasePages(const std::function<bool(QWidget*)>& releasable);
+    // Builds the released pages again in their places and scrolls them back once laid out.
+    void rebuildPages();
+    bool hasReleasedPages() const;
+
 Q_SIGNALS:
     void routeChanged(const QString& name);
 

@@ -54,9 +54,14 @@ int paddingFor(const ShadowLook& look) {
     return 3 * boxRadius(look);
 }
 
+QHash<QString, QPixmap>& tileCache() {
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
 // The tile: the box's corners with the blur around them, one pixel of straight edge between.
 QPixmap shadowTile(const ShadowLook& look) {
-    static QHash<QString, QPixmap> cache;
+    QHash<QString, QPixmap>& cache = tileCache();
     const QString key = QStringLiteral("%1/%2/%3")
                             .arg(look.colour.name(QColor::HexArgb))
                             .arg(look.blur)
@@ -86,6 +91,10 @@ QPixmap shadowTile(const ShadowLook& look) {
     return tile;
 }
 }  // namespace
+
+void clearShadowCache() {
+    tileCache().clear();
+}
 
 void paintShadow(QPainter& painter, const QRectF& box, const ShadowLook& look) {
     const int pad = paddingFor(look);

@@ -20,6 +20,8 @@ struct ShadowLook {
 };
 
 void paintShadow(QPainter& painter, const QRectF& box, const ShadowLook& look);
+// Forgets the blurred tiles; they are made again when next painted.
+void clearShadowCache();
 
 // Draws the shadow of `card` on `host` (the card or one of its ancestors' parents), just under
 // the card, following it as it moves, resizes, shows and hides. Never takes the pointer.

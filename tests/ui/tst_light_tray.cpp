@@ -1,0 +1,186 @@
+// Hidden in the tray, the client gives back its signed-in pages and image caches, and builds
+// them again when shown: search text, scroll position and the running card as they were,
+// without asking the service again.
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "client_fixture.h"
+#include "controls/card_grid_view.h"
+#include "controls/search_field.h"
+#include "dialogs/logout_confirm_dialog.h"
+#include "pages/filter_bar.h"
+#include "pages/my_script_page.h"
+#include "pages/script_grid_model.h"
+#include "pages/script_list_page.h"
+#include "routes/my_app.h"
+#include "scripts/script_list.h"
+#include "scripts/script_running.h"
+#include "shell/main_shell.h"
+#include "shell/navigator.h"
+#include "shell/running_assist_overlay.h"
+#include "theme/app_theme.h"
+
+using namespace tarnwick;
+
+namespace {
+const QString kCatalog = QStringLiteral("/api/v1/assistants");
+
+void commit(QWidget* field, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+struct Shown {
+    Shown() {
+        ready = c.signIn(QStringLiteral("tray01"), QStringLiteral("Secret 123"));
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+        app->navigator()->replace(QStringLiteral("/scripts"));
+    }
+    ScriptListPage* catalog() const {
+        return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
+    }
+    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
+    int catalogRequests() const {
+        return c.f.service->requestsTo(QStringLiteral("GET"), kCatalog).size();
+    }
+    // Hidden, and given back without waiting for the delay.
+    void hideAndRelease() {
+        app->hide();
+        app->releaseWhileHidden();
+    }
+
+    test::ClientFixture c;
+    bool ready = false;
+    std::unique_ptr<MyApp> app;
+};
+
+ScriptModel assistant(const char* id, const char* name) {
+    ScriptModel s;
+    s.id = QString::fromLatin1(id);
+    s.name = QString::fromUtf8(name);
+    return s;
+}
+}  // namespace
+
+class TestLightTray : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+
+    void pagesGoAfterTheDelayAndComeBackAsTheyWere() {
+        Shown s;
+        QVERIFY(s.ready);
+        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
+        QTRY_VERIFY(s.catalog()->grid()->verticalScrollBar()->maximum() > 0);
+        QScrollBar* bar = s.catalog()->grid()->verticalScrollBar();
+        const int scrolled = bar->maximum() / 2;
+        bar->setValue(scrolled);
+        const auto running = s.c.container.read(scriptRunningProvider);
+        QVERIFY(running->markAsRunning(assistant("1001", "原神自动钓鱼")));
+        running->updateOverlayPosition(QPointF(320, 240));
+        const auto list = s.c.container.read(scriptListProvider);
+        const int requests = s.catalogRequests();
+
+        QPointer<QWidget> oldPage = s.shell();
+        QSignalSpy released(s.app.get(), &MyApp::pagesReleased);
+        s.app->hide();
+        QTest::qWait(MyApp::kReleaseDelayMs / 3);
+        QVERIFY(oldPage);  // not at once: a quick hide and show keeps everything
+        QVERIFY(released.wait(MyApp::kReleaseDelayMs * 2));
+        QVERIFY(!oldPage);
+        QVERIFY(s.app->hasReleasedPages());
+        // The routes go on: the sign-in state and the page names are as they were.
+        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QVERIFY(running->isTimerActive());  // the run goes on while hidden
+
+        s.app->show();
+        QVERIFY(!s.app->hasReleasedPages());
+        QVERIFY(s.catalog());
+        QCOMPARE(s.catalog()->model()->rowCount(), 42);
+        QTRY_COMPARE(s.catalog()->grid()->verticalScrollBar()->value(), scrolled);
+        RunningAssistOverlay* overlay = s.shell()->overlay();
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->pos(), QPoint(320, 240));
+        QCOMPARE(overlay->accessibleName(), QStringLiteral("原神自动钓鱼"));
+        // Built from the same notifier, without asking the service again.
+        QCOMPARE(s.c.container.read(scriptListProvider), list);
+        QTest::qWait(100);
+        QCOMPARE(s.catalogRequests(), requests);
+        running->stopScript();
+    }
+
+    void searchTextComesBack() {
+        Shown s;
+        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
+        commit(s.catalog()->filterBar()->searchField(), QStringLiteral("原神"));
+        const int found = s.catalog()->model()->rowCount();
+        QVERIFY(found > 0 && found < 42);
+        s.hideAndRelease();
+        QVERIFY(s.app->hasReleasedPages());
+        s.app->show();
+        QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
+        QCOMPARE(s.catalog()->model()->rowCount(), found);
+
+        // The library page too, over the catalog in the same stack.
+        s.app->navigator()->push(QStringLiteral("/my-scripts"));
+        MyScriptPage* library = nullptr;
+        QTRY_VERIFY((library = qobject_cast<MyScriptPage*>(s.shell())));
+        s.hideAndRelease();
+        QCOMPARE(s.app->navigator()->routeNames(),
+                 (QStringList{QStringLiteral("/scripts"), QStringLiteral("/my-scripts")}));
+        s.app->show();
+        QVERIFY(qobject_cast<MyScriptPage*>(s.shell()));
+        QVERIFY(s.app->navigator()->pop());
+        QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
+    }
+
+    // What is kept: the sign-in pages (typed text lives only there), pages under an open
+    // dialog, a window that is shown or only minimised.
+    void whatStays() {
+        {
+            test::ClientFixture c;
+            MyApp app(c.container);
+            app.show();
+            app.hide();
+            app.releaseWhileHidden();
+            QVERIFY(!app.hasReleasedPages());
+            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        }
+        {
+            Shown s;
+            QTRY_VERIFY(s.catalog());
+            s.app->releaseWhileHidden();  // shown
+            QVERIFY(!s.app->hasReleasedPages());
+            auto* dialog = new LogoutConfirmDialog(s.app.get());
+            dialog->open();
+            s.hideAndRelease();
+            QVERIFY(!s.app->hasReleasedPages());
+            dialog->reject();
+            s.app->releaseWhileHidden();
+            QVERIFY(s.app->hasReleasedPages());
+        }
+    }
+
+    // Signed out while hidden (the session expired): the window comes back on the login page.
+    void routeChangesWhileReleasedAreKept() {
+        Shown s;
+        QTRY_VERIFY(s.catalog());
+        s.hideAndRelease();
+        s.app->navigator()->popUntilFirst();
+        s.app->navigator()->replace(QStringLiteral("/"));
+        s.app->show();
+        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QVERIFY(!s.app->hasReleasedPages());
+        QVERIFY(!s.shell());
+    }
+};
+
+QTEST_MAIN(TestLightTray)
+#include "tst_light_tray.moc"
