@@ -96,8 +96,10 @@ void MyApp::releaseWhileHidden() {
     _heldWhileReleased = std::move(held);
     QPixmapCache::clear();
     clearShadowCache();
-    // Deleted widgets go at once; the freed memory goes back to the system a turn later.
-    QTimer::singleShot(0, this, [] { trimProcessMemory(); });
+    // Once what the pages left to be deleted later has gone, the freed memory goes back.
+    QTimer::singleShot(kTrimDelayMs, this, [this] {
+        if (isHidden()) trimProcessMemory();
+    });
     Q_EMIT pagesReleased();
 }
 

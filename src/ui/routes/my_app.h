@@ -24,6 +24,7 @@ public:
     static constexpr int kDefaultHeight = 700;
     // How long the window stays hidden in the tray before its pages are given back.
     static constexpr int kReleaseDelayMs = 3000;
+    static constexpr int kTrimDelayMs = 1000;
 
     // The navigator registers itself with `navigatorKey` while it lives.
     explicit MyApp(ProviderContainer& container,
