@@ -2,8 +2,8 @@
 // resident memory with the login window idle, with the catalog of 42 and the library shown, and
 // 10 s after the window was hidden to the tray. Then a second start of the real client while
 // one runs: from the second process's start to the first window being raised.
-//   cmake --build --preset release --target bench_tray tarnwick && build/release/bench/bench_tray
-//   [runs=7]
+//   cmake --build --preset release --target bench_tray && build/release/bench/bench_tray [runs]
+// With BENCH_FILES=1 it lists the mappings that grew by 200 kB or more while the login idled.
 
 #include <malloc.h>
 #include <QApplication>
