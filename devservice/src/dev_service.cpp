@@ -120,4 +120,9 @@ QString DevService::captchaAnswer(const QString& captchaId) const {
     return _d->state.codes.captchaAnswer(captchaId);
 }
 
+QByteArray DevService::installerBytes() const {
+    std::lock_guard lock(_d->mutex);
+    return _d->state.installer;
+}
+
 }  // namespace devservice

@@ -77,6 +77,8 @@ public:
     void clearRequests();
     QString lastCodeSentTo(const QString& target) const;
     QString captchaAnswer(const QString& captchaId) const;
+    // The client installer it serves.
+    QByteArray installerBytes() const;
 
 private:
     struct Impl;

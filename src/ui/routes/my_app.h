@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "models/client_version.h"
 #include "provider_container.h"
 
 namespace tarnwick {
@@ -58,6 +59,7 @@ protected:
 
 private:
     QCoro::Task<> _checkForUpdate();
+    bool isSkipped(const ClientVersionCheckResponse& found) const;
     // An expired sign-in while the main frame shows: back to the login page, with a word.
     void returnToLogin(const QString& username);
 

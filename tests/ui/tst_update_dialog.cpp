@@ -1,0 +1,280 @@
+// The update dialog against the local service: found at start-up, downloaded with progress,
+// verified and installed without a further press, the client ending; a damaged installer and
+// the retry; cancelling; skipping; a forced update that cannot be closed.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_constants.h"
+#include "client_fixture.h"
+#include "detached_task.h"
+#include "dialogs/update_dialog.h"
+#include "platform/window_manager.h"
+#include "routes/my_app.h"
+#include "shell/window_state_listener.h"
+#include "theme/app_theme.h"
+#include "update/update_notifier.h"
+
+using namespace tarnwick;
+
+namespace {
+
+devservice::Options newer(bool forced = false) {
+    devservice::Options o = test::ClientFixture::defaultOptions();
+    o.latestVersion = QStringLiteral("1.1.0");
+    o.latestCode = 2;
+    o.forceUpdate = forced;
+    return o;
+}
+
+// The login window of a client whose start-up check found the service's newer version.
+struct Found {
+    explicit Found(bool forced = false) : c(newer(forced)) {
+        app = std::make_unique<MyApp>(c.container);
+        app->resize(1000, 700);
+        app->show();
+    }
+    // The open update dialog, once the start-up check has opened it.
+    UpdateDialog* dialog() const {
+        for (UpdateDialog* d : app->findChildren<UpdateDialog*>())
+            if (d->isOpen()) return d;
+        return nullptr;
+    }
+    std::shared_ptr<UpdateNotifier> notifier() { return c.container.read(updateNotifierProvider); }
+    // The installer's path on the service, from the answer of the check.
+    QString installerPath() { return QUrl(*notifier()->state().updateInfo->downloadUrl).path(); }
+    QStringList installersOnDisk() const {
+        return QDir(c.dir.path())
+            .entryList({QStringLiteral("*.exe"), QStringLiteral("*.part"),
+                        QStringLiteral("*setup*"), QStringLiteral("*.tmp")},
+                       QDir::Files);
+    }
+    QByteArray installerBytes() const { return c.f.service->installerBytes(); }
+
+    test::ClientFixture c;
+    std::unique_ptr<MyApp> app;
+};
+
+devservice::ScriptedAnswer served(QByteArray body, int trickleMs = 0) {
+    devservice::ScriptedAnswer a;
+    a.body = std::move(body);
+    a.contentType = "application/octet-stream";
+    a.trickleMs = trickleMs;
+    return a;
+}
+}  // namespace
+
+class TestUpdateDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1"));
+        qApp->setStyleSheet(AppTheme::lightTheme());
+    }
+
+    // Found, downloaded with progress, verified, the installer started, the client ending.
+    void updateNowInstallsAndEnds() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.1.0"));
+        QVERIFY(dialog->closeButton());
+        QVERIFY(dialog->skipButton()->isVisible());
+        const QString info = dialog->infoLine();
+        QVERIFY2(info.contains(QStringLiteral("文件大小：")), qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("  |  发布日期：2026-12-01  |  ")));
+        QVERIFY(info.endsWith(QStringLiteral("当前版本：") + AppConstants::displayVersion()));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+
+        // Slowly served, so the progress shows on the way.
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
+                              served(s.installerBytes(), 15));
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->progressText().startsWith(QStringLiteral("已下载 ")));
+        const QString progress = dialog->progressText();
+        QVERIFY2(QRegularExpression(QStringLiteral("^已下载 \\d{1,3}\\.\\d%$"))
+                     .match(progress)
+                     .hasMatch(),
+                 qPrintable(progress));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("取消下载"));
+        QVERIFY(!dialog->skipButton()->isVisible());
+        // Esc and a press outside do nothing while it downloads.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(dialog->isOpen());
+
+        // Verified, then the installer starts by itself; the spinner meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isInstallingShown(), 15000);
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("正在安装..."));
+        QVERIFY(!dialog->primaryButton()->isEnabled());
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
+        QCOMPARE(s.c.processes->started.size(), 1);
+        const auto [program, arguments] = s.c.processes->started.first();
+        QCOMPARE(arguments,
+                 (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART"),
+                              QStringLiteral("/CLOSEAPPLICATIONS"),
+                              QStringLiteral("/RESTARTAPPLICATIONS")}));
+        QFile installer(program);
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        QCOMPARE(installer.readAll(), s.installerBytes());
+
+        // The stand-in installer, run as the client handed it over, writes its line.
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), s.c.dir.path());
+        run.setProcessEnvironment(env);
+        run.start(program, arguments);
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitCode(), 0);
+        QFile log(s.c.dir.filePath(QStringLiteral("tarnwick-demo-installer.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(
+            "installer /VERYSILENT /NORESTART /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS"));
+    }
+
+    // Damaged bytes: the failure text, "重试", nothing left on disk; the retry gets it right.
+    void damagedInstallerAndRetry() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        QByteArray damaged = s.installerBytes();
+        damaged[damaged.size() / 2] = damaged[damaged.size() / 2] ^ 0x20;
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), served(damaged));
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("文件校验失败，请重试"));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(dialog->skipButton()->isVisible());
+        QVERIFY2(s.installersOnDisk().isEmpty(), qPrintable(s.installersOnDisk().join(u',')));
+        QVERIFY(s.c.processes->started.isEmpty());
+        QVERIFY(!s.c.processes->exitCode);
+
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
+        QCOMPARE(s.c.processes->started.size(), 1);
+    }
+
+    // A cut connection, then cancelling a slow download: no file stays, the offer stays.
+    void cutAndCancelledDownloads() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        devservice::ScriptedAnswer cut = served(s.installerBytes());
+        cut.dropAfterBytes = 10;
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), cut);
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->errorShown().isEmpty());
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(s.installersOnDisk().isEmpty());
+
+        // Served a byte every 100 ms: cancelled long before the end.
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
+                              served(s.installerBytes(), 100));
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->primaryButton()->text(), QStringLiteral("取消下载"));
+        QTest::qWait(300);
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QVERIFY(!s.notifier()->state().isDownloading);
+        QVERIFY(dialog->progressText().isEmpty());
+        QVERIFY(dialog->skipButton()->isVisible());
+        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("下载已取消"));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QTest::qWait(500);
+        QVERIFY(!s.notifier()->state().isDownloaded);
+        QVERIFY(dialog->primaryButton()->isEnabled());
+        QVERIFY(s.installersOnDisk().isEmpty());
+        QVERIFY(s.c.processes->started.isEmpty());
+    }
+
+    void skipThisVersion() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        QTest::mouseClick(dialog->skipButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog());
+        QCOMPARE(
+            s.c.preferences->getString(QString::fromLatin1(UpdateNotifier::kSkippedVersionKey)),
+            std::optional<QString>(QStringLiteral("1.1.0")));
+        // The next start does not offer it again; asking by hand still finds it.
+        s.app.reset();
+        MyApp again(s.c.container);
+        QSignalSpy checked(&again, &MyApp::updateCheckFinished);
+        again.show();
+        QVERIFY(checked.wait(5000));
+        QTest::qWait(50);
+        QVERIFY(!again.findChild<UpdateDialog*>());
+        startDetached(showVersionDialog(&again, s.c.container), QStringLiteral("版本信息出错"));
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = again.findChild<VersionDialog*>()));
+        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(again.findChild<UpdateDialog*>() && again.findChild<UpdateDialog*>()->isOpen());
+    }
+
+    // A forced update: no cross, no skipping, Esc, a press outside and the window's own close
+    // request all refused.
+    void forcedCannotBeClosed() {
+        Found s(true);
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("需要更新"));
+        QVERIFY(!dialog->closeButton());
+        QVERIFY(!dialog->skipButton()->isVisible());
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        s.c.window->show();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
+        QTest::qWait(100);
+        QVERIFY(dialog->isOpen());
+        QVERIFY(s.c.window->visible);
+        QVERIFY(!s.c.processes->exitCode);
+        // Its only way is forward.
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
+    }
+
+    // What the dialog shows of a response, without the service.
+    void responseShown_data() {
+        QTest::addColumn<std::optional<QString>>("date");
+        QTest::addColumn<std::optional<qint64>>("size");
+        QTest::addColumn<QString>("info");
+        using D = std::optional<QString>;
+        using S = std::optional<qint64>;
+        QTest::newRow("nothing but the version") << D() << S() << QStringLiteral("当前版本：");
+        QTest::newRow("date-time") << D(QStringLiteral("2024-03-05T10:00:00Z")) << S()
+                                   << QStringLiteral("发布日期：2024-03-05  |  当前版本：");
+        QTest::newRow("unparsable date") << D(QStringLiteral("next week")) << S(0)
+                                         << QStringLiteral("发布日期：next week  |  当前版本：");
+        QTest::newRow("size") << D(QString()) << S(2048)
+                              << QStringLiteral("文件大小：2 KB  |  当前版本：");
+    }
+    void responseShown() {
+        QFETCH(std::optional<QString>, date);
+        QFETCH(std::optional<qint64>, size);
+        QFETCH(QString, info);
+        test::ClientFixture c;
+        QWidget window;
+        window.resize(800, 600);
+        ClientVersionCheckResponse r;
+        r.hasUpdate = true;
+        r.publishDate = date;
+        r.fileSize = size;
+        auto* dialog = new UpdateDialog(&window, c.container, r);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 "));
+        QCOMPARE(dialog->infoLine(), info + AppConstants::displayVersion());
+        // Without a download address, "立即更新" just closes it.
+        dialog->open();
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QVERIFY(!dialog->isOpen());
+    }
+};
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_update_dialog.moc"
