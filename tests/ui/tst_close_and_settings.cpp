@@ -19,6 +19,7 @@
 #include "dialogs/update_dialog.h"
 #include "platform/window_manager.h"
 #include "routes/my_app.h"
+#include "scripts/script_running.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
@@ -51,6 +52,12 @@ struct Shell {
         : c(std::move(options)) {
         if (signIn) signedIn = c.signIn(kUser, kPassword);
         if (tray) {
+            // As start-up wires it: the tray hears of every change of the running assistant.
+            c.container.overrideWithValue(runningStateListenerProvider,
+                                          std::make_shared<RunningStateListener>(
+                                              [](const std::optional<RunningAssistState>& state) {
+                                                  TrayService::instance().updateRunningState(state);
+                                              }));
             TrayService::instance().configure(
                 icon, nullptr, std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()),
                 c.processes);
@@ -179,6 +186,11 @@ private Q_SLOTS:
 
     void trayRememberedHidesEveryLaterClose() {
         Shell s;
+        const auto running = s.c.container.read(scriptRunningProvider);
+        ScriptModel assistant;
+        assistant.id = QStringLiteral("1001");
+        assistant.name = QStringLiteral("原神自动钓鱼");
+        QVERIFY(running->markAsRunning(assistant));
         s.pressClose();
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));
@@ -187,6 +199,8 @@ private Q_SLOTS:
         QVERIFY(dialog->rememberBox()->isChecked());
         QTest::mouseClick(dialog->trayButton(), Qt::LeftButton);
         QTRY_VERIFY(s.hidden());
+        QVERIFY(running->isTimerActive());  // the run goes on, and the tray still shows it
+        QTRY_VERIFY(s.icon->toolTip.startsWith(QStringLiteral("原神自动钓鱼 - 运行中")));
         QCOMPARE(s.c.preferences->getBool(kRemember), std::optional<bool>(true));
         QCOMPARE(s.c.preferences->getString(kBehavior),
                  std::optional<QString>(QStringLiteral("minimizeToTray")));
@@ -207,6 +221,11 @@ private Q_SLOTS:
         SettingsPreferences again(s.c.preferences->filePath());
         QCOMPARE(again.getString(kBehavior),
                  std::optional<QString>(QStringLiteral("minimizeToTray")));
+
+        // "退出" of the tray menu ends the process with status 0, the icon gone first.
+        QVERIFY(!s.c.processes->exitCode);
+        s.icon->onMenuItemClick(QStringLiteral("quit"));
+        QTRY_VERIFY(s.quit());
     }
 
     void exitWithoutRememberingQuits() {
