@@ -42,6 +42,7 @@ struct ScriptedAnswer {
     qint64 dropAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, cut
     bool chunked = false;        // send the body chunked, without a Content-Length
     int trickleMs = 0;           // > 0: send the body one byte at a time, this long apart
+                                 // (with its length announced, unless chunked)
     qint64 generatedBytes = -1;  // >= 0: a body of this many bytes, made as it goes out
 };
 

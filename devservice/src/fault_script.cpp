@@ -62,6 +62,15 @@ void FaultScript::answer(const ScriptedAnswer& a, httplib::Response& res) {
     if (a.trickleMs > 0) {
         const auto body = std::make_shared<std::string>(a.body.toStdString());
         const int pause = a.trickleMs;
+        if (!a.chunked) {
+            res.set_content_provider(
+                body->size(), a.contentType.constData(),
+                [body, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                    return sink.write(body->data() + offset, 1);
+                });
+            return;
+        }
         res.set_chunked_content_provider(
             a.contentType.constData(), [body, pause](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body->size()) {

@@ -64,6 +64,7 @@ private Q_SLOTS:
         QTest::newRow("a byte every 100 ms") << Script([](devservice::DevService& s) {
             devservice::ScriptedAnswer a = answer(200, kLoginOk);
             a.trickleMs = 100;  // each byte well inside the receive time-out
+            a.chunked = true;
             a.contentType = "application/octet-stream";  // not compressed, so not held back
             s.script(QStringLiteral("POST"), kLogin, a);
         }) << QStringLiteral("网络连接超时") << 1;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "account/bind.h"
+#include "app_constants.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
@@ -13,9 +14,12 @@
 #include "controls/search_field.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
+#include "dialogs/close_confirm_dialog.h"
 #include "dialogs/delete_confirm_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
@@ -39,7 +43,9 @@
 #include "shell/navigator.h"
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
+#include "shell/tray_service.h"
 #include "theme/app_theme.h"
+#include "update/update_notifier.h"
 
 using namespace tarnwick;
 
@@ -85,7 +91,10 @@ void type(AppTextField* field, const QString& text) {
 class TestPageScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+    void initTestCase() {
+        AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1"));
+        qApp->setStyleSheet(AppTheme::lightTheme());
+    }
 
     void loginWideAndNarrow() {
         test::ClientFixture c;
@@ -298,6 +307,78 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_delete_confirm")));
         app.findChild<DeleteConfirmDialog*>()->reject();
+    }
+
+    // The close confirmation, the settings and version dialogs, and the update dialog offered,
+    // downloading and forced.
+    void closeSettingsAndUpdate() {
+        {
+            test::ClientFixture c;
+            TrayService::instance().configure(
+                std::make_shared<test::FakeTrayIcon>(), nullptr,
+                std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()), c.processes);
+            MyApp app(c.container);
+            ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+            QVERIFY(page);
+            QTRY_VERIFY(TrayService::instance().isInitialized());
+            page->topBar()->requestClose();
+            CloseConfirmDialog* close = nullptr;
+            QTRY_VERIFY((close = app.findChild<CloseConfirmDialog*>()));
+            QTest::qWait(100);
+            QVERIFY(app.grab().save(shot("close_confirm")));
+            close->reject();
+            QTRY_VERIFY(!app.findChild<CloseConfirmDialog*>());
+            page->topBar()->openSettings();
+            SettingsDialog* settings = nullptr;
+            QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
+            QTest::qWait(100);
+            QVERIFY(app.grab().save(shot("settings")));
+            QTest::mouseClick(settings->entry(QStringLiteral("版本信息")), Qt::LeftButton);
+            QTRY_VERIFY(app.findChild<VersionDialog*>());
+            QTest::qWait(100);
+            QVERIFY(app.grab().save(shot("version")));
+            app.findChild<VersionDialog*>()->reject();
+            QTRY_VERIFY(!app.findChild<VersionDialog*>());
+
+            ClientVersionCheckResponse forced;
+            forced.hasUpdate = true;
+            forced.forceUpdate = true;
+            forced.latestVersion = QStringLiteral("2.0.0");
+            forced.fileSize = 52428800;
+            forced.publishDate = QStringLiteral("2026-12-10");
+            forced.releaseNotes = QStringLiteral("此版本修复了安全问题，必须更新后才能继续使用。");
+            forced.downloadUrl = QStringLiteral("http://127.0.0.1:9/setup.exe");
+            auto* dialog = new UpdateDialog(&app, c.container, forced);
+            dialog->open();
+            QTest::qWait(100);
+            QVERIFY(app.grab().save(shot("update_forced")));
+            dialog->reject();
+        }
+        {
+            devservice::Options o = test::ClientFixture::defaultOptions();
+            o.latestVersion = QStringLiteral("1.1.0");
+            o.latestCode = 2;
+            test::ClientFixture c(o);
+            MyApp app(c.container);
+            settle(app, QSize(1000, 700));
+            UpdateDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()));
+            QTest::qWait(100);
+            QVERIFY(app.grab().save(shot("update_available")));
+            devservice::ScriptedAnswer slow;
+            slow.body = c.f.service->installerBytes();
+            slow.contentType = "application/octet-stream";
+            slow.trickleMs = 60;
+            const auto notifier = c.container.read(updateNotifierProvider);
+            c.f.service->script(QStringLiteral("GET"),
+                                QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
+            QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(notifier->state().downloadProgress > 0.3, 15000);
+            QVERIFY(notifier->state().isDownloading);
+            QTest::qWait(50);
+            QVERIFY(app.grab().save(shot("update_downloading")));
+            notifier->cancelDownload();
+        }
     }
 
     void catalogDark() {

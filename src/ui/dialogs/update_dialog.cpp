@@ -174,7 +174,7 @@ void UpdateDialog::refresh() {
     QString role = QStringLiteral("primary");
     if (s.isDownloading) {
         _primary->setText(QStringLiteral("取消下载"));
-        role = QStringLiteral("text");
+        role = QStringLiteral("quiet");
         _primary->setEnabled(true);
     } else if (s.isDownloaded || s.isInstalling) {
         _primary->setText(QStringLiteral("正在安装..."));

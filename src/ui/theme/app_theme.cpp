@@ -194,8 +194,8 @@ static QString shellStyles() {
                "QLabel#updateProgressText { color: %5; font-size: 12px; }"
                "QLabel#updateError { color: %7; font-size: 13px; background: rgba(239, 68, 68, "
                "0.1); border-radius: 8px; padding: 10px; }"
-               "QPushButton#updateSkip { background: transparent; color: %5; border: none; "
-               "font-size: 14px; padding: 8px 12px; }"
+               "QPushButton#updateSkip, QPushButton#updatePrimary[role=\"quiet\"] { background: "
+               "transparent; color: %5; border: none; font-size: 14px; padding: 8px 12px; }"
                // The library page and its cards.
                "QFrame#libraryHeader { background: white; border: none; border-bottom: 1px solid "
                "%1; }"
