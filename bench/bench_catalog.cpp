@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "auth/auth_provider.h"
+#include "bench_client.h"
 #include "bench_support.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
@@ -74,13 +75,7 @@ struct Shown {
 bool show(Shown& s, const QString& base, const QString& folder, int entries) {
     auto preferences = std::make_shared<SettingsPreferences>(folder + QStringLiteral("/p.ini"));
     s.container = std::make_unique<ProviderContainer>();
-    PlatformPieces platform;
-    platform.preferences = preferences;
-    platform.protectedStore = std::make_shared<bench::MemoryStore>();
-    platform.paths = std::make_shared<QtAppPaths>();
-    platform.processes = std::make_shared<QtProcessRunner>();
-    platform.urlOpener = std::make_shared<QtUrlOpener>();
-    platform.http.baseUrl = QUrl(base);
+    const PlatformPieces platform = bench::clientPlatform(preferences, base);
     s.graph = createProviderOverrides(*s.container, platform);
     const Credentials credentials{QStringLiteral("bench001"), QStringLiteral("bench001")};
     const DeviceDescription device{QStringLiteral("d"), QStringLiteral("bench"),

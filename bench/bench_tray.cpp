@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "auth/auth_provider.h"
+#include "bench_client.h"
 #include "bench_support.h"
 #include "device_utils.h"
 #include "models/credentials.h"
@@ -154,13 +155,7 @@ int main(int argc, char* argv[]) {
         std::make_shared<SettingsPreferences>(folder.filePath(QStringLiteral("p.ini")));
     QCoro::waitFor(DeviceUtils::init(*preferences));
     ProviderContainer container;
-    PlatformPieces platform;
-    platform.preferences = preferences;
-    platform.protectedStore = std::make_shared<bench::MemoryStore>();
-    platform.paths = std::make_shared<QtAppPaths>();
-    platform.processes = std::make_shared<QtProcessRunner>();
-    platform.urlOpener = std::make_shared<QtUrlOpener>();
-    platform.http.baseUrl = QUrl(service.base);
+    const PlatformPieces platform = bench::clientPlatform(preferences, service.base);
     ServiceGraph graph = createProviderOverrides(container, platform);
 
     // The login window, idle.

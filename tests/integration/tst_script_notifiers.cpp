@@ -90,12 +90,6 @@ struct Client {
     ProviderSubscription runningSubscription;
 };
 
-ScriptModel model(const char* id, const char* name) {
-    ScriptModel s;
-    s.id = QString::fromLatin1(id);
-    s.name = QString::fromUtf8(name);
-    return s;
-}
 }  // namespace
 
 class TestScriptNotifiers : public QObject {
@@ -142,7 +136,7 @@ private Q_SLOTS:
                             std::make_shared<RunningStateListener>(
                                 [&](const std::optional<RunningAssistState>& s) { tray << s; }));
         auto running = c.read(scriptRunningProvider);
-        QVERIFY(running->markAsRunning(model("1", "甲")));
+        QVERIFY(running->markAsRunning(test::scriptModel("1", "甲")));
         QVERIFY(running->isTimerActive());
         QCOMPARE(tray.size(), 1);
         running->_onTick();
@@ -155,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(tray.last()->duration, std::chrono::seconds(3));
 
         const int trayUpdates = tray.size();
-        QVERIFY(!running->markAsRunning(model("2", "乙")));  // refused; nothing touched
+        QVERIFY(!running->markAsRunning(test::scriptModel("2", "乙")));  // refused; nothing touched
         QCOMPARE(running->state()->scriptId, QStringLiteral("1"));
         QCOMPARE(tray.size(), trayUpdates);
 
@@ -167,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!running->state());
         QVERIFY(!running->isTimerActive());
         QCOMPARE(tray.last(), std::nullopt);
-        QVERIFY(running->markAsRunning(model("2", "乙")));
+        QVERIFY(running->markAsRunning(test::scriptModel("2", "乙")));
         QCOMPARE(running->state()->duration, std::chrono::seconds(0));
     }
 
@@ -245,7 +239,7 @@ private Q_SLOTS:
         {
             auto [running, sub] = c.watch(scriptRunningProvider);
             watched = running.get();
-            QVERIFY(running->markAsRunning(model("1", "甲")));
+            QVERIFY(running->markAsRunning(test::scriptModel("1", "甲")));
         }
         QTRY_VERIFY(!c.exists(scriptRunningProvider));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,7 +287,7 @@ private Q_SLOTS:
     void addWithoutUser() {
         Client c;
         auto list = c.container.read(scriptListProvider);
-        QVERIFY(!await(list->addToMyScripts(model("1001", "x"))));
+        QVERIFY(!await(list->addToMyScripts(test::scriptModel("1001", "x"))));
         QCOMPARE(list->state().errorMessage, std::optional<QString>(QStringLiteral("用户未登录")));
     }
 
@@ -376,7 +370,7 @@ private Q_SLOTS:
         c.addToLibrary(QStringLiteral("1001"));
         auto mine = c.container.read(myScriptProvider);
         QTRY_COMPARE(mine->state().scripts.size(), 1);
-        QVERIFY(c.running->markAsRunning(model("1001", "x")));
+        QVERIFY(c.running->markAsRunning(test::scriptModel("1001", "x")));
         await(c.auth->logout());
         QTRY_COMPARE(c.auth->state().status, AuthStatus::guest);
         QVERIFY(!c.running->state());

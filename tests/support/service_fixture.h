@@ -6,11 +6,20 @@
 #include "dev_service.h"
 #include "event_bus.h"
 #include "keychain_protected_store.h"
+#include "models/script_models.h"
 #include "services/api_client.h"
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
 
 namespace tarnwick::test {
+
+// An assistant with just its id and name.
+inline ScriptModel scriptModel(const char* id, const char* name) {
+    ScriptModel s;
+    s.id = QString::fromLatin1(id);
+    s.name = QString::fromUtf8(name);
+    return s;
+}
 
 // A local service on a free port and the client's service graph pointed at it, with secrets
 // in the real keyring under a service name of this fixture only.

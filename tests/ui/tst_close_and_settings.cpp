@@ -187,10 +187,7 @@ private Q_SLOTS:
     void trayRememberedHidesEveryLaterClose() {
         Shell s;
         const auto running = s.c.container.read(scriptRunningProvider);
-        ScriptModel assistant;
-        assistant.id = QStringLiteral("1001");
-        assistant.name = QStringLiteral("原神自动钓鱼");
-        QVERIFY(running->markAsRunning(assistant));
+        QVERIFY(running->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
         s.pressClose();
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));

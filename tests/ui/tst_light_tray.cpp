@@ -61,12 +61,6 @@ struct Shown {
     std::unique_ptr<MyApp> app;
 };
 
-ScriptModel assistant(const char* id, const char* name) {
-    ScriptModel s;
-    s.id = QString::fromLatin1(id);
-    s.name = QString::fromUtf8(name);
-    return s;
-}
 }  // namespace
 
 class TestLightTray : public QObject {
@@ -83,7 +77,7 @@ private Q_SLOTS:
         const int scrolled = bar->maximum() / 2;
         bar->setValue(scrolled);
         const auto running = s.c.container.read(scriptRunningProvider);
-        QVERIFY(running->markAsRunning(assistant("1001", "原神自动钓鱼")));
+        QVERIFY(running->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
         running->updateOverlayPosition(QPointF(320, 240));
         const auto list = s.c.container.read(scriptListProvider);
         const int requests = s.catalogRequests();

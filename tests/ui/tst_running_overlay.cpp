@@ -17,13 +17,6 @@
 using namespace tarnwick;
 
 namespace {
-ScriptModel assistant(const char* id, const char* name) {
-    ScriptModel s;
-    s.id = QString::fromLatin1(id);
-    s.name = QString::fromUtf8(name);
-    return s;
-}
-
 struct Shown {
     Shown() {
         ready = c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
@@ -51,7 +44,7 @@ private Q_SLOTS:
         Shown s;
         QVERIFY(s.ready);
         QVERIFY(!s.overlay()->isVisible());  // nothing running, nothing shown
-        QVERIFY(s.running()->markAsRunning(assistant("1001", "原神自动钓鱼")));
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
         QVERIFY(s.overlay()->isVisible());
         QCOMPARE(s.overlay()->position(), QPoint(100, 100));
         QCOMPARE(s.overlay()->size(), QSize(360, 280));
@@ -82,7 +75,7 @@ private Q_SLOTS:
         QTest::mouseClick(s.overlay()->stopButton(), Qt::LeftButton);
         QVERIFY(!s.overlay()->isVisible());
         QVERIFY(!s.running()->state());
-        QVERIFY(s.running()->markAsRunning(assistant("1002", "英雄联盟连招助手")));
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1002", "英雄联盟连招助手")));
         QCOMPARE(s.overlay()->durationText(), QStringLiteral("00:00:00"));
         QTest::mouseClick(s.overlay()->closeButton(), Qt::LeftButton);
         QVERIFY(!s.overlay()->isVisible());
@@ -93,7 +86,7 @@ private Q_SLOTS:
     void theStateLivesWhileShown() {
         Shown s;
         QPointer<ScriptRunning> running = s.running().get();
-        QVERIFY(running->markAsRunning(assistant("1001", "甲")));
+        QVERIFY(running->markAsRunning(test::scriptModel("1001", "甲")));
         QTest::qWait(50);
         QVERIFY(running);
         QVERIFY(running->state().has_value());
@@ -102,7 +95,7 @@ private Q_SLOTS:
 
     void dragWithinReachAndAcrossPages() {
         Shown s;
-        QVERIFY(s.running()->markAsRunning(assistant("1001", "甲")));
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "甲")));
         RunningAssistOverlay* overlay = s.overlay();
         // Held by the status area and moved 200 right and 150 down.
         const QPoint hold(180, 120);
@@ -139,7 +132,7 @@ private Q_SLOTS:
         // A new run on a fresh page starts at (100, 100).
         s.running()->stopScript();
         s.app->navigator()->replace(QStringLiteral("/scripts"));
-        QVERIFY(s.running()->markAsRunning(assistant("1002", "乙")));
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1002", "乙")));
         QTRY_VERIFY(s.overlay()->isVisible());
         QCOMPARE(s.overlay()->position(), QPoint(100, 100));
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "config/system_config_notifier.h"
+#include "controls/entry_row.h"
 #include "controls/toast_helper.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
@@ -66,28 +67,7 @@ SettingsDialog::SettingsDialog(QWidget* over, ProviderContainer& container)
                 {u"版本信息", "info", Version}};
     for (const auto& row : rows) {
         const QString title = QString::fromUtf16(row.title);
-        auto* entry = new QPushButton(card());
-        entry->setObjectName(QStringLiteral("profileEntry"));
-        entry->setAccessibleName(title);
-        entry->setCursor(Qt::PointingHandCursor);
-        entry->setFixedHeight(48);
-        auto* content = new QHBoxLayout(entry);
-        content->setContentsMargins(12, 0, 12, 0);
-        content->setSpacing(12);
-        auto* icon = new QLabel(entry);
-        icon->setPixmap(
-            LucideIcons::controlIcon(QString::fromLatin1(row.icon), AppColors::textSecondary)
-                .pixmap(18, 18));
-        content->addWidget(icon);
-        auto* label = new QLabel(title, entry);
-        label->setObjectName(QStringLiteral("bindingTitle"));
-        content->addWidget(label, 1);
-        auto* chevron = new QLabel(entry);
-        chevron->setPixmap(
-            LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16).pixmap(16, 16));
-        content->addWidget(chevron);
-        for (QLabel* l : entry->findChildren<QLabel*>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* entry = entryRow(title, QString::fromLatin1(row.icon), 48, 12, card());
         const int result = row.result;
         connect(entry, &QPushButton::clicked, this, [this, result] { done(result); });
         body()->addWidget(entry);

@@ -9,6 +9,7 @@
 
 #include "auth/auth_provider.h"
 #include "controls/account_widgets.h"
+#include "controls/entry_row.h"
 #include "controls/server_text.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
@@ -78,28 +79,7 @@ ProfilePage::ProfilePage(ProviderContainer& container, QWidget* parent)
             entryColumn->addWidget(line);
         }
         const QString title = QString::fromUtf16(row.title);
-        auto* entry = new QPushButton(entries);
-        entry->setObjectName(QStringLiteral("profileEntry"));
-        entry->setAccessibleName(title);
-        entry->setCursor(Qt::PointingHandCursor);
-        entry->setFixedHeight(52);
-        auto* line = new QHBoxLayout(entry);
-        line->setContentsMargins(20, 0, 20, 0);
-        line->setSpacing(12);
-        auto* icon = new QLabel(entry);
-        icon->setPixmap(
-            LucideIcons::controlIcon(QString::fromLatin1(row.icon), AppColors::textSecondary)
-                .pixmap(18, 18));
-        line->addWidget(icon);
-        auto* label = new QLabel(title, entry);
-        label->setObjectName(QStringLiteral("bindingTitle"));
-        line->addWidget(label, 1);
-        auto* chevron = new QLabel(entry);
-        chevron->setPixmap(
-            LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16).pixmap(16, 16));
-        line->addWidget(chevron);
-        for (QLabel* l : entry->findChildren<QLabel*>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* entry = entryRow(title, QString::fromLatin1(row.icon), 52, 20, entries);
         entryColumn->addWidget(entry);
         _entries << entry;
     }
