@@ -14,3 +14,10 @@ if(TARNWICK_SANITIZE)
   target_compile_options(tarnwick_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tarnwick_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(TARNWICK_FUZZ)
+  # Every library instrumented for the fuzzer, under AddressSanitizer; the fuzz targets link the
+  # fuzzer's runtime themselves. (clang 14 cannot compile coroutines with the fuzzer's coverage
+  # and UndefinedBehaviorSanitizer together, so the latter stays with the test build.)
+  target_compile_options(tarnwick_flags INTERFACE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  target_link_options(tarnwick_flags INTERFACE -fsanitize=address)
+endif()

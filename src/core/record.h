@@ -241,17 +241,24 @@ struct Traits<QList<T>> {
     }
 };
 
-template <IsRecord R>
-struct Traits<R> {
-    static R read(const QJsonValue& v, const QString& key);
-    static QJsonValue write(const R& r);
-    static QString text(const R& r);
-};
-
 template <class R>
 R fromJson(const QJsonObject& object);
 template <class R>
 QJsonObject toJson(const R& r);
+template <class R>
+QString toText(const R& r);
+
+// Defined in the class: some compilers refuse out-of-line members of a constrained
+// specialization.
+template <IsRecord R>
+struct Traits<R> {
+    static R read(const QJsonValue& v, const QString& key) {
+        if (!v.isObject()) wrongKind(key, "object", v);
+        return fromJson<R>(v.toObject());
+    }
+    static QJsonValue write(const R& r) { return toJson(r); }
+    static QString text(const R& r) { return toText(r); }
+};
 
 template <class R>
 QString toText(const R& r) {
@@ -328,20 +335,6 @@ QJsonObject toJson(const R& r) {
         },
         R::fields());
     return o;
-}
-
-template <IsRecord R>
-R Traits<R>::read(const QJsonValue& v, const QString& key) {
-    if (!v.isObject()) wrongKind(key, "object", v);
-    return fromJson<R>(v.toObject());
-}
-template <IsRecord R>
-QJsonValue Traits<R>::write(const R& r) {
-    return toJson(r);
-}
-template <IsRecord R>
-QString Traits<R>::text(const R& r) {
-    return toText(r);
 }
 
 }  // namespace record

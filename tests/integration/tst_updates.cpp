@@ -79,6 +79,15 @@ private Q_SLOTS:
                              << QStringLiteral("Tarnwick_Update.exe");
         QTest::newRow("no name") << QStringLiteral("https://h/")
                                  << QStringLiteral("Tarnwick_Update.exe");
+        // Found by fuzzing: decoded, these would climb out of the download folder on Windows or
+        // write into a stream.
+        QTest::newRow("encoded backslashes")
+            << QStringLiteral("https://h/d/..%5C..%5CStartup%5Cevil.exe")
+            << QStringLiteral("Tarnwick_Update.exe");
+        QTest::newRow("drive") << QStringLiteral("https://h/d/C%3Aevil.exe")
+                               << QStringLiteral("Tarnwick_Update.exe");
+        QTest::newRow("hidden dot name")
+            << QStringLiteral("https://h/d/..exe") << QStringLiteral("Tarnwick_Update.exe");
     }
     void installerNames() {
         QFETCH(QString, url);

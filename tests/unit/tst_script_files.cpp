@@ -116,6 +116,13 @@ private Q_SLOTS:
             << QStringLiteral("http://h/a/TOOL.EXE") << QStringLiteral(".EXE");
         QTest::newRow("dot in folder only")
             << QStringLiteral("http://h/v1.2/tool") << QStringLiteral(".exe");
+        // Decoded, these would name a folder or a stream next to the assistant.
+        QTest::newRow("encoded backslash")
+            << QStringLiteral("http://h/a/x.%5Cb") << QStringLiteral(".exe");
+        QTest::newRow("line feed after the extension")
+            << QStringLiteral("http://h/a/ll.e%0A") << QStringLiteral(".exe");
+        QTest::newRow("encoded colon")
+            << QStringLiteral("http://h/a/x.e%3Ax") << QStringLiteral(".exe");
     }
     void urlFallback() {
         QFETCH(QString, url);
@@ -146,6 +153,15 @@ private Q_SLOTS:
                             << QStringLiteral(".7z");
         QTest::newRow("octet stream")
             << QByteArray() << QByteArray("application/octet-stream") << QString();
+        // Found by fuzzing: what follows the last dot may hold separators, a stream or spaces.
+        QTest::newRow("backslash after the dot")
+            << QByteArray("attachment; filename=a.ex\\..\\b") << QByteArray() << QString();
+        QTest::newRow("stream name")
+            << QByteArray("attachment; filename=\"a.exe:evil\"")
+            << QByteArray("application/x-msdownload") << QStringLiteral(".exe");
+        QTest::newRow("space before the parameter end")
+            << QByteArray("attachment; filename=a.exe ; size=3") << QByteArray()
+            << QStringLiteral(".exe");
     }
     void headerRules() {
         QFETCH(QByteArray, disposition);

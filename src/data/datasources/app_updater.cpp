@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app_logger.h"
@@ -32,7 +33,12 @@ QString AppUpdater::downloadFolder() const {
 QString AppUpdater::installerFileName(const QString& url) {
     const QString path = QUrl(url).path();
     const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return last.endsWith(QLatin1String(".exe")) ? last : QStringLiteral("Tarnwick_Update.exe");
+    // The decoded path may hold what a file system reads as a folder, a drive or a stream
+    // ("..%5C..%5Cx.exe"): only a plain name is used, else the fixed one.
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\:\\x00-\\x1f\\x7f<>\"|?*]"));
+    const bool plain = !last.startsWith(QLatin1Char('.')) && !last.contains(unsafe);
+    return plain && last.endsWith(QLatin1String(".exe")) ? last
+                                                         : QStringLiteral("Tarnwick_Update.exe");
 }
 
 QStringList AppUpdater::installerArguments() {

@@ -50,9 +50,18 @@ QString ScriptDownloader::extensionOf(const QString& path) {
     return dot < 0 ? QString() : segment.mid(dot);
 }
 
+bool ScriptDownloader::isPlainExtension(const QString& ext) {
+    // Letters and digits after one dot: nothing that could name a folder, a drive or a stream.
+    // (Anchored as a whole: "$" alone would let a final line feed through.)
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.[A-Za-z0-9]{1,10}")));
+    return plain.match(ext).hasMatch();
+}
+
 QString ScriptDownloader::_getFileExtension(const QString& url) {
     const QString ext = extensionOf(QUrl(url).path());
-    if (ext.size() >= 1 && ext.size() <= 5 && ext != QLatin1String(".zip")) return ext;
+    if (ext.size() >= 1 && ext.size() <= 5 && ext != QLatin1String(".zip") && isPlainExtension(ext))
+        return ext;
     return QStringLiteral(".exe");
 }
 
@@ -67,8 +76,8 @@ std::optional<QString> ScriptDownloader::extensionFromHeaders(const QByteArray& 
             if (!m.hasMatch()) continue;
             QString name = m.captured(1);
             name.remove(QLatin1Char('"')).remove(QLatin1Char('\''));
-            const QString ext = extensionOf(name);
-            if (!ext.isEmpty()) return ext;
+            const QString ext = extensionOf(name.trimmed());
+            if (isPlainExtension(ext)) return ext;
         }
     }
     const QString type = QString::fromUtf8(contentType);

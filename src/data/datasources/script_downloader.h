@@ -81,6 +81,8 @@ public:
     static QString userFolderName(const std::optional<QString>& username);
     // The extension of a path's last segment, dot included; empty when there is none.
     static QString extensionOf(const QString& path);
+    // True for a dot and 1 to 10 letters or digits, the only extensions the client writes.
+    static bool isPlainExtension(const QString& ext);
     // The fallback from the URL alone.
     static QString _getFileExtension(const QString& url);
     // From the answer to a HEAD request: Content-Disposition, then Content-Type, else nothing.
