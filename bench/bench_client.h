@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bench_support.h"
+#include "platform/app_paths.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_url_opener.h"
@@ -13,6 +14,17 @@
 #include "settings_preferences.h"
 
 namespace tarnwick::bench {
+
+// The assistants, launch scripts and temporary files in one folder of the benchmark's.
+class FolderPaths final : public AppPaths {
+public:
+    explicit FolderPaths(QString dir) : _dir(std::move(dir)) {}
+    QString executableDir() const override { return _dir; }
+    QString tempDir() const override { return _dir; }
+
+private:
+    QString _dir;
+};
 
 inline PlatformPieces clientPlatform(std::shared_ptr<SettingsPreferences> preferences,
                                      const QString& base) {

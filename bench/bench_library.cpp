@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "auth/auth_provider.h"
+#include "bench_client.h"
 #include "bench_support.h"
 #include "controls/card_grid_view.h"
 #include "device_utils.h"
@@ -33,15 +34,6 @@ using namespace tarnwick;
 
 namespace {
 // Files in a temporary folder; nothing is really launched.
-class TempPaths final : public AppPaths {
-public:
-    explicit TempPaths(QString dir) : _dir(std::move(dir)) {}
-    QString executableDir() const override { return _dir; }
-    QString tempDir() const override { return _dir; }
-
-private:
-    QString _dir;
-};
 class NoProcesses final : public ProcessRunner {
 public:
     QCoro::Task<int> run(QString, QStringList) override { co_return 0; }
@@ -76,7 +68,7 @@ int main(int argc, char* argv[]) {
     PlatformPieces platform;
     platform.preferences = preferences;
     platform.protectedStore = std::make_shared<bench::MemoryStore>();
-    platform.paths = std::make_shared<TempPaths>(folder.path());
+    platform.paths = std::make_shared<bench::FolderPaths>(folder.path());
     platform.processes = std::make_shared<NoProcesses>();
     platform.urlOpener = std::make_shared<QtUrlOpener>();
     platform.http.baseUrl = QUrl(service.base);

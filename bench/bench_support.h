@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
-#include <memory>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "platform/protected_store.h"

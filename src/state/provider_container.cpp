@@ -122,6 +122,11 @@ void ProviderContainer::removeObserver(const ProviderBase* provider) {
         scheduleDisposeCheck(provider);
 }
 
+int ProviderContainer::liveEntryCount() const {
+    return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),
+                                          [](const auto& e) { return e.second.value != nullptr; }));
+}
+
 std::vector<ProviderSubscription> ProviderContainer::holdLiveEntries() {
     std::vector<const ProviderBase*> live;
     for (const auto& [provider, entry] : _entries)

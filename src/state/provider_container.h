@@ -149,6 +149,8 @@ public:
     std::vector<ProviderSubscription> holdLiveEntries();
 
     bool exists(const ProviderBase& provider) const;
+    // How many objects the container holds now.
+    int liveEntryCount() const;
     // True when an override stands for the provider (a value or a factory).
     bool isProvided(const ProviderBase& provider) const;
     int observerCount(const ProviderBase& provider) const;

@@ -228,6 +228,10 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request,
     throw std::move(*error);
 }
 
+int HttpClient::liveReplyCount() const {
+    return static_cast<int>(_network.findChildren<QNetworkReply*>().size());
+}
+
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QList<QPair<QString, QString>> query) {
     HttpRequest r;
     r.method = "GET";

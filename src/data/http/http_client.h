@@ -46,6 +46,8 @@ public:
 
     void addInterceptor(std::shared_ptr<Interceptor> interceptor);
     const HttpClientOptions& options() const { return _options; }
+    // Replies of this client that still exist (finished ones go once their call has read them).
+    int liveReplyCount() const;
 
     // The request through the whole chain.
     QCoro::Task<HttpResponse> fetch(HttpRequest request, std::shared_ptr<CancelToken> cancel = {});
