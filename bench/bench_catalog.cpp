@@ -37,16 +37,6 @@ using namespace tarnwick;
 
 namespace {
 
-// Counts paint events anywhere, so a frame can be awaited.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -55,7 +45,7 @@ double percentile(std::vector<double> v, double p) {
 }
 
 // Runs the event loop until something was painted, and the frame is finished.
-double untilPainted(PaintCounter& counter, const QElapsedTimer& since) {
+double untilPainted(bench::PaintCounter& counter, const QElapsedTimer& since) {
     const int before = counter.paints;
     QElapsedTimer guard;
     guard.start();
@@ -133,7 +123,7 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(start), static_cast<long long>(withFew - start),
                 static_cast<long long>(withMany - withFew));
 
-    PaintCounter counter;
+    bench::PaintCounter counter;
     app.installEventFilter(&counter);
     ScriptListPage* page = many.page;
     CardGridView* grid = page->grid();

@@ -3,6 +3,8 @@
 // The platform pieces of an in-process client in the benchmarks: preferences on disk, secrets
 // in memory, the real paths, processes and link opener, the service at `base`.
 
+#include <QEvent>
+#include <QObject>
 #include <memory>
 
 #include "bench_support.h"
@@ -14,6 +16,16 @@
 #include "settings_preferences.h"
 
 namespace tarnwick::bench {
+
+// Counts the paint events of what it filters, so a frame can be awaited.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // The assistants, launch scripts and temporary files in one folder of the benchmark's.
 class FolderPaths final : public AppPaths {

@@ -40,14 +40,6 @@ public:
     void startDetached(QString, QStringList) override {}
     void exitApplication(int) override {}
 };
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -98,7 +90,7 @@ int main(int argc, char* argv[]) {
     }
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 
-    PaintCounter paints;
+    bench::PaintCounter paints;
     card->downloadButton()->installEventFilter(&paints);
     QList<double> late;
     QElapsedTimer since;

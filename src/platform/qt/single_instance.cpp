@@ -41,10 +41,6 @@ SingleInstance::SingleInstance(const QString& preferencesFile, QObject* parent)
     _lock->setStaleLockTime(0);  // stale only when the process it names is gone
 }
 
-SingleInstance::~SingleInstance() {
-    _server.close();
-}
-
 QString SingleInstance::serverName(const QString& user, const QString& preferencesFile) {
     const QByteArray key =
         (user + QChar(0) + QFileInfo(preferencesFile).absoluteFilePath()).toUtf8();
@@ -64,8 +60,7 @@ SingleInstance::Role SingleInstance::claim() {
         listen();
         return Role::Primary;
     }
-    _reachedPrimary = askPrimaryToShow();
-    if (!_reachedPrimary) AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+    if (!askPrimaryToShow()) AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
     return Role::Secondary;
 }
 

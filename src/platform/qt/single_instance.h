@@ -22,7 +22,6 @@ public:
     };
 
     explicit SingleInstance(const QString& preferencesFile, QObject* parent = nullptr);
-    ~SingleInstance() override;
 
     Role claim();
     // Set by the primary: a later start asked for the window.
@@ -31,7 +30,6 @@ public:
     // The socket name for a user and a preferences file.
     static QString serverName(const QString& user, const QString& preferencesFile);
     QString serverName() const { return _name; }
-    bool reachedPrimary() const { return _reachedPrimary; }
 
 private:
     bool askPrimaryToShow();
@@ -40,7 +38,6 @@ private:
     QString _name;
     std::unique_ptr<QLockFile> _lock;
     QLocalServer _server;
-    bool _reachedPrimary = false;
 };
 
 }  // namespace tarnwick

@@ -161,6 +161,11 @@ void UpdateNotifier::dismissUpdate() {
 #pragma GCC diagnostic pop
 #endif
 
+bool UpdateNotifier::wasSkipped(const ClientVersionCheckResponse& found) const {
+    if (found.forceUpdate || !found.latestVersion) return false;
+    return _preferences->getString(QString::fromLatin1(kSkippedVersionKey)) == found.latestVersion;
+}
+
 const Provider<UpdateNotifier> updateNotifierProvider(
     QStringLiteral("updateNotifierProvider"),
     [](ProviderContainer& c) { return makeQObjectShared<UpdateNotifier>(c); },

@@ -30,6 +30,8 @@ public:
     void resetDownload();
     QCoro::Task<> installUpdate();
     void dismissUpdate();
+    // True when `found` is an optional update of the version "跳过此版本" was pressed for.
+    bool wasSkipped(const ClientVersionCheckResponse& found) const;
 
     // The build number as the check sends it: its decimal value, or 1.
     static qint64 versionCodeOf(const QString& buildNumber);

@@ -14,7 +14,6 @@
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "memory_trim.h"
-#include "platform/preferences.h"
 #include "pages/login_page.h"
 #include "routes/route_config.h"
 #include "shell/close_flow.h"
@@ -76,7 +75,6 @@ void MyApp::showEvent(QShowEvent* event) {
     if (_navigator->hasReleasedPages()) {
         _navigator->rebuildPages();
         _heldWhileReleased.clear();  // the new pages watch what they show
-        Q_EMIT pagesRebuilt();
     }
     QWidget::showEvent(event);
 }
@@ -155,21 +153,13 @@ void MyApp::returnToLogin(const QString& username) {
         page->form()->showNotice(QStringLiteral("登录已过期，请重新登录"), username);
 }
 
-bool MyApp::isSkipped(const ClientVersionCheckResponse& found) const {
-    // The user said "跳过此版本": an optional update of that version is not offered at start-up
-    // again (asking by hand still shows it). A forced one always is.
-    if (found.forceUpdate || !found.latestVersion) return false;
-    const auto preferences = _container.read(preferencesProvider);
-    return preferences->getString(QString::fromLatin1(UpdateNotifier::kSkippedVersionKey)) ==
-           found.latestVersion;
-}
-
 QCoro::Task<> MyApp::_checkForUpdate() {
     QPointer<MyApp> self(this);
     const auto notifier = _container.read(updateNotifierProvider);
     const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
     if (!self) co_return;
-    if (found && found->hasUpdate && _navigator && !isSkipped(*found)) {
+    // A version the user skipped is not offered at start-up again; asking by hand still shows it.
+    if (found && found->hasUpdate && _navigator && !notifier->wasSkipped(*found)) {
         const ClientVersionCheckResponse response = *found;
         startDetached(showUpdateDialog(_navigator, _container, response),
                       QStringLiteral("更新对话框出错"));

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "models/client_version.h"
 #include "provider_container.h"
 
 namespace tarnwick {
@@ -47,9 +46,8 @@ public:
 Q_SIGNALS:
     // The update check that follows the first frame has finished.
     void updateCheckFinished();
-    // The pages were given back while the window was hidden, or built again.
+    // The pages were given back while the window was hidden.
     void pagesReleased();
-    void pagesRebuilt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,7 +57,6 @@ protected:
 
 private:
     QCoro::Task<> _checkForUpdate();
-    bool isSkipped(const ClientVersionCheckResponse& found) const;
     // An expired sign-in while the main frame shows: back to the login page, with a word.
     void returnToLogin(const QString& username);
 
