@@ -79,6 +79,7 @@ bool DevService::start(QString* error) {
 
 void DevService::stop() {
     if (_d->thread.joinable()) {
+        _d->faults.stopping();
         _d->server.stop();
         _d->thread.join();
     }
@@ -108,6 +109,10 @@ QList<RecordedRequest> DevService::requestsTo(const QString& method, const QStri
 
 void DevService::clearRequests() {
     _d->faults.clear();
+}
+
+void DevService::clearScripts() {
+    _d->faults.clearScripts();
 }
 
 QString DevService::lastCodeSentTo(const QString& target) const {

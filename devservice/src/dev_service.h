@@ -44,6 +44,10 @@ struct ScriptedAnswer {
     int trickleMs = 0;           // > 0: send the body one byte at a time, this long apart
                                  // (with its length announced, unless chunked)
     qint64 generatedBytes = -1;  // >= 0: a body of this many bytes, made as it goes out
+    // Connection faults (Linux only; elsewhere the request gets a 501): nothing is sent at all.
+    bool resetBeforeHeaders = false;  // reset the connection (TCP RST) at once
+    bool neverAnswer = false;         // hold the connection, silent, until the client leaves or the
+                                      // service stops; then reset it
 };
 
 struct RecordedRequest {
@@ -76,6 +80,7 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QString& method, const QString& path) const;
     void clearRequests();
+    void clearScripts();  // the scripted answers no request has taken
     QString lastCodeSentTo(const QString& target) const;
     QString captchaAnswer(const QString& captchaId) const;
     // The client installer it serves.

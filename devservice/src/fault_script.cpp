@@ -4,9 +4,73 @@
 #include <memory>
 #include <thread>
 
+#ifdef __linux__
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#define DEVSERVICE_CONNECTION_FAULTS 1
+#endif
+
 namespace devservice {
 
 namespace {
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+int portOf(const sockaddr_storage& a) {
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return -1;
+}
+
+// The server does not hand its handlers the socket, so it is found among the process's open
+// files: the one connected from the request's remote port to its local port.
+int socketOf(const httplib::Request& req) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+        struct stat st {};
+        if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLength) !=
+                0 ||
+            getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        if (portOf(local) == req.local_port && portOf(peer) == req.remote_port) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// Closes the connection with a reset. The descriptor stays open on /dev/null, so the server,
+// which still owns it, writes its answer into nothing and closes it as usual.
+void resetConnection(int fd) {
+    const linger abortive{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) return;
+    dup2(nothing, fd);  // the last reference to the socket goes: the reset is sent
+    ::close(nothing);
+}
+
+bool peerLeft(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+#endif
 RecordedRequest recordOf(const httplib::Request& req) {
     RecordedRequest r;
     r.method = QString::fromStdString(req.method);
@@ -45,7 +109,29 @@ void FaultScript::clear() {
     _recorded.clear();
 }
 
-void FaultScript::answer(const ScriptedAnswer& a, httplib::Response& res) {
+void FaultScript::clearScripts() {
+    std::lock_guard lock(_mutex);
+    _scripted.clear();
+}
+
+void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
+                         httplib::Response& res) {
+    if (a.resetBeforeHeaders || a.neverAnswer) {
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+        const int fd = socketOf(req);
+        if (fd >= 0) {
+            while (a.neverAnswer && !_stopping && !peerLeft(fd))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            resetConnection(fd);
+            return;
+        }
+#else
+        (void)req;
+#endif
+        res.status = 501;
+        res.set_content("connection faults are not available here", "text/plain");
+        return;
+    }
     if (a.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
     res.status = a.status;
     for (const auto& [k, v] : a.headers) res.set_header(k.toStdString(), v.toStdString());

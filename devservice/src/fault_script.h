@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -21,11 +22,17 @@ public:
     std::optional<ScriptedAnswer> recordAndTake(const httplib::Request& req);
     QList<RecordedRequest> requests() const;
     void clear();
+    // Drops the scripted answers no request has taken yet.
+    void clearScripts();
+    // Ends the connections held unanswered; called before the server stops.
+    void stopping() { _stopping = true; }
 
-    // Writes a scripted answer: delay, status, headers, then the body whole, chunked or cut.
-    static void answer(const ScriptedAnswer& a, httplib::Response& res);
+    // Writes a scripted answer: delay, status, headers, then the body whole, chunked or cut; or
+    // resets or holds the connection of `req`.
+    void answer(const httplib::Request& req, const ScriptedAnswer& a, httplib::Response& res);
 
 private:
+    std::atomic<bool> _stopping = false;
     mutable std::mutex _mutex;
     QHash<QString, std::deque<ScriptedAnswer>> _scripted;  // "METHOD path"
     QList<RecordedRequest> _recorded;

@@ -21,7 +21,7 @@ void Router::add(const char* method, const char* pattern, Raw handler) {
     const auto wrapped = [&faults = _faults, &mutex = _mutex, handler = std::move(handler)](
                              const httplib::Request& req, httplib::Response& res) {
         if (const auto scripted = faults.recordAndTake(req)) {
-            FaultScript::answer(*scripted, res);
+            faults.answer(req, *scripted, res);
             return;
         }
         std::lock_guard lock(mutex);

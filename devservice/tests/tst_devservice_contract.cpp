@@ -16,6 +16,15 @@
 #include <QTest>
 #include <thread>
 
+#ifdef __linux__
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "dev_service.h"
 
 using namespace devservice;
@@ -67,6 +76,47 @@ private:
     }
     httplib::Client _client;
 };
+
+#ifdef __linux__
+// A plain connection with one request sent; what comes back is read byte by byte.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        const timeval wait{0, 400'000};
+        setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const std::string request = "GET /api/v1/captcha HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        _connected = _connected && ::send(_fd, request.data(), request.size(), 0) ==
+                                       static_cast<ssize_t>(request.size());
+    }
+    ~RawConnection() { ::close(_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return _connected; }
+    // The bytes received before the connection ended or went quiet, and the error that ended it.
+    std::pair<std::string, int> read() {
+        std::string got;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            return {got, n == 0 ? 0 : errno};
+        }
+    }
+
+private:
+    int _fd;
+    bool _connected = false;
+};
+#endif
 
 Options quietOptions() {
     Options o;
@@ -600,6 +650,53 @@ private Q_SLOTS:
         QCOMPARE(recorded.first().query.value(QStringLiteral("x")), QStringLiteral("1"));
         QVERIFY(!recorded.first().hasHeader("authorization"));
     }
+
+#ifdef __linux__
+    // A reset arrives before any byte of an answer; a held connection stays silent and is let
+    // go when the client leaves, and the answers after it are the service's own again.
+    void connectionFaults() {
+        ScriptedAnswer reset;
+        reset.resetBeforeHeaders = true;
+        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), reset);
+        {
+            RawConnection c(service->port());
+            QVERIFY(c.connected());
+            const auto [got, error] = c.read();
+            QCOMPARE(got, std::string());
+            QCOMPARE(error, ECONNRESET);
+        }
+
+        ScriptedAnswer silent;
+        silent.neverAnswer = true;
+        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), silent);
+        {
+            RawConnection c(service->port());
+            QVERIFY(c.connected());
+            const auto [got, error] = c.read();
+            QCOMPARE(got, std::string());
+            QCOMPARE(error, EAGAIN);  // nothing within the wait, and the connection still open
+        }
+
+        // Scripts not taken yet are dropped on request.
+        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), reset);
+        service->clearScripts();
+        Http http(service->port());
+        QCOMPARE(http.get("/api/v1/captcha").code(), 0);
+        QCOMPARE(
+            service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha")).size(),
+            3);
+
+        // Stopping the service lets a held connection go.
+        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), silent);
+        RawConnection held(service->port());
+        QVERIFY(held.connected());
+        QTRY_COMPARE(
+            service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha")).size(),
+            4);
+        service->stop();
+        QCOMPARE(held.read().second, ECONNRESET);
+    }
+#endif
 
     void stateFileRoundTrip() {
         QTemporaryDir dir;

@@ -185,6 +185,18 @@ private Q_SLOTS:
                             QStringLiteral("/api/v1/assistants/1001/download"), text);
         QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
                  ServerFailure(QStringLiteral("该辅助已下架")));
+        // The same words as a JSON text are words too; an error page or broken JSON is not.
+        s.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1001/download"),
+                            answer(403, QStringLiteral("\"该辅助已下架\"").toUtf8()));
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
+                 ServerFailure(QStringLiteral("该辅助已下架")));
+        s.f.service->script(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"),
+            answer(200, QByteArray(R"({"code":0,"data":{"download_url":"a.exe","size":1}})").left(30)));
+        QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
+                 ServerFailure(
+                     QStringLiteral("获取下载地址失败: 服务器响应异常（HTTP 200），请稍后重试")));
         devservice::ScriptedAnswer empty;
         empty.hasBody = false;
         s.f.service->script(QStringLiteral("GET"),

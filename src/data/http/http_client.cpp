@@ -335,17 +335,23 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
             }
         }
     };
-    if (!streaming && _options.maxBodyBytes > 0) {
+    const qint64 cap = streaming ? 0 : _options.maxBodyBytes;
+    const QString tooLarge = QStringLiteral("服务器响应过大（超过 %1 MiB）").arg(cap >> 20);
+    if (cap > 0) {
         // An answer kept in memory may not grow past the cap: announced or arriving, it ends
-        // the request before it is read whole.
-        const qint64 cap = _options.maxBodyBytes;
-        connect(r, &QNetworkReply::downloadProgress, &watchdog,
-                [&watchdog, cap](qint64 received, qint64 total) {
-                    if (received > cap || total > cap)
-                        watchdog.end(
-                            TransportErrorKind::BadResponse,
-                            QStringLiteral("服务器响应过大（超过 %1 MiB）").arg(cap >> 20));
-                });
+        // the request before it is read whole. Progress reports come at most every 100 ms, and
+        // a fast connection delivers a whole answer in less, so the announced length and every
+        // arrival are looked at too.
+        const auto check = [&watchdog, cap, &tooLarge](qint64 received, qint64 total) {
+            if (received > cap || total > cap)
+                watchdog.end(TransportErrorKind::BadResponse, tooLarge);
+        };
+        connect(r, &QNetworkReply::metaDataChanged, &watchdog, [check, r] {
+            check(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        connect(r, &QNetworkReply::readyRead, &watchdog,
+                [check, r] { check(r->bytesAvailable(), -1); });
+        connect(r, &QNetworkReply::downloadProgress, &watchdog, check);
     }
     if (streaming) {
         r->setReadBufferSize(4 << 20);
@@ -392,6 +398,8 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
                                  QStringLiteral("写入文件失败: ") + *sinkError);
         if (!streamingBody) response.body = errorBody;
     } else {
+        if (cap > 0 && reply->bytesAvailable() > cap)
+            throw TransportError(TransportErrorKind::BadResponse, tooLarge);
         response.body = reply->readAll();
     }
     co_return response;

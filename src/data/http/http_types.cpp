@@ -21,16 +21,34 @@ QUrl HttpRequest::url(const QUrl& baseUrl) const {
     return u;
 }
 
-QJsonValue HttpResponse::data() const {
-    // A UTF-8 byte-order mark before the JSON is no part of it.
-    const QByteArray text = body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body;
-    if (text.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+namespace {
+// The body without a UTF-8 byte-order mark, which is no part of the JSON.
+QByteArray bodyText(const QByteArray& body) {
+    return body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body;
+}
+
+std::optional<QJsonValue> parsedJson(const QByteArray& text) {
     // Qt refuses top-level scalars, so the body is read as the one element of an array.
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[" + text + "]"), &error);
     if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
         return doc.array().first();
+    return std::nullopt;
+}
+}  // namespace
+
+QJsonValue HttpResponse::data() const {
+    const QByteArray text = bodyText(body);
+    if (text.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+    if (auto json = parsedJson(text)) return *json;
     return QJsonValue(QString::fromUtf8(text));
+}
+
+bool HttpResponse::isBrokenDocument() const {
+    const QByteArray type = header("Content-Type").toLower();
+    if (type.contains("html")) return true;
+    const QByteArray text = bodyText(body);
+    return type.contains("json") && !text.trimmed().isEmpty() && !parsedJson(text);
 }
 
 QByteArray HttpResponse::header(const QByteArray& name) const {

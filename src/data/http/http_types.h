@@ -36,6 +36,9 @@ struct HttpResponse {
     // The decoded body: a JSON value when the body is JSON, its text when it is not, null when
     // there is no body.
     QJsonValue data() const;
+    // A body that is no message of the service: an HTML page, or one that says it is JSON and
+    // does not parse (cut short, broken).
+    bool isBrokenDocument() const;
     QByteArray header(const QByteArray& name) const;
 };
 

@@ -37,9 +37,15 @@ QCoro::Task<Result<QList<TagModel>>> AssistantApiService::getTags() {
 
 QCoro::Task<Result<AssistantDownloadResponse>> AssistantApiService::getDownloadUrl(QString id) {
     const QString prefix = QStringLiteral("获取下载地址失败: ");
-    const auto check = [](const QJsonValue& body) -> std::optional<Failure> {
+    const auto check = [](const QJsonValue& body,
+                          const HttpResponse& response) -> std::optional<Failure> {
         if (body.isNull()) return NetworkFailure(QStringLiteral("服务器返回空数据"));
-        if (body.isString()) return ServerFailure(body.toString());
+        // A plain text is the service's own words; an error page or a broken JSON answer is
+        // not, and reads as the malformed answer it is.
+        if (body.isString())
+            return response.isBrokenDocument()
+                       ? std::nullopt
+                       : std::optional<Failure>(ServerFailure(body.toString()));
         if (!body.isObject())
             return NetworkFailure(QStringLiteral("服务器返回了无法解析的数据格式: ") +
                                   record::kindName(body));

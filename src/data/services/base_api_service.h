@@ -38,7 +38,8 @@ protected:
     template <class T>
     using Converter = std::function<T(const ApiResponse&)>;
     // Looks at the decoded body before the envelope is read; a failure ends the call.
-    using BodyCheck = std::function<std::optional<Failure>(const QJsonValue& body)>;
+    using BodyCheck =
+        std::function<std::optional<Failure>(const QJsonValue& body, const HttpResponse& response)>;
 
     HttpClient& http();
 
@@ -59,7 +60,7 @@ protected:
         try {
             const QJsonValue body = response->data();
             if (check)
-                if (auto failure = check(body)) co_return Result<T>::failure(*failure);
+                if (auto failure = check(body, *response)) co_return Result<T>::failure(*failure);
             if (!body.isObject())
                 throw JsonFormatError(QStringLiteral("响应不是 JSON 对象: ") +
                                       record::kindName(body));

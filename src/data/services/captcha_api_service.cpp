@@ -19,7 +19,7 @@ QString CaptchaApiService::cleanImage(const QString& image) {
 }
 
 QCoro::Task<Result<CaptchaData>> CaptchaApiService::getCaptcha() {
-    const auto check = [](const QJsonValue& body) -> std::optional<Failure> {
+    const auto check = [](const QJsonValue& body, const HttpResponse&) -> std::optional<Failure> {
         if (body.isNull()) return ServerFailure(QStringLiteral("验证码接口返回数据为空"));
         if (body.isString())
             return ServerFailure(QStringLiteral("验证码接口暂未实现，请联系管理员"));
