@@ -116,6 +116,15 @@ private:
     int _fd;
     bool _connected = false;
 };
+
+// What a plain connection gets for one scripted answer to the captcha: the bytes before the
+// connection ended or went quiet, and the error that ended it.
+std::pair<std::string, int> rawAnswer(DevService& service, const ScriptedAnswer& a) {
+    service.script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), a);
+    RawConnection c(service.port());
+    if (!c.connected()) return {"not connected", -1};
+    return c.read();
+}
 #endif
 
 Options quietOptions() {
@@ -657,25 +666,11 @@ private Q_SLOTS:
     void connectionFaults() {
         ScriptedAnswer reset;
         reset.resetBeforeHeaders = true;
-        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), reset);
-        {
-            RawConnection c(service->port());
-            QVERIFY(c.connected());
-            const auto [got, error] = c.read();
-            QCOMPARE(got, std::string());
-            QCOMPARE(error, ECONNRESET);
-        }
-
+        QCOMPARE(rawAnswer(*service, reset), std::make_pair(std::string(), ECONNRESET));
         ScriptedAnswer silent;
         silent.neverAnswer = true;
-        service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), silent);
-        {
-            RawConnection c(service->port());
-            QVERIFY(c.connected());
-            const auto [got, error] = c.read();
-            QCOMPARE(got, std::string());
-            QCOMPARE(error, EAGAIN);  // nothing within the wait, and the connection still open
-        }
+        // Nothing within the wait, and the connection still open.
+        QCOMPARE(rawAnswer(*service, silent), std::make_pair(std::string(), EAGAIN));
 
         // Scripts not taken yet are dropped on request.
         service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"), reset);
