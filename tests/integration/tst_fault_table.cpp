@@ -124,6 +124,7 @@ QList<Call> calls() {
         {s(u"download address"), s(u"GET"), s(u"/api/v1/assistants/1001/download"),
          s(u"获取下载地址失败: "), Mapping::Common, true, true,
          run<C>([](C& c) { return c.getDownloadUrl(QStringLiteral("1001")); })},
+        // The two start-up checks go with the token when it is valid, but never renew it.
         {s(u"system config"), s(u"GET"), s(u"/api/v1/client/system-config"),
          s(u"获取系统配置失败: "), Mapping::Common, false, true,
          run<K>([](K& k) { return k.getSystemConfig(); })},
