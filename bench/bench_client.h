@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "platform/app_paths.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_url_opener.h"
@@ -25,17 +24,6 @@ public:
         if (event->type() == QEvent::Paint) ++paints;
         return false;
     }
-};
-
-// The assistants, launch scripts and temporary files in one folder of the benchmark's.
-class FolderPaths final : public AppPaths {
-public:
-    explicit FolderPaths(QString dir) : _dir(std::move(dir)) {}
-    QString executableDir() const override { return _dir; }
-    QString tempDir() const override { return _dir; }
-
-private:
-    QString _dir;
 };
 
 inline PlatformPieces clientPlatform(std::shared_ptr<SettingsPreferences> preferences,

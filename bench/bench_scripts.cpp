@@ -17,7 +17,6 @@
 #include "bench_support.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_remote_datasource.h"
-#include "platform/app_paths.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "services/token_manager.h"
@@ -25,16 +24,6 @@
 using namespace tarnwick;
 
 namespace {
-class Paths final : public AppPaths {
-public:
-    explicit Paths(QString dir) : _dir(std::move(dir)) {}
-    QString executableDir() const override { return _dir; }
-    QString tempDir() const override { return _dir; }
-
-private:
-    QString _dir;
-};
-
 double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
 }
@@ -146,7 +135,7 @@ int main(int argc, char* argv[]) {
         if (where.isFailure()) return 1;
         ScriptDownloader::Options options;
         options.gatewayBaseUrl = QUrl(base);
-        ScriptDownloader downloader(options, std::make_shared<Paths>(dir.path()));
+        ScriptDownloader downloader(options, std::make_shared<bench::FolderPaths>(dir.path()));
         const QString url = downloader.resolveUrl(where.value().downloadUrl);
         const QString curlFile = dir.filePath(QStringLiteral("curl.bin"));
         const double mib = where.value().fileSize / 1048576.0;

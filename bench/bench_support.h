@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/app_paths.h"
 #include "platform/protected_store.h"
 
 namespace tarnwick {
@@ -16,6 +17,17 @@ class TokenManager;
 }  // namespace tarnwick
 
 namespace tarnwick::bench {
+
+// The assistants, launch scripts and temporary files in one folder of the benchmark's.
+class FolderPaths final : public AppPaths {
+public:
+    explicit FolderPaths(QString dir) : _dir(std::move(dir)) {}
+    QString executableDir() const override { return _dir; }
+    QString tempDir() const override { return _dir; }
+
+private:
+    QString _dir;
+};
 
 // Secrets in memory: the benchmarks measure the client, not the keyring.
 class MemoryStore final : public ProtectedStore {
