@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include "demo_program.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
@@ -30,7 +32,8 @@ void generatedBytes(qint64 offset, char* out, std::size_t length) {
     }
 }
 
-Catalog::Catalog(int size, qint64 largeFileMb) {
+Catalog::Catalog(int size, qint64 largeFileMb, QByteArray windowsProgram)
+    : _windowsProgram(std::move(windowsProgram)) {
     for (int i = 0; i < 8; ++i)
         _tags.push_back({QStringLiteral("t%1").arg(i + 1), QString::fromUtf8(kTagNames[i])});
     if (size < 0)
@@ -43,9 +46,12 @@ Catalog::Catalog(int size, qint64 largeFileMb) {
         [](const Assistant& a, const Assistant& b) { return a.sortOrder > b.sortOrder; });
 }
 
-QByteArray Catalog::demoProgram(const QString& id, const QString& name) {
+QByteArray Catalog::demoProgram(const QString& id, const QString& name) const {
     // A harmless program: it appends one line to a log file in the temporary folder, so that
     // starting it can be observed.
+    if (!_windowsProgram.isEmpty())
+        return withDemoTrailer(_windowsProgram, QStringLiteral("tarnwick-demo-assistants.log"),
+                               QStringLiteral("started ") + id + QLatin1Char(' ') + name);
     return QByteArrayLiteral(
                "#!/bin/sh\n"
                "# Tarnwick demo assistant\n"

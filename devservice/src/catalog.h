@@ -55,7 +55,9 @@ class Catalog {
 public:
     // `size` < 0: the seeded demo catalog (42 entries); otherwise `size` generated entries.
     // `largeFileMb` > 0 adds the benchmark assistant "bench-large" of that many MiB.
-    Catalog(int size, qint64 largeFileMb);
+    // `windowsProgram`, when given, is served (with a trailer naming the assistant) as every
+    // demo assistant instead of the shell script.
+    Catalog(int size, qint64 largeFileMb, QByteArray windowsProgram = {});
 
     const QVector<Assistant>& assistants() const { return _assistants; }  // sort order descending
     const QVector<Tag>& tags() const { return _tags; }
@@ -70,8 +72,9 @@ private:
     void addSeeded();
     void addGenerated(int count);
     void addLarge(qint64 megabytes);
-    static QByteArray demoProgram(const QString& id, const QString& name);
+    QByteArray demoProgram(const QString& id, const QString& name) const;
 
+    QByteArray _windowsProgram;
     QVector<Assistant> _assistants;
     QVector<Tag> _tags;
 };

@@ -24,6 +24,11 @@ struct Options {
     bool captchaDataPrefix = false;                // "image" starts with "data:image/png;base64,"
     QMap<QString, std::optional<QString>> config;  // overrides; nothing drops the key
     bool logRequests = true;
+    // A Windows program to serve as the demo assistants and the installer stand-in (empty: the
+    // Windows build's own demo program there, shell scripts elsewhere).
+    QString demoProgram;
+    // A real setup program to offer as the newer client (empty: the stand-in).
+    QString installerFile;
 };
 
 // Parses the command line (without the program name). On failure returns nothing and sets

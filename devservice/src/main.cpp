@@ -1,17 +1,31 @@
-#include <unistd.h>
 #include <QCoreApplication>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <csignal>
-#include <cstdio>
+#endif
 
 #include "dev_service.h"
 
 namespace {
+#ifdef _WIN32
+// Runs on a thread of its own that the system starts for Ctrl+C, Ctrl+Break and closing.
+BOOL WINAPI onConsoleEvent(DWORD) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+    return TRUE;
+}
+#else
 int signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] auto n = write(signalPipe[1], &c, 1);
 }
+#endif
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,6 +52,9 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
 
     // Stop cleanly on Ctrl+C and on termination.
+#ifdef _WIN32
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
     if (pipe(signalPipe) == 0) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
@@ -45,6 +62,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(notifier, &QSocketNotifier::activated, &app,
                          [] { QCoreApplication::quit(); });
     }
+#endif
     const int code = QCoreApplication::exec();
     service.stop();
     return code;

@@ -1,3 +1,5 @@
+#include <QFileInfo>
+
 #include "dev_service.h"
 
 namespace devservice {
@@ -23,6 +25,10 @@ QString usage() {
         "  --config KEY=VALUE       set a system configuration value\n"
         "  --drop-config KEY        leave a system configuration key out\n"
         "  --quiet                  do not log requests\n"
+        "  --demo-program FILE      serve this Windows program as every demo assistant and as\n"
+        "                           the installer (the Windows build serves its own)\n"
+        "  --installer FILE         offer this setup program as the newer client, with its\n"
+        "                           real size and digests\n"
         "  --help                   show this text\n");
 }
 
@@ -92,6 +98,18 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error, boo
         } else if (a == QLatin1String("--drop-config")) {
             if (!value(&v)) return std::nullopt;
             o.config[v] = std::nullopt;
+        } else if (a == QLatin1String("--demo-program")) {
+            if (!value(&o.demoProgram)) return std::nullopt;
+            if (!QFileInfo(o.demoProgram).isFile()) {
+                *error = QStringLiteral("--demo-program: no such file ") + o.demoProgram;
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--installer")) {
+            if (!value(&o.installerFile)) return std::nullopt;
+            if (!QFileInfo(o.installerFile).isFile()) {
+                *error = QStringLiteral("--installer: no such file ") + o.installerFile;
+                return std::nullopt;
+            }
         } else if (a == QLatin1String("--quiet")) {
             o.logRequests = false;
         } else {

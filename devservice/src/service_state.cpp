@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "demo_program.h"
+
 namespace devservice {
 
 namespace {
@@ -26,8 +28,17 @@ int httpStatusFor(int code) {
     return 400;
 }
 
-// Installer stand-in: on Linux a script that records how it was started.
-QByteArray installerScript(const QString& version) {
+// Installer stand-in: a program that records how it was started (a script where no Windows
+// program is served).
+QByteArray installerScript(const Options& options, const QByteArray& windowsProgram) {
+    if (!options.installerFile.isEmpty()) {
+        QFile file(options.installerFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    const QString& version = options.latestVersion;
+    if (!windowsProgram.isEmpty())
+        return withDemoTrailer(windowsProgram, QStringLiteral("tarnwick-demo-installer.log"),
+                               QStringLiteral("installer"));
     return QByteArrayLiteral("#!/bin/sh\n# Tarnwick installer stand-in ") + version.toUtf8() +
            QByteArrayLiteral(
                "\necho \"$(date '+%Y-%m-%d %H:%M:%S') installer $*\" >> "
@@ -129,8 +140,8 @@ QJsonObject loginUser(const Account& a) {
 
 ServiceState::ServiceState(Options o)
     : options(std::move(o)),
-      catalog(options.catalogSize, options.largeFileMb),
-      installer(installerScript(options.latestVersion)) {}
+      catalog(options.catalogSize, options.largeFileMb, windowsDemoProgram(options.demoProgram)),
+      installer(installerScript(options, windowsDemoProgram(options.demoProgram))) {}
 
 QString ServiceState::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);

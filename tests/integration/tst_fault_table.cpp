@@ -387,11 +387,14 @@ private Q_SLOTS:
     void initTestCase() {
         // Whatever the client would write lands under one folder the rows look at.
         QVERIFY(_home.isValid());
-        for (const char* name : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                 "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-            const QString folder = _home.filePath(QString::fromLatin1(name));
+        QStringList names{QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
+                          QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+                          QStringLiteral("XDG_STATE_HOME")};
+        names += test::temporaryFolderVariables();
+        for (const QString& name : names) {
+            const QString folder = _home.filePath(name);
             QVERIFY(QDir().mkpath(folder));
-            qputenv(name, folder.toLocal8Bit());
+            qputenv(name.toLatin1().constData(), QDir::toNativeSeparators(folder).toLocal8Bit());
         }
         // Short time-outs: the silent service must not hold each row for long.
         _f = std::make_unique<test::ServiceFixture>(test::ServiceFixture::quietOptions(),

@@ -62,12 +62,13 @@ QByteArray readAll(const QString& path) {
 
 // The Scripts data side of the client around a local service, files in a temporary folder.
 struct Scripts {
-    Scripts() {
+    // `exeFolder`: the name of the folder the client would run from, inside the test's folder.
+    explicit Scripts(const QString& exeFolder = QStringLiteral("exe")) {
         f.registerAccount(kUser, QStringLiteral("secret1"));
         f.signIn(kUser, QStringLiteral("secret1"));
-        QDir().mkpath(dir.filePath(QStringLiteral("exe")));
+        QDir().mkpath(dir.filePath(exeFolder));
         QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
-        paths = std::make_shared<test::TestAppPaths>(dir.filePath(QStringLiteral("exe")),
+        paths = std::make_shared<test::TestAppPaths>(dir.filePath(exeFolder),
                                                      dir.filePath(QStringLiteral("tmp")));
         prefs = std::make_shared<test::MemoryPreferences>();
         remote =
@@ -388,7 +389,7 @@ private Q_SLOTS:
 
     void startAnAssistant() {
         Scripts s;
-        qputenv("TMPDIR", s.dir.filePath(QStringLiteral("tmp")).toUtf8());
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
         QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(),
                  CacheFailure(QStringLiteral("辅助文件不存在，请先下载")));
         const QString path =
@@ -405,7 +406,34 @@ private Q_SLOTS:
         QFile::remove(path);
         QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(),
                  CacheFailure(QStringLiteral("辅助文件不存在: ") + path));
-        qunsetenv("TMPDIR");
+    }
+
+    // The assistant really starts from folders whose names mean something to the shell, to
+    // cmd or to PowerShell (on Windows, through the batch file in the ANSI code page).
+    void startFromAwkwardFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("spaces") << QStringLiteral("Program Files (x86)");
+        QTest::newRow("single quote") << QStringLiteral("O'Brien's games");
+        QTest::newRow("ampersand") << QStringLiteral("A&B");
+        QTest::newRow("percent") << QStringLiteral("100% 辅助 %PATH%");
+        QTest::newRow("caret") << QStringLiteral("x^y");
+        QTest::newRow("parentheses") << QStringLiteral("(测试)");
+        QTest::newRow("chinese") << QStringLiteral("游戏辅助 工具");
+        QTest::newRow("all together") << QStringLiteral("我的 'a&b' 100%^ (x) ; $HOME");
+    }
+    void startFromAwkwardFolders() {
+        QFETCH(QString, folder);
+        Scripts s(folder);
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        const QString path =
+            await(s.repository->downloadScript(QStringLiteral("1003"), {}, kUser)).value();
+        QVERIFY2(path.contains(folder), qPrintable(path));
+        QVERIFY(await(s.repository->startScript(QStringLiteral("1003"))).isSuccess());
+        const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("started 1003"), 20000);
+        QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
+                        .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
+                        .isEmpty());
     }
 
     void deletion() {

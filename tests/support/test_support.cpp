@@ -1,8 +1,10 @@
 #include "test_support.h"
 
 #include <unistd.h>
+
 #include <cstdio>
 
+#include <QDir>
 #include <QTest>
 
 namespace tarnwick {
@@ -25,6 +27,38 @@ void await(QCoro::Task<> task) {
     std::exception_ptr error;
     QCoro::waitFor(detail::captureVoid(std::move(task), error));
     if (error) std::rethrow_exception(error);
+}
+
+QStringList temporaryFolderVariables() {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("TMP"), QStringLiteral("TEMP")};
+#else
+    return {QStringLiteral("TMPDIR")};
+#endif
+}
+
+TemporaryFolderScope::TemporaryFolderScope(const QString& folder) {
+    for (const QString& name : temporaryFolderVariables()) {
+        const QByteArray key = name.toLatin1();
+        _saved.append({key, qEnvironmentVariableIsSet(key.constData())
+                                ? std::optional<QByteArray>(qgetenv(key.constData()))
+                                : std::nullopt});
+        qputenv(key.constData(), QDir::toNativeSeparators(folder).toLocal8Bit());
+    }
+}
+
+TemporaryFolderScope::~TemporaryFolderScope() {
+    for (const auto& [key, value] : _saved) {
+        if (value)
+            qputenv(key.constData(), *value);
+        else
+            qunsetenv(key.constData());
+    }
+}
+
+void setTemporaryFolder(QProcessEnvironment& environment, const QString& folder) {
+    for (const QString& name : temporaryFolderVariables())
+        environment.insert(name, QDir::toNativeSeparators(folder));
 }
 
 QCoro::Task<std::optional<QString>> MemoryProtectedStore::read(QString key) {

@@ -3,10 +3,13 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QVariant>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -51,6 +54,23 @@ T await(QCoro::Task<T> task) {
     return std::move(*out);
 }
 void await(QCoro::Task<> task);
+
+// The environment variables that name the temporary folder: TMPDIR on Linux, TMP and TEMP on
+// Windows. Setting them moves where this process and what it starts put temporary files.
+QStringList temporaryFolderVariables();
+void setTemporaryFolder(QProcessEnvironment& environment, const QString& folder);
+// Points this process's temporary-folder variables at `folder` while it lives, then puts back
+// what they were.
+class TemporaryFolderScope {
+public:
+    explicit TemporaryFolderScope(const QString& folder);
+    ~TemporaryFolderScope();
+    TemporaryFolderScope(const TemporaryFolderScope&) = delete;
+    TemporaryFolderScope& operator=(const TemporaryFolderScope&) = delete;
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> _saved;
+};
 
 // A clock that stands still until the test moves it.
 class FakeClock final : public Clock {
@@ -124,11 +144,13 @@ private:
     QString _exe, _temp;
 };
 
-// Records what would be started, and the exit code the client would end with.
+// Records what would be started, and the exit code the client would end with. With
+// `forwardTo` set, what it waits for is also run for real there.
 class RecordingProcessRunner final : public ProcessRunner {
 public:
     QCoro::Task<int> run(QString program, QStringList arguments) override {
         started.append({program, arguments});
+        if (forwardTo) co_return co_await forwardTo->run(program, arguments);
         co_return 0;
     }
     void startDetached(QString program, QStringList arguments) override {
@@ -140,6 +162,7 @@ public:
     QList<QPair<QString, QStringList>> started;
     std::optional<int> exitCode;
     std::optional<QString> failWith;
+    std::shared_ptr<ProcessRunner> forwardTo;
 };
 
 // Captures what the process writes to standard error while it exists.

@@ -24,6 +24,7 @@
 #include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
+#include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
 #include "scripts/script_running.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
             QTemporaryDir logs;
             QProcess launched;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TMPDIR"), logs.path());
+            test::setTemporaryFolder(env, logs.path());
             launched.setProcessEnvironment(env);
             launched.start(c.processes->started.first().first, c.processes->started.first().second);
             QVERIFY(launched.waitForFinished(10000));
@@ -191,6 +192,55 @@ private Q_SLOTS:
         const QString folder = c.dir.filePath(QStringLiteral("scripts"));
         QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+    }
+
+    // Windows refuses the start (the administrator prompt declined, an antivirus, a policy):
+    // PowerShell ends with the system's code, the toast says why in words, nothing runs and
+    // the launch batch file is gone.
+    void refusedStarts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("prompt declined") << 1223 << QStringLiteral("未获得管理员授权，辅助未启动");
+        QTest::newRow("antivirus") << 225 << QStringLiteral("辅助启动失败: 文件被安全软件拦截");
+        QTest::newRow("policy") << 1260 << QStringLiteral("辅助启动失败: 被系统策略阻止");
+    }
+    void refusedStarts() {
+#ifndef Q_OS_WIN
+        QSKIP("Only Windows starts assistants through PowerShell and its administrator prompt");
+#else
+        QFETCH(int, code);
+        QFETCH(QString, toast);
+        test::ClientFixture c;
+        c.processes->forwardTo = std::make_shared<QtProcessRunner>();
+        QTemporaryDir logs;
+        const test::TemporaryFolderScope temp(logs.path());
+        qputenv("TARNWICK_POWERSHELL_ANSWER", QByteArray::number(code));
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+
+        MyApp app(c.container);
+        app.resize(1000, 700);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(library->model()->rowCount(), 1);
+        MyAssistCard* card = library->cardFor(id);
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHelper::current() && ToastHelper::current()->text() == toast,
+                                 20000);
+        qunsetenv("TARNWICK_POWERSHELL_ANSWER");
+        QCOMPARE(c.processes->started.size(), 1);
+        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QCOMPARE(QDir(c.dir.path())
+                     .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
+                     .size(),
+                 0);
+        QVERIFY(!QFile::exists(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log"))));
+#endif
     }
 };
 

@@ -129,7 +129,7 @@ private Q_SLOTS:
         // The stand-in installer, run as the client handed it over, writes its line.
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), s.c.dir.path());
+        test::setTemporaryFolder(env, s.c.dir.path());
         run.setProcessEnvironment(env);
         run.start(program, arguments);
         QVERIFY(run.waitForFinished(10000));

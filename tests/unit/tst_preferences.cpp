@@ -1,6 +1,8 @@
 // The INI preferences store: typed values, persistence, damaged files, unwritable folders.
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,7 +129,11 @@ private Q_SLOTS:
     }
 
     void unwritableFolderThrowsOnWrite() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no read-only folders: a folder's read-only flag does not stop writes");
+#else
         if (geteuid() == 0) QSKIP("root writes into read-only folders");
+#endif
         QTemporaryDir dir;
         const QString sub = dir.filePath(QStringLiteral("ro"));
         QDir().mkpath(sub);

@@ -36,26 +36,60 @@ private Q_SLOTS:
 
     void powershellArguments_data() {
         QTest::addColumn<QString>("batch");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("literal");
         QTest::newRow("plain") << QStringLiteral("C:\\Temp\\tarnwick_launch_1.cmd")
-                               << QStringLiteral(
-                                      "Start-Process -FilePath 'C:\\Temp\\tarnwick_launch_1.cmd' "
-                                      "-Verb RunAs -WindowStyle Hidden");
+                               << QStringLiteral("'C:\\Temp\\tarnwick_launch_1.cmd'");
         QTest::newRow("space") << QStringLiteral("C:\\Users\\Li Lei\\Temp\\t.cmd")
-                               << QStringLiteral(
-                                      "Start-Process -FilePath 'C:\\Users\\Li Lei\\Temp\\t.cmd' "
-                                      "-Verb RunAs -WindowStyle Hidden");
+                               << QStringLiteral("'C:\\Users\\Li Lei\\Temp\\t.cmd'");
         QTest::newRow("single quote") << QStringLiteral("C:\\Users\\O'Brien\\t.cmd")
-                                      << QStringLiteral(
-                                             "Start-Process -FilePath 'C:\\Users\\O''Brien\\t.cmd' "
-                                             "-Verb RunAs -WindowStyle Hidden");
+                                      << QStringLiteral("'C:\\Users\\O''Brien\\t.cmd'");
+        QTest::newRow("dollar and semicolon")
+            << QStringLiteral("C:\\Users\\$x;1\\t.cmd") << QStringLiteral("'C:\\Users\\$x;1\\t.cmd'");
     }
+    // The batch file is started elevated, and a failed start ends PowerShell with the system's
+    // error code instead of 0.
     void powershellArguments() {
         QFETCH(QString, batch);
-        QFETCH(QString, command);
-        QCOMPARE(launch_script::powershellArguments(batch),
-                 (QStringList{QStringLiteral("-NoProfile"), QStringLiteral("-WindowStyle"),
-                              QStringLiteral("Hidden"), QStringLiteral("-Command"), command}));
+        QFETCH(QString, literal);
+        QCOMPARE(
+            launch_script::powershellArguments(batch),
+            (QStringList{
+                QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
+                QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"), QStringLiteral("-Command"),
+                QStringLiteral("$ErrorActionPreference = 'Stop'; try { Start-Process -FilePath ") +
+                    literal +
+                    QStringLiteral(
+                        " -Verb RunAs -WindowStyle Hidden; exit 0 } catch { $e = $_.Exception; "
+                        "while ($e -and -not ($e -is [System.ComponentModel.Win32Exception])) "
+                        "{ $e = $e.InnerException }; "
+                        "if ($e -and $e.NativeErrorCode) { exit $e.NativeErrorCode }; exit 1 }")}));
+    }
+
+    void launchFailureTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("declined") << 1223 << QStringLiteral("未获得管理员授权，辅助未启动");
+        QTest::newRow("file gone") << 2
+                                   << QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
+        QTest::newRow("folder gone")
+            << 3 << QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
+        QTest::newRow("access denied") << 5 << QStringLiteral("辅助启动失败: 没有权限启动该文件");
+        QTest::newRow("virus") << 225 << QStringLiteral("辅助启动失败: 文件被安全软件拦截");
+        QTest::newRow("virus deleted") << 226 << QStringLiteral("辅助启动失败: 文件被安全软件拦截");
+        QTest::newRow("policy") << 1260 << QStringLiteral("辅助启动失败: 被系统策略阻止");
+        QTest::newRow("app control") << 4551 << QStringLiteral("辅助启动失败: 被系统策略阻止");
+        QTest::newRow("elevation") << 740 << QStringLiteral("辅助启动失败: 需要管理员权限");
+        QTest::newRow("bad format")
+            << 193 << QStringLiteral("辅助启动失败: 文件已损坏或不是有效的程序");
+        QTest::newRow("no code") << 1
+                                 << QStringLiteral("辅助启动失败: 系统未能启动（错误代码 1）");
+        QTest::newRow("other") << 1460
+                               << QStringLiteral("辅助启动失败: 系统未能启动（错误代码 1460）");
+    }
+    void launchFailureTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(launch_script::launchFailureText(code), text);
     }
 
     void launchPathChecks_data() {

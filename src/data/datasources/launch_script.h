@@ -15,8 +15,12 @@ QStringList batchLines(const QString& assistantPath);
 QString batchText(const QString& assistantPath);
 // "<temp>\tarnwick_launch_<ms>.cmd".
 QString batchFilePath(const QString& tempDir, qint64 msSinceEpoch);
-// The arguments of "powershell" that start the batch file elevated.
+// The arguments of "powershell" that start the batch file elevated. PowerShell ends with 0 when
+// the batch file was started and with the system's error code when the start failed (1223 when
+// the user declined the administrator prompt; 1 when no code was given).
 QStringList powershellArguments(const QString& batchPath);
+// What the toast says when PowerShell ended with this code.
+QString launchFailureText(int exitCode);
 // A PowerShell single-quoted literal: single quotes doubled.
 QString powershellLiteral(const QString& text);
 

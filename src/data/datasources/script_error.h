@@ -17,4 +17,10 @@ private:
     QString _message;
 };
 
+// The system refused to start an assistant; the message is what the user reads, as it is.
+class LaunchRefusedError : public ScriptError {
+public:
+    using ScriptError::ScriptError;
+};
+
 }  // namespace tarnwick

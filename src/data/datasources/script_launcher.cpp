@@ -1,7 +1,9 @@
 #include "datasources/script_launcher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringEncoder>
 
 #include "app_logger.h"
@@ -12,6 +14,20 @@
 #include "platform/process_runner.h"
 
 namespace tarnwick {
+
+#ifdef Q_OS_WIN
+namespace {
+// PowerShell as the PATH names it (a search of PATH alone: never the current folder or the
+// client's own folder, where anybody who can write there could plant one that runs elevated),
+// else where Windows installs it.
+QString powershellProgram() {
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("powershell"));
+    if (!found.isEmpty()) return QDir::toNativeSeparators(found);
+    const QString root = qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows"));
+    return root + QStringLiteral("\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
+}
+}  // namespace
+#endif
 
 ScriptLauncher::ScriptLauncher(std::shared_ptr<AppPaths> paths,
                                std::shared_ptr<ProcessRunner> processes, const Clock* clock)
@@ -30,7 +46,7 @@ QCoro::Task<> ScriptLauncher::launch(QString path) {
     const QString scriptPath = launch_script::batchFilePath(_paths->tempDir(), now);
     QStringEncoder encode(QStringConverter::System);  // the ANSI code page
     const QByteArray bytes = encode(launch_script::batchText(path));
-    const QString program = QStringLiteral("powershell");
+    const QString program = powershellProgram();
     const QStringList arguments = launch_script::powershellArguments(scriptPath);
 #else
     const QString scriptPath = launch_script::shellScriptPath(_paths->tempDir(), now);
@@ -50,7 +66,15 @@ QCoro::Task<> ScriptLauncher::launch(QString path) {
             throw ScriptError(QStringLiteral("无法写入启动脚本: ") + script.errorString());
         script.close();
 #ifdef Q_OS_WIN
-        co_await _processes->run(program, arguments);
+        int exitCode = 0;
+        try {
+            exitCode = co_await _processes->run(program, arguments);
+        } catch (const ProcessError& e) {
+            AppLogger::error(QStringLiteral("启动辅助失败"), QString::fromStdString(e.what()));
+            throw LaunchRefusedError(QStringLiteral("辅助启动失败: 无法运行 PowerShell"));
+        }
+        // A start that did not happen leaves the batch file behind: it is removed below.
+        if (exitCode != 0) throw LaunchRefusedError(launch_script::launchFailureText(exitCode));
 #else
         _processes->startDetached(program, arguments);
 #endif
