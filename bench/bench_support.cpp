@@ -10,10 +10,15 @@
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#endif
+
 namespace tarnwick::bench {
 
 namespace {
-qint64 statusField(const char* name) {
+[[maybe_unused]] qint64 statusField(const char* name) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -70,11 +75,29 @@ std::optional<SignedInClient> signIn(const QString& base) {
     return s;
 }
 
+#ifdef Q_OS_WIN
+// Windows: the working set and its peak.
+namespace {
+PROCESS_MEMORY_COUNTERS memoryCounters() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
+}
+}  // namespace
+qint64 residentKiB() {
+    return qint64(memoryCounters().WorkingSetSize / 1024);
+}
+qint64 peakResidentKiB() {
+    return qint64(memoryCounters().PeakWorkingSetSize / 1024);
+}
+#else
 qint64 residentKiB() {
     return statusField("VmRSS:");
 }
 qint64 peakResidentKiB() {
     return statusField("VmHWM:");
 }
+#endif
 
 }  // namespace tarnwick::bench

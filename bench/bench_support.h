@@ -83,7 +83,8 @@ struct SignedInClient {
 };
 std::optional<SignedInClient> signIn(const QString& base);
 
-// Resident set size and its peak, in KiB, from /proc/self/status.
+// Resident set size and its peak, in KiB: /proc/self/status on Linux, the working set on
+// Windows.
 qint64 residentKiB();
 qint64 peakResidentKiB();
 

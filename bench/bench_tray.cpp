@@ -5,7 +5,6 @@
 //   cmake --build --preset release --target bench_tray && build/release/bench/bench_tray [runs]
 // With BENCH_FILES=1 it lists the mappings that grew by 200 kB or more while the login idled.
 
-#include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +14,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "auth/auth_provider.h"
 #include "bench_client.h"
@@ -64,11 +67,13 @@ QString residentParts() {
         if (line.startsWith("RssAnon:") || line.startsWith("RssFile:") ||
             line.startsWith("RssShmem:"))
             parts << QString::fromLatin1(line.simplified());
+#ifdef __GLIBC__
     const struct mallinfo2 m = mallinfo2();
     parts << QStringLiteral("heap in use %1 kB, free %2 kB, mmapped %3 kB")
                  .arg(m.uordblks / 1024)
                  .arg(m.fordblks / 1024)
                  .arg(m.hblkhd / 1024);
+#endif
     return parts.join(QStringLiteral(", "));
 }
 

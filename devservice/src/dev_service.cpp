@@ -2,11 +2,14 @@
 
 #include <httplib.h>
 
+#include <QThread>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
+#include "captcha_image.h"
 #include "fault_script.h"
 #include "router.h"
 #include "service_state.h"
@@ -15,6 +18,20 @@ namespace devservice {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// Connections are served on threads of Qt's own. The answers use Qt (strings, JSON, pictures),
+// and Qt keeps data for every thread that does; for a thread it did not start it tears that
+// data down only after the thread has ended, from another thread, which on Windows crashes now
+// and then. Its own threads it cleans up as they finish.
+class QtTaskQueue final : public httplib::TaskQueue {
+public:
+    explicit QtTaskQueue(int threads) { _pool.setMaxThreadCount(threads); }
+    void enqueue(std::function<void()> fn) override { _pool.start(std::move(fn)); }
+    void shutdown() override { _pool.waitForDone(); }
+
+private:
+    QThreadPool _pool;
+};
 }  // namespace
 
 struct DevService::Impl {
@@ -24,7 +41,7 @@ struct DevService::Impl {
     std::mutex mutex;  // guards `state`; the HTTP server answers on several threads
     FaultScript faults;
     httplib::Server server;
-    std::thread thread;
+    std::unique_ptr<QThread> thread;  // accepts connections
 };
 
 DevService::DevService(Options options) : _d(std::make_unique<Impl>(std::move(options))) {}
@@ -35,6 +52,9 @@ DevService::~DevService() {
 
 bool DevService::start(QString* error) {
     if (!_d->state.loadState(error)) return false;
+    // The picture writers are looked up once, here on the starting thread, not first on a
+    // server thread (a plug-in loaded there keeps a Windows process from ending).
+    drawCaptchaPng(QStringLiteral("0"));
     auto& server = _d->server;
     Router router(server, _d->state, _d->mutex, _d->faults);
     addAccountRoutes(router);
@@ -43,6 +63,7 @@ bool DevService::start(QString* error) {
     addFileRoutes(router);
     addClientRoutes(router);
     router.fallbacks();
+    server.new_task_queue = [] { return new QtTaskQueue(int(CPPHTTPLIB_THREAD_POOL_COUNT)); };
     server.set_payload_max_length(1024 * 1024);
     // Idle keep-alive connections are dropped soon, so stopping never waits long for them.
     server.set_keep_alive_timeout(1);
@@ -72,16 +93,18 @@ bool DevService::start(QString* error) {
         return false;
     }
     _d->state.boundPort = port;
-    _d->thread = std::thread([this] { _d->server.listen_after_bind(); });
+    _d->thread.reset(QThread::create([this] { _d->server.listen_after_bind(); }));
+    _d->thread->start();
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 void DevService::stop() {
-    if (_d->thread.joinable()) {
+    if (_d->thread) {
         _d->faults.stopping();
         _d->server.stop();
-        _d->thread.join();
+        _d->thread->wait();
+        _d->thread.reset();
     }
 }
 

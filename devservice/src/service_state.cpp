@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "demo_program.h"
@@ -110,18 +110,44 @@ int intParam(const httplib::Request& req, const char* name, int fallback) {
     return okNum ? v : -1;
 }
 
+// The checks run on the HTTP server's own threads, which the Qt runtime does not manage: they
+// use no QRegularExpression, whose per-thread matching stack such a thread leaves behind to be
+// freed after the thread has gone (a crash on Windows).
+namespace {
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+bool allOf(QStringView s, bool (*accepted)(QChar)) {
+    return std::all_of(s.begin(), s.end(), accepted);
+}
+}  // namespace
+
+bool isUserName(const QString& s) {
+    return s.size() >= 6 && s.size() <= 16 && allOf(s, [](QChar c) {
+               return c.unicode() < 128 && (c.isLetter() || isAsciiDigit(c));
+           });
+}
 bool isDigest(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-fA-F]{32}$"));
-    return re.match(s).hasMatch();
+    return s.size() == 32 && allOf(s, [](QChar c) {
+               return isAsciiDigit(c) || (c.toLower() >= QLatin1Char('a') &&
+                                          c.toLower() <= QLatin1Char('f'));
+           });
 }
 bool isPhone(const QString& s) {
     // The client sends mainland numbers with their country code, "+8613800138000".
-    static const QRegularExpression re(QStringLiteral("^(\\+86)?1[3-9][0-9]{9}$"));
-    return re.match(s).hasMatch();
+    const QStringView n =
+        s.startsWith(QLatin1String("+86")) ? QStringView(s).mid(3) : QStringView(s);
+    return n.size() == 11 && n[0] == QLatin1Char('1') && n[1] >= QLatin1Char('3') &&
+           n[1] <= QLatin1Char('9') && allOf(n, isAsciiDigit);
 }
 bool isEmail(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return re.match(s).hasMatch();
+    // One "@", something before it, and after it a dot with something on both sides.
+    const qsizetype at = s.indexOf(QLatin1Char('@'));
+    if (at <= 0 || s.indexOf(QLatin1Char('@'), at + 1) >= 0) return false;
+    if (std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); })) return false;
+    const QStringView domain = QStringView(s).mid(at + 1);
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'), 1);
+    return dot > 0 && dot < domain.size() - 1;
 }
 
 QJsonObject loginUser(const Account& a) {

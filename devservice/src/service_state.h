@@ -41,6 +41,7 @@ std::optional<QJsonObject> jsonBody(const httplib::Request& req);
 QString text(const QJsonObject& o, const char* key);
 QString bearer(const httplib::Request& req);
 int intParam(const httplib::Request& req, const char* name, int fallback);
+bool isUserName(const QString& s);  // 6 to 16 ASCII letters or digits
 bool isDigest(const QString& s);
 bool isPhone(const QString& s);
 bool isEmail(const QString& s);
