@@ -9,48 +9,10 @@
 #include <QTest>
 #include <memory>
 
+#include "client_process.h"
 #include "single_instance.h"
 
-namespace {
-
-// The client as its own process, offscreen, on a preferences folder of the test's.
-struct Client {
-    Client(const QString& configDir) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), configDir);
-        // Nothing listens there: the start-up requests fail quietly and change nothing.
-        env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), QStringLiteral("http://127.0.0.1:9"));
-        env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(TARNWICK_CLIENT_PATH), {});
-    }
-    ~Client() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    // Waits for a line on standard output; false after `ms` without it.
-    bool waitFor(const QByteArray& line, int ms = 60000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains(line + '\n')) {
-            if (clock.hasExpired(ms)) return false;
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-            if (process.state() == QProcess::NotRunning) {
-                out += process.readAllStandardOutput();
-                return out.contains(line + '\n');
-            }
-        }
-        return true;
-    }
-    QProcess process;
-    QByteArray out;
-};
-
-}  // namespace
+using Client = tarnwick::test::ClientProcess;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
