@@ -51,6 +51,31 @@ private Q_SLOTS:
         QVERIFY(next.waitFor("window-raised", 10000));
     }
 
+    // What a power cut leaves: a lock file of zero bytes or of garbage, naming nobody. No client
+    // answers on the socket, so the lock is stale and the client starts; and it then answers
+    // the start after it, which ends.
+    void damagedLockIsStale_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x7f\x01garbage\nnot a pid\n\xff");
+        QTest::newRow("a pid without host or name") << QByteArray("1\n");
+    }
+    void damagedLockIsStale() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QFile lock(dir.filePath(QStringLiteral("tarnwick.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        Client client(dir.path());
+        QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
+        QCOMPARE(client.process.state(), QProcess::Running);
+        Client after(dir.path());
+        QVERIFY(after.process.waitForFinished(30000));
+        QCOMPARE(after.process.exitCode(), 0);
+        QVERIFY(client.waitFor("window-raised", 10000));
+    }
+
     // Another preferences folder is another client; another user would be too.
     void namesPerUserAndPreferences() {
         using tarnwick::SingleInstance;
