@@ -55,6 +55,31 @@ QByteArray page(int total, int pageNo, int pageSize, int count) {
         .toJson(QJsonDocument::Compact);
 }
 
+// Preferences in memory that count the writes of each key.
+class CountingPreferences final : public Preferences {
+public:
+    std::optional<bool> getBool(const QString& k) const override { return _m.getBool(k); }
+    std::optional<qint64> getInt(const QString& k) const override { return _m.getInt(k); }
+    std::optional<double> getDouble(const QString& k) const override { return _m.getDouble(k); }
+    std::optional<QString> getString(const QString& k) const override { return _m.getString(k); }
+    std::optional<QStringList> getStringList(const QString& k) const override {
+        return _m.getStringList(k);
+    }
+    void setBool(const QString& k, bool v) override { ++writes[k], _m.setBool(k, v); }
+    void setInt(const QString& k, qint64 v) override { ++writes[k], _m.setInt(k, v); }
+    void setDouble(const QString& k, double v) override { ++writes[k], _m.setDouble(k, v); }
+    void setString(const QString& k, const QString& v) override { ++writes[k], _m.setString(k, v); }
+    void setStringList(const QString& k, const QStringList& v) override {
+        ++writes[k], _m.setStringList(k, v);
+    }
+    bool contains(const QString& k) const override { return _m.contains(k); }
+    void remove(const QString& k) override { ++writes[k], _m.remove(k); }
+    QMap<QString, int> writes;
+
+private:
+    test::MemoryPreferences _m;
+};
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -460,6 +485,44 @@ private Q_SLOTS:
         await(cleanupPendingDeleteFiles(std::make_shared<ScriptLocalDatasource>(prefs),
                                         s.downloader));
         QVERIFY(prefs->values.isEmpty());
+    }
+
+    // Thousands of records are cleaned in one pass with one write of the list, and only files
+    // directly inside the user's assistants folder are deleted, whatever a record names.
+    void startUpCleanupInOnePass() {
+        Scripts s;
+        QDir().mkpath(s.userFolder());
+        auto prefs = std::make_shared<CountingPreferences>();
+        const auto local = std::make_shared<ScriptLocalDatasource>(prefs);
+        await(local->setCurrentUser(kUser));
+        QStringList records;
+        for (int i = 0; i < 3000; ++i) {
+            const QString path = s.userFolder() + QStringLiteral("/a%1-%1.exe_1.del").arg(i);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            records << QString::number(i) + QLatin1Char('=') + path;
+        }
+        // Outside the folder: beside it, above it through "..", and a relative path.
+        const QString outside = s.dir.filePath(QStringLiteral("keep.txt"));
+        const QString above = s.userFolder() + QStringLiteral("/../../../keep.txt");
+        const QString sibling = s.dir.filePath(QStringLiteral("exe/scripts/keep.exe.del"));
+        for (const QString& p : {outside, sibling}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        records << QStringLiteral("x1=") + outside << QStringLiteral("x2=") + above
+                << QStringLiteral("x3=") + sibling << QStringLiteral("x4=keep.txt");
+        const QString key = crypto_utils::md5Hash(kUser) + QStringLiteral("_pending_delete");
+        prefs->setStringList(key, records);
+        prefs->writes.clear();
+
+        await(cleanupPendingDeleteFiles(local, s.downloader));
+        QCOMPARE(prefs->writes.value(key), 1);
+        QCOMPARE(prefs->writes.size(), 1);
+        QVERIFY(local->getPendingDeleteRecords().isEmpty());
+        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files).size(), 0);
+        QVERIFY(QFile::exists(outside));
+        QVERIFY(QFile::exists(sibling));
     }
 };
 

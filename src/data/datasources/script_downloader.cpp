@@ -112,6 +112,27 @@ QString ScriptDownloader::resolveUrl(const QString& url) const {
     return _options.gatewayBaseUrl.toString() + url;
 }
 
+QString ScriptDownloader::userFolder(const std::optional<QString>& username) const {
+    return QDir(_paths->executableDir())
+        .filePath(QStringLiteral("scripts/") + userFolderName(username));
+}
+
+bool ScriptDownloader::isInUserFolder(const QString& path,
+                                      const std::optional<QString>& username) const {
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute()) return false;
+    const QString folder = QFileInfo(userFolder(username)).canonicalFilePath();
+    // The folder the file lies in, with links and ".." resolved; a file that is itself a link
+    // would lead elsewhere.
+    const QString parent = file.absoluteDir().canonicalPath();
+    if (folder.isEmpty() || parent.isEmpty() || file.isSymLink()) return false;
+#ifdef Q_OS_WIN
+    return parent.compare(folder, Qt::CaseInsensitive) == 0;
+#else
+    return parent == folder;
+#endif
+}
+
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                                 DownloadProgressCallback onProgress) {
     const QString address = resolveUrl(wanted.url);

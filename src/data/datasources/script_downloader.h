@@ -91,6 +91,11 @@ public:
     QCoro::Task<QString> _getFileExtensionFromUrl(QString url);
 
     QString resolveUrl(const QString& url) const;
+    // The folder a user's assistants go to: "scripts/<user folder>" beside the executable.
+    QString userFolder(const std::optional<QString>& username) const;
+    // True when `path` names a file directly inside that folder (after resolving "..", links
+    // and letter case where the file system ignores it).
+    bool isInUserFolder(const QString& path, const std::optional<QString>& username) const;
 
 private:
     Options _options;
