@@ -34,9 +34,52 @@ ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> pa
 ScriptDownloader::~ScriptDownloader() = default;
 
 QString ScriptDownloader::cleanName(const QString& name) {
-    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
+    // Windows' nine, C0 and C1 controls, and the bidirectional marks, embeddings, overrides and
+    // isolates.
+    static const QRegularExpression forbidden(QStringLiteral(
+        "[<>:\"/\\\\|?*\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{061C}\\x{200E}\\x{200F}"
+        "\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     QString out = name;
     return out.replace(forbidden, QStringLiteral("_"));
+}
+
+namespace {
+bool isDeviceName(const QString& stem) {
+    static const QRegularExpression device(
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|(COM|LPT)[0-9\\x{00B9}\\x{00B2}\\x{00B3}])")),
+        QRegularExpression::CaseInsensitiveOption);
+    // Windows ignores trailing spaces when it compares ("NUL .txt" is NUL too).
+    QString bare = stem;
+    while (bare.endsWith(QLatin1Char(' '))) bare.chop(1);
+    return device.match(bare).hasMatch();
+}
+
+QString withoutTrailingDotsAndSpaces(QString text) {
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+bool fits(const QString& fileName) {
+    return fileName.size() <= ScriptDownloader::kMaxFileNameBytes &&
+           fileName.toUtf8().size() <= ScriptDownloader::kMaxFileNameBytes;
+}
+}  // namespace
+
+QString ScriptDownloader::scriptFileName(const QString& name, const QString& id,
+                                         const QString& ext) {
+    // An id is short; one that is not must still leave room for a name.
+    const QString cleanId = cleanName(id).left(64);
+    const QString tail = QLatin1Char('-') + cleanId + cleanName(ext);
+    QString stem = withoutTrailingDotsAndSpaces(cleanName(name));
+    // Shortened a character at a time, never through a surrogate pair.
+    while (!stem.isEmpty() && !fits(stem + tail)) {
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+        stem = withoutTrailingDotsAndSpaces(stem);
+    }
+    QString fileName = stem + tail;
+    if (isDeviceName(fileName.section(QLatin1Char('.'), 0, 0))) fileName.prepend(QLatin1Char('_'));
+    return fileName;
 }
 
 QString ScriptDownloader::userFolderName(const std::optional<QString>& username) {
@@ -151,8 +194,8 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                               QStringLiteral("，可用 ") + DateFormatter::formatFileSize(free));
     }
     const QString extension = co_await _getFileExtensionFromUrl(address);
-    const QString path = QDir(folder).filePath(cleanName(wanted.scriptName) + QLatin1Char('-') +
-                                               cleanName(wanted.scriptId) + cleanName(extension));
+    const QString path =
+        QDir(folder).filePath(scriptFileName(wanted.scriptName, wanted.scriptId, extension));
 
     // Checked on a worker thread while the bytes arrive; the target is replaced only when the
     // size and the MD5 are right.
