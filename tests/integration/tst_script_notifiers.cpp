@@ -268,6 +268,22 @@ private Q_SLOTS:
         QVERIFY(!list->state().isLoading);
     }
 
+    // A library that does not answer does not keep the catalog from loading: after a short wait
+    // the catalog goes ahead.
+    void catalogDoesNotWaitForASilentLibrary() {
+        Client c;
+        c.signIn();
+        devservice::ScriptedAnswer silent;
+        silent.neverAnswer = true;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+                            silent);
+        auto list = c.container.read(scriptListProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(list->state().scripts.size(), 42,
+                                  int(ScriptList::kLibraryIdsWait.count()) + 5000);
+        QVERIFY(!list->state().isLoading);
+        QCOMPARE(list->state().errorMessage, std::nullopt);
+    }
+
     void catalogFailureThenSuccess() {
         Client c;
         c.signIn();

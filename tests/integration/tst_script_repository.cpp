@@ -80,6 +80,26 @@ private:
     test::MemoryPreferences _m;
 };
 
+// One page of the library holding these assistants.
+QByteArray libraryPage(int total, const QList<const char*>& assistants) {
+    QJsonArray items;
+    int n = 0;
+    for (const char* id : assistants)
+        items.append(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("e%1").arg(++n)},
+            {QStringLiteral("assistant"),
+             QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                         {QStringLiteral("name"), QStringLiteral("n")},
+                         {QStringLiteral("version"), QStringLiteral("1")}}},
+            {QStringLiteral("created_at"), 1700000000}});
+    const QJsonObject data{{QStringLiteral("items"), items},
+                           {QStringLiteral("total"), total},
+                           {QStringLiteral("page"), 1},
+                           {QStringLiteral("page_size"), 20}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -167,6 +187,16 @@ private Q_SLOTS:
                                                        page(41, 3, 20, 1)}
                                   << 3 << 41;
         QTest::newRow("page size 0") << QList<QByteArray>{page(41, 1, 0, 20)} << 1 << -1;
+        // A service that ignores "page" sends the first page again: it ends the list there,
+        // each entry once.
+        QTest::newRow("page ignored") << QList<QByteArray>{page(41, 1, 20, 20), page(41, 1, 20, 20),
+                                                           page(41, 1, 20, 20)}
+                                      << 2 << 20;
+        QTest::newRow("empty page under a large total")
+            << QList<QByteArray>{page(90000, 1, 20, 20), page(90000, 2, 20, 0)} << 2 << 20;
+        QTest::newRow("empty first page") << QList<QByteArray>{page(90000, 1, 20, 0)} << 1 << 0;
+        QTest::newRow("absurd total") << QList<QByteArray>{page(50000000, 1, 20, 20)} << 1 << -1;
+        QTest::newRow("negative total") << QList<QByteArray>{page(-5, 1, 20, 20)} << 1 << -1;
         QTest::newRow("bad entry spoils the page")
             << QList<QByteArray>{QByteArray(
                    R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")}
@@ -198,6 +228,46 @@ private Q_SLOTS:
         } else {
             QVERIFY(list);
             QCOMPARE(list->size(), items);
+            QSet<QString> ids;
+            for (const AssistantItem& item : *list) ids.insert(item.id);
+            QCOMPARE(ids.size(), list->size());
+        }
+    }
+
+    // The library is paged under the same bounds; an absurd answer is named as such.
+    void libraryPaging_data() {
+        QTest::addColumn<QList<QByteArray>>("pages");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("entries");  // -1: the load fails
+        QTest::newRow("page ignored")
+            << QList<QByteArray>{libraryPage(3, {"1001", "1002"}), libraryPage(3, {"1001", "1002"})}
+            << 2 << 2;
+        QTest::newRow("empty page under a large total")
+            << QList<QByteArray>{libraryPage(80000, {"1001"}), libraryPage(80000, {})} << 2 << 1;
+        QTest::newRow("the same assistant twice") << QList<QByteArray>{libraryPage(2, {"1001", "1001"})}
+                                                 << 1 << 1;
+        QTest::newRow("absurd total") << QList<QByteArray>{libraryPage(9000000, {"1001"})} << 1
+                                      << -1;
+    }
+    void libraryPaging() {
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(int, requests);
+        QFETCH(int, entries);
+        Scripts s;
+        const QString route = QStringLiteral("/api/v1/users/me/assistants");
+        for (const QByteArray& p : pages)
+            s.f.service->script(QStringLiteral("GET"), route, answer(200, p));
+        s.f.service->clearRequests();
+        const auto mine = await(s.repository->getMyScripts());
+        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), route).size(), requests);
+        if (entries < 0) {
+            QVERIFY(mine.isFailure());
+            QVERIFY2(mine.failure().message().contains(QStringLiteral("总数异常")),
+                     qPrintable(mine.failure().message()));
+            QVERIFY(!mine.failure().message().contains(QStringLiteral("Exception")));
+        } else {
+            QVERIFY(mine.isSuccess());
+            QCOMPARE(mine.value().size(), entries);
         }
     }
 
