@@ -67,6 +67,15 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
         }
     } drop{this, cancel};
 
+    // Without a digest nothing tells the installer from an error page or a substituted program,
+    // and what is downloaded here is run: an offer without MD5 and SHA-256 is refused.
+    if (md5.value_or(QString()).trimmed().isEmpty() &&
+        sha256.value_or(QString()).trimmed().isEmpty()) {
+        AppLogger::error(QStringLiteral("更新包没有校验值，已拒绝"), url);
+        co_return R::failure(ValidationFailure(
+            QStringLiteral("更新信息缺少安装包的校验值（MD5 或 SHA-256），无法确认安装包完整可信，已停止更新")));
+    }
+
     const QString folder = downloadFolder();
     if (!QDir().mkpath(folder))
         co_return R::failure(NetworkFailure(QStringLiteral("下载失败: 无法创建文件夹 ") + folder));
