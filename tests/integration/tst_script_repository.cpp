@@ -473,8 +473,7 @@ private Q_SLOTS:
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
                             answer(500, R"({"code":9001,"message":""})"));
         QCOMPARE(await(s.repository->getMyScripts()).failure(),
-                 NetworkFailure(QStringLiteral(
-                     "获取我的辅助列表失败: Exception: 服务端内部错误，请稍后再试")));
+                 NetworkFailure(QStringLiteral("获取我的辅助列表失败: 服务端内部错误，请稍后再试")));
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
                             answer(500, R"({"code":9001,"message":"x"})"));
         QCOMPARE(await(s.repository->getMyScripts()).failure(),

@@ -25,6 +25,9 @@ ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> pa
     transfer.connectTimeout = _options.connectTimeout;
     transfer.sendTimeout = _options.connectTimeout;
     transfer.receiveTimeout = _options.receiveTimeout;
+    // A byte now and then does not keep a download alive: each receive time-out (600 s) must
+    // bring at least this much, or the download fails as too slow.
+    transfer.minReceiveBytes = kMinBytesPerReceiveTimeout;
     _http = std::make_unique<HttpClient>(transfer);
     HttpClientOptions probe;
     probe.connectTimeout = probe.sendTimeout = probe.receiveTimeout = _options.probeTimeout;

@@ -90,6 +90,8 @@ public:
     // downloaded file's name later grows by its deletion name ("_yyyyMMddHHmmss.del", 19) and
     // the temporary file beside it by a few characters, so 32 are kept free.
     static constexpr qsizetype kMaxFileNameBytes = 255 - 32;
+    // What a download must receive within each receive time-out.
+    static constexpr qint64 kMinBytesPerReceiveTimeout = 1024;
     static QString userFolderName(const std::optional<QString>& username);
     // The extension of a path's last segment, dot included; empty when there is none.
     static QString extensionOf(const QString& path);
