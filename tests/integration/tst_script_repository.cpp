@@ -534,6 +534,38 @@ private Q_SLOTS:
         QVERIFY(s.local->getPendingDeleteRecords().isEmpty());
     }
 
+    // A byte every 100 ms, against a receive time-out of 1.5 s: each byte used to restart it, so
+    // the trickle held the download as long as it went on. Less than 1 KiB within the time-out
+    // now fails the download, and says why.
+    void tricklingDownloadFails() {
+        Scripts s;
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
+        options.receiveTimeout = std::chrono::milliseconds(1500);
+        const auto slow = std::make_shared<ScriptDownloader>(options, s.paths);
+        const auto repository = std::make_shared<ScriptRepositoryImpl>(
+            s.remote, s.local, slow,
+            std::make_shared<ScriptLauncher>(s.paths, std::make_shared<QtProcessRunner>()),
+            s.userApi);
+        const QString url = await(s.remote->getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
+        devservice::ScriptedAnswer trickle = answer(200, QByteArray(200, 'x'));
+        trickle.contentType = "application/octet-stream";
+        trickle.trickleMs = 100;
+        s.f.service->script(QStringLiteral("GET"), QUrl(slow->resolveUrl(url)).path(), trickle);
+        qint64 got = 0;
+        const ScriptRepository::ProgressCallback onProgress = [&got](qint64 received, qint64) {
+            got = received;
+        };
+        const auto result =
+            await(repository->downloadScript(QStringLiteral("1001"), onProgress, kUser));
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.failure().message().startsWith(QStringLiteral("下载失败：下载速度过慢")),
+                 qPrintable(result.failure().message()));
+        QVERIFY(got > 0 && got < 200);
+        QVERIFY(!s.local->getScriptPath(QStringLiteral("1001")));
+        QVERIFY(!QDir(s.userFolder()).exists() || QDir(s.userFolder()).isEmpty());
+    }
+
     void startUpCleanup() {
         Scripts s;
         QDir().mkpath(s.userFolder());
