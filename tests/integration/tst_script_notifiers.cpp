@@ -1,6 +1,7 @@
 // The catalog, library and running-state notifiers against the local service.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -298,6 +299,46 @@ private Q_SLOTS:
         await(list->loadData());
         QCOMPARE(list->state().errorMessage, std::nullopt);
         QCOMPARE(list->state().scripts.size(), 42);
+    }
+
+    // Signing out while the assistant downloads for its start: the download is abandoned, nothing
+    // is started, nothing is recorded under anybody's keys and no file is left.
+    void signOutDuringDownload() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        // The real file, served slowly enough to sign out in the middle.
+        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.f.api));
+        const QString where = await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
+        const QString path = QUrl(where).path();
+        const QByteArray bytes = await(c.f.api->http().get(where)).body;
+        QVERIFY(bytes.size() > 20);
+        devservice::ScriptedAnswer slow;
+        slow.body = bytes;
+        slow.contentType = "application/octet-stream";
+        slow.trickleMs = 3000 / int(bytes.size()) + 1;
+        c.f.service->script(QStringLiteral("GET"), path, slow);
+
+        auto start = mine->startScript(QStringLiteral("1001"));
+        QTRY_VERIFY(mine->state().downloadProgress.value(QStringLiteral("1001")).currentBytes > 0);
+        await(c.auth->logout());
+        const std::optional<QString> message = await(std::move(start));
+        QVERIFY(message.has_value());
+        QVERIFY(c.processes->started.isEmpty());
+        QVERIFY(!c.running->state());
+        for (auto it = c.prefs->values.cbegin(); it != c.prefs->values.cend(); ++it)
+            QVERIFY2(!it.key().endsWith(QStringLiteral("downloaded_scripts")) &&
+                         !it.key().endsWith(QStringLiteral("script_paths")),
+                     qPrintable(it.key()));
+        QCOMPARE(QDir(c.dir.filePath(QStringLiteral("scripts")))
+                     .entryList(QDir::Files | QDir::Hidden, QDir::NoSort)
+                     .size(),
+                 0);
+        QDirIterator files(c.dir.filePath(QStringLiteral("scripts")), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
     void addWithoutUser() {

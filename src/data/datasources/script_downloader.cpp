@@ -180,7 +180,8 @@ bool ScriptDownloader::isInUserFolder(const QString& path,
 }
 
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
-                                                DownloadProgressCallback onProgress) {
+                                                DownloadProgressCallback onProgress,
+                                                std::shared_ptr<CancelToken> cancel) {
     const QString address = resolveUrl(wanted.url);
 
     const QString folder =
@@ -204,7 +205,7 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
     // size and the MD5 are right.
     const DownloadChecks checks{wanted.expectedSize, wanted.expectedMd5, std::nullopt};
     const DownloadResult result =
-        co_await downloadVerified(*_http, address, path, checks, onProgress);
+        co_await downloadVerified(*_http, address, path, checks, onProgress, cancel);
     if (result.failure) {
         const DownloadFailure& f = *result.failure;
         switch (f.kind) {

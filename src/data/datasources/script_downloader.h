@@ -10,6 +10,7 @@
 
 namespace tarnwick {
 
+class CancelToken;
 class HttpClient;
 class AppPaths;
 class Clock;
@@ -69,7 +70,9 @@ public:
     ~ScriptDownloader();
 
     // Raises ScriptError (or a transport error) on any failure.
-    QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress);
+    // A cancelled `cancel` ends the transfer; no file is left.
+    QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress,
+                                  std::shared_ptr<CancelToken> cancel = {});
     // Deletes the file if there is one.
     QCoro::Task<> deleteFile(QString path);
     // Gives the file its deletion name in the same folder; raises ScriptError "文件不存在" when
