@@ -197,10 +197,16 @@ private Q_SLOTS:
         QTest::newRow("empty first page") << QList<QByteArray>{page(90000, 1, 20, 0)} << 1 << 0;
         QTest::newRow("absurd total") << QList<QByteArray>{page(50000000, 1, 20, 20)} << 1 << -1;
         QTest::newRow("negative total") << QList<QByteArray>{page(-5, 1, 20, 20)} << 1 << -1;
-        QTest::newRow("bad entry spoils the page")
+        // An entry that does not read is left out (and logged); the good ones stay.
+        QTest::newRow("a bad entry is skipped")
             << QList<QByteArray>{QByteArray(
-                   R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")}
-            << 1 << -1;
+                   R"({"code":0,"data":{"assistants":[{"id":"x"},7,)"
+                   R"({"id":"ok","name":"n","description":"d","category":"c","version":"1",)"
+                   R"("status":1,"created_at":"2024-01-01T00:00:00Z"}],"total":3,"page":1,"page_size":20}})")}
+            << 1 << 1;
+        QTest::newRow("entries not a list") << QList<QByteArray>{QByteArray(
+                                                   R"({"code":0,"data":{"assistants":{"id":"x"},"total":1,"page":1,"page_size":20}})")}
+                                            << 1 << -1;
     }
     void paging() {
         QFETCH(QList<QByteArray>, pages);

@@ -6,6 +6,14 @@
 
 namespace tarnwick {
 
+namespace {
+// The datasource's prefix before a failure's words, once: a failure of the service call may
+// carry the same prefix already.
+QString prefixed(const QString& prefix, const QString& message) {
+    return message.startsWith(prefix) ? message : prefix + message;
+}
+}  // namespace
+
 qint64 pageCount(qint64 total, qint64 pageSize) {
     if (pageSize <= 0)
         throw ScriptError(QStringLiteral("分页大小无效: ") + QString::number(pageSize));
@@ -48,7 +56,8 @@ QCoro::Task<QList<AssistantItem>> ScriptRemoteDatasource::getAssistantList() {
     for (int page = 1; !pages.done(); ++page) {
         const auto result = co_await api->getAssistantList(page);
         if (result.isFailure())
-            throw ScriptError(QStringLiteral("获取辅助列表失败: ") + result.failure().message());
+            throw ScriptError(
+                prefixed(QStringLiteral("获取辅助列表失败: "), result.failure().message()));
         const AssistantListResponse& answer = result.value();
         QStringList ids;
         for (const AssistantItem& item : answer.items) ids << item.id;
