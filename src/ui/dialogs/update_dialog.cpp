@@ -28,7 +28,8 @@ DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
     DialogFrame::Look look;
     look.title = response.forceUpdate
                      ? QStringLiteral("需要更新")
-                     : QStringLiteral("发现新版本 ") + response.latestVersion.value_or(QString());
+                     : QStringLiteral("发现新版本 ") +
+                           boundedText(response.latestVersion.value_or(QString()), 40);
     look.icon = response.forceUpdate ? QStringLiteral("refresh-cw") : QStringLiteral("download");
     look.iconColour = AppColors::primary;
     look.iconSize = 24;
@@ -39,7 +40,9 @@ DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
     return look;
 }
 
-QString releaseDate(const QString& text) {
+QString releaseDate(const QString& received) {
+    // The service's words, without controls that would turn the rest of the line around.
+    const QString text = boundedText(received, 40);
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
     if (!at.isValid()) {
