@@ -213,7 +213,9 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                 throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
                                   f.message);
             case DownloadFailure::Kind::Status:
-                throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(f.status));
+                throw ScriptError(f.status > 0
+                                      ? QStringLiteral("服务器返回 HTTP %1").arg(f.status)
+                                      : QStringLiteral("服务器没有返回有效的响应"));
             case DownloadFailure::Kind::Cancelled:
             case DownloadFailure::Kind::Transport:
                 throw TransportError(f.transport, f.message);
