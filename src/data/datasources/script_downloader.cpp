@@ -155,6 +155,10 @@ QCoro::Task<QString> ScriptDownloader::_getFileExtensionFromUrl(QString url) {
 
 QString ScriptDownloader::resolveUrl(const QString& url) const {
     if (url.startsWith(QLatin1String("http"))) return url;
+    // An address of another kind ("file:", "ftp:") is no path on the service: kept as it is,
+    // the download refuses it by name.
+    const QString scheme = QUrl(url).scheme();
+    if (!scheme.isEmpty() && scheme.size() > 1) return url;
     return _options.gatewayBaseUrl.toString() + url;
 }
 
