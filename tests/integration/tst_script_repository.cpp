@@ -572,6 +572,34 @@ private Q_SLOTS:
         QVERIFY(!QDir(s.userFolder()).exists() || QDir(s.userFolder()).isEmpty());
     }
 
+    // Download failures read as what happened, without "Exception: " or "HTTP 0".
+    void downloadFailureWords_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file: address")
+            << QStringLiteral("/api/v1/assistants/1001/download") << 200
+            << QByteArray(
+                   R"({"code":0,"data":{"download_url":"file:///etc/hostname","file_size":10}})")
+            << QStringLiteral("下载失败：下载地址无效（只支持 http 和 https 地址）");
+        QTest::newRow("an unknown assistant") << QStringLiteral("/api/v1/assistants/1001/download")
+                                              << 404
+                                              << QByteArray(R"({"code":4001,"message":"辅助不存在"})")
+                                              << QStringLiteral("下载失败：获取下载地址失败: 辅助不存在 (4001)");
+    }
+    void downloadFailureWords() {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        Scripts s;
+        s.f.service->script(QStringLiteral("GET"), route, answer(status, body));
+        const auto r = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser));
+        QVERIFY(r.isFailure());
+        QCOMPARE(r.failure().message(), message);
+    }
+
     void startUpCleanup() {
         Scripts s;
         QDir().mkpath(s.userFolder());

@@ -10,6 +10,7 @@
 #include "datasources/script_downloader.h"
 #include "datasources/script_error.h"
 #include "datasources/script_local_datasource.h"
+#include "datasources/verifying_file_writer.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -158,6 +159,20 @@ private Q_SLOTS:
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
         f.close();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    }
+
+    // File errors in the user's words, never the system's English.
+    void fileErrorsInPlainWords() {
+#ifdef Q_OS_LINUX
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(full.write(QByteArray(4096, 'x')), -1);
+        QCOMPARE(VerifyingFileWriter::describeFileError(full), QStringLiteral("磁盘空间不足"));
+#endif
+        QTemporaryDir dir;
+        QFile nowhere(dir.filePath(QStringLiteral("no/such/folder/x")));
+        QVERIFY(!nowhere.open(QIODevice::WriteOnly));
+        QCOMPARE(VerifyingFileWriter::describeFileError(nowhere), QStringLiteral("无法写入文件"));
     }
 
     void urlFallback_data() {
