@@ -594,6 +594,30 @@ private Q_SLOTS:
         QVERIFY(card->tagsShown().isEmpty());
         QCOMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
     }
+
+    // A description of 10 000 characters without a break: its two lines are broken inside the
+    // box and the second ends in "…", never one line running past the box, cut through a glyph.
+    // Bidirectional controls of the service are dropped.
+    void longWordsStayInsideTheCard() {
+        QWidget host;
+        host.resize(360, 320);
+        auto* card = new ToolCard(&host);
+        card->setGeometry(0, 0, 324, 304);
+        const ScriptModel s = assistant(QString::fromUtf16(u"\u202E名称"),
+                                        QString(10000, QLatin1Char('w')));
+        card->bind(s, false);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        ElidedLabel* description = card->content()->description();
+        const QStringList lines = description->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+        const QFontMetrics metrics(description->font());
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= description->contentsRect().width(),
+                     qPrintable(line));
+        QCOMPARE(card->nameShown(), QStringLiteral("名称"));
+    }
 };
 
 QTEST_MAIN(TestScriptListPage)

@@ -384,6 +384,22 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QVERIFY(!dialog->isOpen());
     }
+
+    // Bidirectional controls in the service's date and version cannot turn the shown current
+    // version around: they are dropped, and the line reads as stored.
+    void bidirectionalControlsDropped() {
+        test::ClientFixture c;
+        QWidget window;
+        window.resize(800, 600);
+        ClientVersionCheckResponse r;
+        r.hasUpdate = true;
+        r.latestVersion = QString::fromUtf16(u"\u202E1.2.3");
+        r.publishDate = QString::fromUtf16(u"\u202E\u2067明天\u200F");
+        auto* dialog = new UpdateDialog(&window, c.container, r);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.2.3"));
+        QCOMPARE(dialog->infoLine(), QStringLiteral("发布日期：明天  |  当前版本：") +
+                                         AppConstants::displayVersion());
+    }
 };
 
 QTEST_MAIN(TestUpdateDialog)
