@@ -43,7 +43,7 @@ void TestDriver::startIfAsked(QObject* parent) {
 #ifdef Q_OS_UNIX
     if (qEnvironmentVariableIsSet("TARNWICK_TEST_DRIVER")) new TestDriver(parent);
 #else
-    Q_UNUSED(parent)
+    Q_UNUSED(parent);
 #endif
 }
 

@@ -23,11 +23,13 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QStr
     using Kind = DownloadFailure::Kind;
     // Only web addresses: a "file:" or other address would read something of this machine.
     const QString scheme = QUrl(url).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        co_return DownloadResult{
-            std::nullopt,
-            DownloadFailure{Kind::Transport, QStringLiteral("下载地址无效（只支持 http 和 https 地址）"),
-                            0, {}, TransportErrorKind::BadResponse}};
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        DownloadFailure refused;
+        refused.kind = Kind::Transport;
+        refused.message = QStringLiteral("下载地址无效（只支持 http 和 https 地址）");
+        refused.transport = TransportErrorKind::BadResponse;
+        co_return DownloadResult{std::nullopt, refused};
+    }
     VerifyingFileWriter writer(path, checks);
     if (!writer.start())
         co_return DownloadResult{std::nullopt,

@@ -204,7 +204,10 @@ QString VerifyingFileWriter::describeFileError(const QFileDevice& file) {
     if (is(ERROR_ACCESS_DENIED) || is(ERROR_WRITE_PROTECT))
         return QStringLiteral("没有写入权限（文件夹只读或受保护）");
 #endif
-    if (is(ENOSPC) || is(EDQUOT)) return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
+    if (is(EDQUOT)) return QStringLiteral("磁盘空间不足");
+#endif
+    if (is(ENOSPC)) return QStringLiteral("磁盘空间不足");
     if (is(EACCES) || is(EPERM) || is(EROFS) ||
         file.error() == QFileDevice::PermissionsError)
         return QStringLiteral("没有写入权限（文件夹只读或受保护）");
