@@ -183,8 +183,7 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
     }
     if (a.stallAfterBytes >= 0) {
         const auto body = std::make_shared<std::string>(a.body.toStdString());
-        const size_t sent =
-            static_cast<size_t>(std::min<qint64>(a.stallAfterBytes, a.body.size()));
+        const size_t sent = static_cast<size_t>(std::min<qint64>(a.stallAfterBytes, a.body.size()));
 #ifdef DEVSERVICE_CONNECTION_FAULTS
         const int fd = socketOf(req);
 #else

@@ -88,8 +88,7 @@ bool TestDriver::run(const QString& command) {
         return true;
     }
     if (verb == QLatin1String("fill")) {
-        QLineEdit* field =
-            findShown<QLineEdit>(rest.section(QLatin1Char(' '), 0, 0), &fieldNamed);
+        QLineEdit* field = findShown<QLineEdit>(rest.section(QLatin1Char(' '), 0, 0), &fieldNamed);
         if (!field) return false;
         field->setText(rest.section(QLatin1Char(' '), 1));
         return true;

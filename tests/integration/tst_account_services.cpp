@@ -213,8 +213,8 @@ private Q_SLOTS:
         QTest::newRow("1001 with a message")
             << QByteArray(R"({"code":1001,"message":"手机号格式不正确"})")
             << QStringLiteral("手机号格式不正确");
-        QTest::newRow("1001 without one") << QByteArray(R"({"code":1001,"message":""})")
-                                         << QStringLiteral("参数错误 (1001)");
+        QTest::newRow("1001 without one")
+            << QByteArray(R"({"code":1001,"message":""})") << QStringLiteral("参数错误 (1001)");
         QTest::newRow("a code in no table")
             << QByteArray(R"({"code":4999,"message":"该号码段暂不支持"})")
             << QStringLiteral("该号码段暂不支持");

@@ -290,7 +290,8 @@ QString codeText(const Call& c, qint64 code) {
                        : code == 2002 ? QStringLiteral("登录已过期，请重新登录")
                                       : QStringLiteral("登录无效");
             // Sending a code shows the service's own words where the table has none of its own.
-            if (c.name.startsWith(QLatin1String("send ")) && c.name.endsWith(QLatin1String(" code")))
+            if (c.name.startsWith(QLatin1String("send ")) &&
+                c.name.endsWith(QLatin1String(" code")))
                 return kServiceWords;
             return code == 1001 ? QStringLiteral("参数错误 (1001)")
                                 : QStringLiteral("未知错误 (9999)");

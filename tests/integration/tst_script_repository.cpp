@@ -85,13 +85,12 @@ QByteArray libraryPage(int total, const QList<const char*>& assistants) {
     QJsonArray items;
     int n = 0;
     for (const char* id : assistants)
-        items.append(QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("e%1").arg(++n)},
-            {QStringLiteral("assistant"),
-             QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
-                         {QStringLiteral("name"), QStringLiteral("n")},
-                         {QStringLiteral("version"), QStringLiteral("1")}}},
-            {QStringLiteral("created_at"), 1700000000}});
+        items.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(++n)},
+                                 {QStringLiteral("assistant"),
+                                  QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                              {QStringLiteral("name"), QStringLiteral("n")},
+                                              {QStringLiteral("version"), QStringLiteral("1")}}},
+                                 {QStringLiteral("created_at"), 1700000000}});
     const QJsonObject data{{QStringLiteral("items"), items},
                            {QStringLiteral("total"), total},
                            {QStringLiteral("page"), 1},
@@ -189,9 +188,9 @@ private Q_SLOTS:
         QTest::newRow("page size 0") << QList<QByteArray>{page(41, 1, 0, 20)} << 1 << -1;
         // A service that ignores "page" sends the first page again: it ends the list there,
         // each entry once.
-        QTest::newRow("page ignored") << QList<QByteArray>{page(41, 1, 20, 20), page(41, 1, 20, 20),
-                                                           page(41, 1, 20, 20)}
-                                      << 2 << 20;
+        QTest::newRow("page ignored")
+            << QList<QByteArray>{page(41, 1, 20, 20), page(41, 1, 20, 20), page(41, 1, 20, 20)} << 2
+            << 20;
         QTest::newRow("empty page under a large total")
             << QList<QByteArray>{page(90000, 1, 20, 20), page(90000, 2, 20, 0)} << 2 << 20;
         QTest::newRow("empty first page") << QList<QByteArray>{page(90000, 1, 20, 0)} << 1 << 0;
@@ -204,9 +203,10 @@ private Q_SLOTS:
                    R"({"id":"ok","name":"n","description":"d","category":"c","version":"1",)"
                    R"("status":1,"created_at":"2024-01-01T00:00:00Z"}],"total":3,"page":1,"page_size":20}})")}
             << 1 << 1;
-        QTest::newRow("entries not a list") << QList<QByteArray>{QByteArray(
-                                                   R"({"code":0,"data":{"assistants":{"id":"x"},"total":1,"page":1,"page_size":20}})")}
-                                            << 1 << -1;
+        QTest::newRow("entries not a list")
+            << QList<QByteArray>{QByteArray(
+                   R"({"code":0,"data":{"assistants":{"id":"x"},"total":1,"page":1,"page_size":20}})")}
+            << 1 << -1;
     }
     void paging() {
         QFETCH(QList<QByteArray>, pages);
@@ -250,10 +250,10 @@ private Q_SLOTS:
             << 2 << 2;
         QTest::newRow("empty page under a large total")
             << QList<QByteArray>{libraryPage(80000, {"1001"}), libraryPage(80000, {})} << 2 << 1;
-        QTest::newRow("the same assistant twice") << QList<QByteArray>{libraryPage(2, {"1001", "1001"})}
-                                                 << 1 << 1;
-        QTest::newRow("absurd total") << QList<QByteArray>{libraryPage(9000000, {"1001"})} << 1
-                                      << -1;
+        QTest::newRow("the same assistant twice")
+            << QList<QByteArray>{libraryPage(2, {"1001", "1001"})} << 1 << 1;
+        QTest::newRow("absurd total")
+            << QList<QByteArray>{libraryPage(9000000, {"1001"})} << 1 << -1;
     }
     void libraryPaging() {
         QFETCH(QList<QByteArray>, pages);
@@ -294,7 +294,8 @@ private Q_SLOTS:
                  ServerFailure(QStringLiteral("该辅助已下架")));
         s.f.service->script(
             QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"),
-            answer(200, QByteArray(R"({"code":0,"data":{"download_url":"a.exe","size":1}})").left(30)));
+            answer(200,
+                   QByteArray(R"({"code":0,"data":{"download_url":"a.exe","size":1}})").left(30)));
         QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
                  ServerFailure(
                      QStringLiteral("获取下载地址失败: 服务器响应异常（HTTP 200），请稍后重试")));
@@ -478,8 +479,9 @@ private Q_SLOTS:
 
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
                             answer(500, R"({"code":9001,"message":""})"));
-        QCOMPARE(await(s.repository->getMyScripts()).failure(),
-                 NetworkFailure(QStringLiteral("获取我的辅助列表失败: 服务端内部错误，请稍后再试")));
+        QCOMPARE(
+            await(s.repository->getMyScripts()).failure(),
+            NetworkFailure(QStringLiteral("获取我的辅助列表失败: 服务端内部错误，请稍后再试")));
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
                             answer(500, R"({"code":9001,"message":"x"})"));
         QCOMPARE(await(s.repository->getMyScripts()).failure(),
@@ -583,10 +585,10 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"code":0,"data":{"download_url":"file:///etc/hostname","file_size":10}})")
             << QStringLiteral("下载失败：下载地址无效（只支持 http 和 https 地址）");
-        QTest::newRow("an unknown assistant") << QStringLiteral("/api/v1/assistants/1001/download")
-                                              << 404
-                                              << QByteArray(R"({"code":4001,"message":"辅助不存在"})")
-                                              << QStringLiteral("下载失败：获取下载地址失败: 辅助不存在 (4001)");
+        QTest::newRow("an unknown assistant")
+            << QStringLiteral("/api/v1/assistants/1001/download") << 404
+            << QByteArray(R"({"code":4001,"message":"辅助不存在"})")
+            << QStringLiteral("下载失败：获取下载地址失败: 辅助不存在 (4001)");
     }
     void downloadFailureWords() {
         QFETCH(QString, route);

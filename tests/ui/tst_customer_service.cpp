@@ -112,7 +112,8 @@ private Q_SLOTS:
         QVERIFY(contact->text().endsWith(QStringLiteral("…")));
         QVERIFY(contact->text().size() < 100);
         QVERIFY(contact->toolTip().startsWith(label.left(100)));
-        QVERIFY(contact->accessibleName().isEmpty() || contact->accessibleName() == contact->text());
+        QVERIFY(contact->accessibleName().isEmpty() ||
+                contact->accessibleName() == contact->text());
         QVERIFY(dialog->card()->width() <= s.window.width());
         const QStringList texts = [dialog] {
             QStringList all;

@@ -76,7 +76,8 @@ private Q_SLOTS:
                 // once the download is verified, and the client ends.
                 QVERIFY(client.command(QStringLiteral("click 立即更新")));
                 QCOMPARE(client.exitCode(60000), 0);
-                QFile log(QDir(temp.path()).filePath(QStringLiteral("tarnwick-demo-installer.log")));
+                QFile log(
+                    QDir(temp.path()).filePath(QStringLiteral("tarnwick-demo-installer.log")));
                 QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 10000);
                 break;
             }

@@ -184,14 +184,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("fault");  // 0 HTML page, 1 oversized, 2 reset, 3 not JSON
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
-        QTest::newRow("an HTML page") << 0 << QStringLiteral("加载失败")
-                                      << QStringLiteral("服务器响应异常");
-        QTest::newRow("over the size cap") << 1 << QStringLiteral("加载失败")
-                                           << QStringLiteral("服务器响应过大");
-        QTest::newRow("connection reset") << 2 << QStringLiteral("网络连接失败")
-                                          << QStringLiteral("请检查网络设置后重试");
-        QTest::newRow("a broken JSON text") << 3 << QStringLiteral("加载失败")
-                                            << QStringLiteral("服务器响应异常");
+        QTest::newRow("an HTML page")
+            << 0 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
+        QTest::newRow("over the size cap")
+            << 1 << QStringLiteral("加载失败") << QStringLiteral("服务器响应过大");
+        QTest::newRow("connection reset")
+            << 2 << QStringLiteral("网络连接失败") << QStringLiteral("请检查网络设置后重试");
+        QTest::newRow("a broken JSON text")
+            << 3 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
     }
     void errorViewSaysWhatHappened() {
         QFETCH(int, fault);
@@ -603,8 +603,8 @@ private Q_SLOTS:
         host.resize(360, 320);
         auto* card = new ToolCard(&host);
         card->setGeometry(0, 0, 324, 304);
-        const ScriptModel s = assistant(QString::fromUtf16(u"\u202E名称"),
-                                        QString(10000, QLatin1Char('w')));
+        const ScriptModel s =
+            assistant(QString::fromUtf16(u"\u202E名称"), QString(10000, QLatin1Char('w')));
         card->bind(s, false);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));

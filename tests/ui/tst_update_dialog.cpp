@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "app_constants.h"
-#include "controls/toast_helper.h"
 #include "client_fixture.h"
+#include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
 #include "platform/window_manager.h"
@@ -259,8 +259,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         s.c.processes->failWith = QStringLiteral("拒绝访问");
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")), 15000);
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
         QVERIFY(dialog->primaryButton()->isEnabled());
         QVERIFY(dialog->isOpen());
@@ -284,11 +284,11 @@ private Q_SLOTS:
         test::ClientFixture c(newer());
         const QString url = c.f.service->baseUrl() + QStringLiteral("/files/client/unchecked.exe");
         devservice::ScriptedAnswer offer;
-        offer.body = QStringLiteral(
-                         R"({"code":0,"data":{"has_update":true,"latest_version":"9.0.0",)"
-                         R"("latest_version_code":99,"download_url":"%1","file_size":5}})")
-                         .arg(url)
-                         .toUtf8();
+        offer.body =
+            QStringLiteral(R"({"code":0,"data":{"has_update":true,"latest_version":"9.0.0",)"
+                           R"("latest_version_code":99,"download_url":"%1","file_size":5}})")
+                .arg(url)
+                .toUtf8();
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
                             offer);
         MyApp app(c.container);
@@ -299,9 +299,10 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog->errorShown().contains(QStringLiteral("校验值")));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(c.f.service->requestsTo(QStringLiteral("GET"),
-                                        QStringLiteral("/files/client/unchecked.exe"))
-                    .isEmpty());
+        QVERIFY(
+            c.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/client/unchecked.exe"))
+                .isEmpty());
         QVERIFY(c.processes->started.isEmpty());
         QVERIFY(!c.processes->exitCode);
     }
@@ -313,13 +314,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("reset");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("HTTP 500 page") << 500 << QByteArray("<html>oops</html>") << false
-                                       << QStringLiteral("服务器响应异常");
-        QTest::newRow("error code") << 200
-                                    << QByteArray(R"({"code":9003,"message":"服务维护中"})")
+        QTest::newRow("HTTP 500 page")
+            << 500 << QByteArray("<html>oops</html>") << false << QStringLiteral("服务器响应异常");
+        QTest::newRow("error code") << 200 << QByteArray(R"({"code":9003,"message":"服务维护中"})")
                                     << false << QStringLiteral("服务维护中 (9003)");
-        QTest::newRow("connection reset") << 0 << QByteArray() << true
-                                          << QStringLiteral("网络");
+        QTest::newRow("connection reset") << 0 << QByteArray() << true << QStringLiteral("网络");
     }
     void failedCheckIsReported() {
         QFETCH(int, status);
@@ -397,8 +396,8 @@ private Q_SLOTS:
         r.publishDate = QString::fromUtf16(u"\u202E\u2067明天\u200F");
         auto* dialog = new UpdateDialog(&window, c.container, r);
         QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.2.3"));
-        QCOMPARE(dialog->infoLine(), QStringLiteral("发布日期：明天  |  当前版本：") +
-                                         AppConstants::displayVersion());
+        QCOMPARE(dialog->infoLine(),
+                 QStringLiteral("发布日期：明天  |  当前版本：") + AppConstants::displayVersion());
     }
 };
 

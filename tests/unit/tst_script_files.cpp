@@ -112,30 +112,26 @@ private Q_SLOTS:
         const QString cjk80 = QString(80, QChar(0x8F85));  // 240 bytes in UTF-8
         QTest::newRow("plain") << QStringLiteral("钓鱼助手") << QStringLiteral("42")
                                << QStringLiteral("钓鱼助手-42.exe");
-        QTest::newRow("Windows' nine") << QStringLiteral("A/B:C?") << QStringLiteral("42")
-                                       << QStringLiteral("A_B_C_-42.exe");
-        QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("1")
-                                   << QStringLiteral("a_b-1.exe");
+        QTest::newRow("Windows' nine")
+            << QStringLiteral("A/B:C?") << QStringLiteral("42") << QStringLiteral("A_B_C_-42.exe");
+        QTest::newRow("line feed")
+            << QStringLiteral("a\nb") << QStringLiteral("1") << QStringLiteral("a_b-1.exe");
         QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("1")
                              << QStringLiteral("a_b-1.exe");
         QTest::newRow("controls C0 and C1") << QString::fromUtf16(u"a\x7f\x85\tb")
-                                            << QStringLiteral("1")
-                                            << QStringLiteral("a___b-1.exe");
+                                            << QStringLiteral("1") << QStringLiteral("a___b-1.exe");
         QTest::newRow("bidirectional controls")
             << QString::fromUtf16(u"x\u202Eexe.txt\u2066\u200F") << QStringLiteral("1")
             << QStringLiteral("x_exe.txt__-1.exe");
-        QTest::newRow("trailing dots and spaces") << QStringLiteral("name. . ")
-                                                  << QStringLiteral("7")
-                                                  << QStringLiteral("name-7.exe");
-        QTest::newRow("device name before a dot") << QStringLiteral("CON.tool")
-                                                  << QStringLiteral("3")
-                                                  << QStringLiteral("_CON.tool-3.exe");
-        QTest::newRow("device name, other case") << QStringLiteral("com1 .x")
-                                                 << QStringLiteral("3")
-                                                 << QStringLiteral("_com1 .x-3.exe");
-        QTest::newRow("a device name with a tail is none") << QStringLiteral("NUL")
-                                                           << QStringLiteral("3")
-                                                           << QStringLiteral("NUL-3.exe");
+        QTest::newRow("trailing dots and spaces")
+            << QStringLiteral("name. . ") << QStringLiteral("7") << QStringLiteral("name-7.exe");
+        QTest::newRow("device name before a dot")
+            << QStringLiteral("CON.tool") << QStringLiteral("3")
+            << QStringLiteral("_CON.tool-3.exe");
+        QTest::newRow("device name, other case")
+            << QStringLiteral("com1 .x") << QStringLiteral("3") << QStringLiteral("_com1 .x-3.exe");
+        QTest::newRow("a device name with a tail is none")
+            << QStringLiteral("NUL") << QStringLiteral("3") << QStringLiteral("NUL-3.exe");
         QTest::newRow("long CJK name") << cjk80 + cjk80 << QStringLiteral("1001") << QString();
         QTest::newRow("long name of surrogate pairs")
             << QString::fromUtf16(u"\U0001F3AE").repeated(200) << QStringLiteral("9") << QString();
@@ -152,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(file.size() <= ScriptDownloader::kMaxFileNameBytes);
         QVERIFY(file.endsWith(QLatin1Char('-') + id.left(64) + QStringLiteral(".exe")));
         QVERIFY(file.isValidUtf16());
-        for (const QChar c : file) QVERIFY(c.unicode() >= 0x20 && c.category() != QChar::Other_Format);
+        for (const QChar c : file)
+            QVERIFY(c.unicode() >= 0x20 && c.category() != QChar::Other_Format);
         // The name really makes a file here, under that very name.
         QTemporaryDir dir;
         QFile f(dir.filePath(file));

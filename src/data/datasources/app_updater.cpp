@@ -72,8 +72,8 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
     if (md5.value_or(QString()).trimmed().isEmpty() &&
         sha256.value_or(QString()).trimmed().isEmpty()) {
         AppLogger::error(QStringLiteral("更新包没有校验值，已拒绝"), url);
-        co_return R::failure(ValidationFailure(
-            QStringLiteral("更新信息缺少安装包的校验值（MD5 或 SHA-256），无法确认安装包完整可信，已停止更新")));
+        co_return R::failure(ValidationFailure(QStringLiteral(
+            "更新信息缺少安装包的校验值（MD5 或 SHA-256），无法确认安装包完整可信，已停止更新")));
     }
 
     const QString folder = downloadFolder();
@@ -125,9 +125,9 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
             break;
         case VerificationOutcome::Kind::WriteFailed:
             // The disk is full or takes no file: that, not a missing download, is the news.
-            co_return R::failure(NetworkFailure(
-                QStringLiteral("下载失败: ") +
-                (c.error.isEmpty() ? QStringLiteral("无法写入文件") : c.error)));
+            co_return R::failure(
+                NetworkFailure(QStringLiteral("下载失败: ") +
+                               (c.error.isEmpty() ? QStringLiteral("无法写入文件") : c.error)));
         case VerificationOutcome::Kind::Saved:
             co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
     }

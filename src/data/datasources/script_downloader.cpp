@@ -49,8 +49,8 @@ QString ScriptDownloader::cleanName(const QString& name) {
 namespace {
 bool isDeviceName(const QString& stem) {
     static const QRegularExpression device(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral("(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|(COM|LPT)[0-9\\x{00B9}\\x{00B2}\\x{00B3}])")),
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|(COM|LPT)[0-9\\x{00B9}\\x{00B2}\\x{00B3}])")),
         QRegularExpression::CaseInsensitiveOption);
     // Windows ignores trailing spaces when it compares ("NUL .txt" is NUL too).
     QString bare = stem;
@@ -217,9 +217,8 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                 throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
                                   f.message);
             case DownloadFailure::Kind::Status:
-                throw ScriptError(f.status > 0
-                                      ? QStringLiteral("服务器返回 HTTP %1").arg(f.status)
-                                      : QStringLiteral("服务器没有返回有效的响应"));
+                throw ScriptError(f.status > 0 ? QStringLiteral("服务器返回 HTTP %1").arg(f.status)
+                                               : QStringLiteral("服务器没有返回有效的响应"));
             case DownloadFailure::Kind::Cancelled:
             case DownloadFailure::Kind::Transport:
                 throw TransportError(f.transport, f.message);

@@ -23,9 +23,8 @@ qint64 pageCount(qint64 total, qint64 pageSize) {
 QList<qsizetype> PageCollector::take(int page, const QStringList& ids, qint64 total,
                                      qint64 pageSize) {
     if (total > kMaxEntries || total < 0)
-        throw ScriptError(QStringLiteral("服务器返回的%1总数异常（%2），已停止加载")
-                              .arg(_what)
-                              .arg(total));
+        throw ScriptError(
+            QStringLiteral("服务器返回的%1总数异常（%2），已停止加载").arg(_what).arg(total));
     const qint64 pages = pageCount(total, pageSize);
     QList<qsizetype> keep;
     for (qsizetype i = 0; i < ids.size(); ++i)
@@ -42,9 +41,8 @@ QList<qsizetype> PageCollector::take(int page, const QStringList& ids, qint64 to
     } else if (page >= pages) {
         _done = true;
     } else if (page >= kMaxPages) {
-        throw ScriptError(QStringLiteral("服务器返回的%1超过 %2 页，已停止加载")
-                              .arg(_what)
-                              .arg(kMaxPages));
+        throw ScriptError(
+            QStringLiteral("服务器返回的%1超过 %2 页，已停止加载").arg(_what).arg(kMaxPages));
     }
     return keep;
 }

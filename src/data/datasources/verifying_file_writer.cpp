@@ -208,8 +208,7 @@ QString VerifyingFileWriter::describeFileError(const QFileDevice& file) {
     if (is(EDQUOT)) return QStringLiteral("磁盘空间不足");
 #endif
     if (is(ENOSPC)) return QStringLiteral("磁盘空间不足");
-    if (is(EACCES) || is(EPERM) || is(EROFS) ||
-        file.error() == QFileDevice::PermissionsError)
+    if (is(EACCES) || is(EPERM) || is(EROFS) || file.error() == QFileDevice::PermissionsError)
         return QStringLiteral("没有写入权限（文件夹只读或受保护）");
     return QStringLiteral("无法写入文件");
 }

@@ -108,8 +108,7 @@ private:
     void enter(Phase phase) {
         // With a minimum per window, arrivals restart the receive time-out through
         // noteReceived, not merely by coming.
-        if (phase == Phase::Receiving && _phase == Phase::Receiving &&
-            _options.minReceiveBytes > 0)
+        if (phase == Phase::Receiving && _phase == Phase::Receiving && _options.minReceiveBytes > 0)
             return;
         _phase = phase;
         _receivedAtArm = _received;

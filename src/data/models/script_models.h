@@ -181,8 +181,8 @@ struct AssistantListResponse {
     qint64 totalPages = 1;
 
     static AssistantListResponse fromJson(QJsonObject json) {
-        QList<AssistantItem> items =
-            record::takeReadableEntries<AssistantItem>(json, {"assistants"}, QStringLiteral("辅助列表"));
+        QList<AssistantItem> items = record::takeReadableEntries<AssistantItem>(
+            json, {"assistants"}, QStringLiteral("辅助列表"));
         AssistantListResponse page = record::fromJson<AssistantListResponse>(json);
         page.items = std::move(items);
         return page;

@@ -163,8 +163,8 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
     const auto auth = _container.read(authProvider);
     const std::optional<QString> username =
         auth->state().user ? std::optional<QString>(auth->state().user->username) : std::nullopt;
-    const ScriptRepository::ProgressCallback onProgress = [self, scriptId, session](
-                                                              qint64 received, qint64 total) {
+    const ScriptRepository::ProgressCallback onProgress = [self, scriptId, session](qint64 received,
+                                                                                    qint64 total) {
         if (self && !session->isCancelled())
             self->setProgress(
                 scriptId, DownloadProgress{scriptId, received, total, true, false, std::nullopt});

@@ -1,7 +1,7 @@
 #include "scripts/script_list.h"
 
-#include <QPointer>
 #include <QCoroTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include "app_logger.h"

@@ -38,8 +38,7 @@ QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForU
 }
 
 QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReason() {
-    if (_state.isChecking)
-        co_return CheckOutcome{std::nullopt, std::nullopt, true};
+    if (_state.isChecking) co_return CheckOutcome{std::nullopt, std::nullopt, true};
     QPointer<UpdateNotifier> self(this);
     const auto api = _api;
     UpdateState checking = _state;

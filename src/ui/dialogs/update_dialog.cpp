@@ -298,7 +298,8 @@ QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container) 
         co_return;
     }
     if (outcome.failure) {
-        ToastHelper::showError(window, QStringLiteral("检查更新失败：") + boundedText(*outcome.failure, 200));
+        ToastHelper::showError(
+            window, QStringLiteral("检查更新失败：") + boundedText(*outcome.failure, 200));
         co_return;
     }
     const std::optional<ClientVersionCheckResponse>& found = outcome.response;

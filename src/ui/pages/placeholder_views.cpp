@@ -67,8 +67,7 @@ void ErrorView::setMessage(const QString& message) {
     // "网络错误: ..."); everything else is the service answering wrongly or refusing.
     const bool network = message.isEmpty() || message.contains(QStringLiteral("网络"));
     _title->setText(network ? QStringLiteral("网络连接失败") : QStringLiteral("加载失败"));
-    _line->setText(network ? QStringLiteral("请检查网络设置后重试")
-                           : boundedText(message, 300));
+    _line->setText(network ? QStringLiteral("请检查网络设置后重试") : boundedText(message, 300));
     setAccessibleDescription(_line->text());
 }
 

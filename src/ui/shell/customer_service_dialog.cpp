@@ -115,8 +115,8 @@ void CustomerServiceDialog::rebuild() {
         // dialog past the window. The whole label (bounded) stays in the tooltip.
         auto* contactButton = new QPushButton(card());
         const QString shown = boundedText(label, 200);
-        contactButton->setText(contactButton->fontMetrics().elidedText(
-            shown, Qt::ElideRight, kLongestButtonText));
+        contactButton->setText(
+            contactButton->fontMetrics().elidedText(shown, Qt::ElideRight, kLongestButtonText));
         if (contactButton->text() != shown) contactButton->setToolTip(shown);
         contactButton->setProperty("role", QStringLiteral("primary"));
         setDefaultButton(contactButton);
