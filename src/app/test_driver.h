@@ -16,7 +16,6 @@ namespace tarnwick {
 //
 // Nothing is read and nothing changes without the variable. Only POSIX systems have it.
 class TestDriver : public QObject {
-    Q_OBJECT
 public:
     // Starts reading when the variable is set; otherwise does nothing.
     static void startIfAsked(QObject* parent);
