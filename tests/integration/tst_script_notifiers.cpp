@@ -207,8 +207,12 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         auto mine = c.container.read(myScriptProvider);
+        // The first load (scheduled when the notifier is made) has gone out and come back.
+        QTRY_VERIFY(!c.f.service
+                         ->requestsTo(QStringLiteral("GET"),
+                                      QStringLiteral("/api/v1/users/me/assistants"))
+                         .isEmpty());
         QTRY_VERIFY(!mine->state().isLoading);
-        QTest::qWait(20);
         c.f.service->clearRequests();
         // The first answer is slow (and from before the add): the add lands while it runs.
         devservice::ScriptedAnswer slow;
@@ -293,8 +297,9 @@ private Q_SLOTS:
         broken.body = R"({"code":9001,"message":"x"})";
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), broken);
         auto list = c.container.read(scriptListProvider);
+        // The failure keeps the service's words.
         QTRY_COMPARE(list->state().errorMessage,
-                     std::optional<QString>(QStringLiteral("获取辅助列表失败")));
+                     std::optional<QString>(QStringLiteral("获取辅助列表失败: x (9001)")));
         QVERIFY(!list->state().isLoading);
         await(list->loadData());
         QCOMPARE(list->state().errorMessage, std::nullopt);
