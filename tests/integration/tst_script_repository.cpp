@@ -583,7 +583,7 @@ private Q_SLOTS:
         QTest::newRow("a file: address")
             << QStringLiteral("/api/v1/assistants/1001/download") << 200
             << QByteArray(
-                   R"({"code":0,"data":{"download_url":"file:///etc/hostname","file_size":10}})")
+                   R"({"code":0,"data":{"download_url":"file:/etc/hostname","file_size":10}})")
             << QStringLiteral("下载失败：下载地址无效（只支持 http 和 https 地址）");
         QTest::newRow("an unknown assistant")
             << QStringLiteral("/api/v1/assistants/1001/download") << 404

@@ -30,7 +30,12 @@ struct ClientProcess {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(TARNWICK_CLIENT_PATH), {});
     }
-    explicit ClientProcess(const QString& configDir) : ClientProcess(Setup{configDir}) {}
+    explicit ClientProcess(const QString& configDir) : ClientProcess(setupFor(configDir)) {}
+    static Setup setupFor(const QString& configDir) {
+        Setup setup;
+        setup.configDir = configDir;
+        return setup;
+    }
     ~ClientProcess() {
         if (process.state() == QProcess::NotRunning) return;
         process.kill();

@@ -57,7 +57,10 @@ private Q_SLOTS:
         ServiceFixture service(serviceOptions(way));
         service.registerAccount(kUser, kPassword);
         QTemporaryDir config, temp;
-        ClientProcess::Setup setup{config.path(), service.service->baseUrl(), temp.path(), true};
+        ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
+        setup.gatewayUrl = service.service->baseUrl();
+        setup.tempDir = temp.path();
+        setup.driven = true;
         ClientProcess client(setup);
         QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
 
