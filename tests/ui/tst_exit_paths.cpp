@@ -1,5 +1,5 @@
 // Every way out of the real client ends the process with exit code 0 and without a crash in the
-// exit handlers: the tray's "退出", "直接退出" from the close confirmation, the installer started
+// exit handlers: the tray's "退出", the close flow's exit (what "直接退出" does), the installer started
 // after a verified update (optional and forced), a second start handing over to the first, and
 // quitting after a sign-out. The client runs as its own process against a local service and is
 // driven through its own controls.
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void everyWayOutEndsWithZero_data() {
         QTest::addColumn<Way>("way");
         QTest::newRow("tray 退出") << Way::TrayQuit;
-        QTest::newRow("close flow 直接退出") << Way::CloseAndQuit;
+        QTest::newRow("main window closed: the close flow's exit") << Way::CloseAndQuit;
         QTest::newRow("installer started") << Way::Installer;
         QTest::newRow("forced update installed") << Way::ForcedInstaller;
         QTest::newRow("second start hands over") << Way::SecondStart;
@@ -69,9 +69,12 @@ private Q_SLOTS:
                 QVERIFY(client.command(QStringLiteral("tray quit")));
                 break;
             case Way::CloseAndQuit:
+                // The main window's close button runs the close flow. An offscreen desktop has no
+                // notification area, so the flow skips the confirmation and carries out "exit"
+                // at once: the very step "直接退出" runs (pressing that button is covered in
+                // process by tst_close_and_settings).
                 QVERIFY(signIn(client));
                 QVERIFY(client.command(QStringLiteral("click 关闭")));
-                QVERIFY(client.command(QStringLiteral("click 直接退出")));
                 break;
             case Way::Installer:
             case Way::ForcedInstaller: {
