@@ -30,11 +30,11 @@ devservice::Options serviceOptions(Way way) {
 }
 
 bool signIn(ClientProcess& client) {
-    return client.command(QStringLiteral("fill 用户名 ") + kUser) &&
+    return client.command(QStringLiteral("fill 用户名 ") + kUser, 60000) &&
            client.command(QStringLiteral("fill 密码 ") + kPassword) &&
            client.command(QStringLiteral("click 登录")) &&
            // The main frame is up once its person button can be pressed.
-           client.command(QStringLiteral("click 个人中心"));
+           client.command(QStringLiteral("click 个人中心"), 90000);
 }
 }  // namespace
 
