@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("entries");  // -1: the load fails
         QTest::newRow("page ignored")
-            << QList<QByteArray>{libraryPage(3, {"1001", "1002"}), libraryPage(3, {"1001", "1002"})}
+            << QList<QByteArray>{libraryPage(41, {"1001", "1002"}), libraryPage(41, {"1001", "1002"})}
             << 2 << 2;
         QTest::newRow("empty page under a large total")
             << QList<QByteArray>{libraryPage(80000, {"1001"}), libraryPage(80000, {})} << 2 << 1;
