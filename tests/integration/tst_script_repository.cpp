@@ -245,9 +245,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("pages");
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("entries");  // -1: the load fails
-        QTest::newRow("page ignored")
-            << QList<QByteArray>{libraryPage(41, {"1001", "1002"}), libraryPage(41, {"1001", "1002"})}
-            << 2 << 2;
+        QTest::newRow("page ignored") << QList<QByteArray>{libraryPage(41, {"1001", "1002"}),
+                                                           libraryPage(41, {"1001", "1002"})}
+                                      << 2 << 2;
         QTest::newRow("empty page under a large total")
             << QList<QByteArray>{libraryPage(80000, {"1001"}), libraryPage(80000, {})} << 2 << 1;
         QTest::newRow("the same assistant twice")

@@ -181,14 +181,14 @@ private Q_SLOTS:
     // What the error view says for each way the catalog can fail: only a failure of the network
     // is called one; a malformed, oversized or otherwise wrong answer is named as such.
     void errorViewSaysWhatHappened_data() {
-        QTest::addColumn<int>("fault");  // 0 HTML page, 1 oversized, 2 reset, 3 not JSON
+        QTest::addColumn<int>("fault");  // 0 HTML page, 1 oversized, 2 silent, 3 not JSON
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
         QTest::newRow("an HTML page")
             << 0 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
         QTest::newRow("over the size cap")
             << 1 << QStringLiteral("加载失败") << QStringLiteral("服务器响应过大");
-        QTest::newRow("connection reset")
+        QTest::newRow("never answered")
             << 2 << QStringLiteral("网络连接失败") << QStringLiteral("请检查网络设置后重试");
         QTest::newRow("a broken JSON text")
             << 3 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
@@ -206,13 +206,13 @@ private Q_SLOTS:
         } else if (fault == 1) {
             a.generatedBytes = 6 << 20;
         } else if (fault == 2) {
-            a.resetBeforeHeaders = true;
+            a.neverAnswer = true;  // the request's own time-out ends it
         } else {
             a.body = R"({"code":0,"data":{"assistants":[)";
         }
         catalog.c.f.service->script(QStringLiteral("GET"), kAssistants, a);
         QVERIFY(catalog.open());
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
+        QTRY_COMPARE_WITH_TIMEOUT(catalog.page()->shownView(), ScriptListPage::View::Error, 45000);
         QCOMPARE(catalog.page()->errorView()->title(), title);
         QVERIFY2(catalog.page()->errorView()->line().contains(line),
                  qPrintable(catalog.page()->errorView()->line()));
