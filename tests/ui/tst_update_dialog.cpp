@@ -318,7 +318,10 @@ private Q_SLOTS:
             << 500 << QByteArray("<html>oops</html>") << false << QStringLiteral("服务器响应异常");
         QTest::newRow("error code") << 200 << QByteArray(R"({"code":9003,"message":"服务维护中"})")
                                     << false << QStringLiteral("服务维护中 (9003)");
-        QTest::newRow("connection reset") << 0 << QByteArray() << true << QStringLiteral("网络");
+        // Cut after the headers (a reset before them is retried by the network stack).
+        QTest::newRow("connection cut")
+            << 200 << QByteArray(R"({"code":0,"data":{"pad":")") + QByteArray(4000, 'x') + "\"}}"
+            << true << QStringLiteral("网络");
     }
     void failedCheckIsReported() {
         QFETCH(int, status);
@@ -335,7 +338,7 @@ private Q_SLOTS:
         fault.status = status;
         fault.body = body;
         fault.contentType = body.startsWith('<') ? "text/html" : "application/json";
-        fault.resetBeforeHeaders = reset;
+        if (reset) fault.dropAfterBytes = 20;
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
                             fault);
         startDetached(showVersionDialog(&app, c.container), QStringLiteral("版本信息出错"));
