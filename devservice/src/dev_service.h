@@ -43,12 +43,15 @@ struct ScriptedAnswer {
     bool hasBody = true;  // false: no body at all
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;             // wait before the headers go out
-    qint64 dropAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, cut
-    bool chunked = false;        // send the body chunked, without a Content-Length
-    int trickleMs = 0;           // > 0: send the body one byte at a time, this long apart
-                                 // (with its length announced, unless chunked)
-    qint64 generatedBytes = -1;  // >= 0: a body of this many bytes, made as it goes out
+    int delayMs = 0;              // wait before the headers go out
+    qint64 dropAfterBytes = -1;   // >= 0: announce the whole body, send this many bytes, cut
+    bool chunked = false;         // send the body chunked, without a Content-Length
+    qint64 stallAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, then
+                                  // hold the connection silent until the client leaves or the
+                                  // service stops (Linux only; elsewhere until it stops)
+    int trickleMs = 0;            // > 0: send the body one byte at a time, this long apart
+                                  // (with its length announced, unless chunked)
+    qint64 generatedBytes = -1;   // >= 0: a body of this many bytes, made as it goes out
     // Connection faults (Linux only; elsewhere the request gets a 501): nothing is sent at all.
     bool resetBeforeHeaders = false;  // reset the connection (TCP RST) at once
     bool neverAnswer = false;         // hold the connection, silent, until the client leaves or the

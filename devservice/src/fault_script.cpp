@@ -181,6 +181,30 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
             });
         return;
     }
+    if (a.stallAfterBytes >= 0) {
+        const auto body = std::make_shared<std::string>(a.body.toStdString());
+        const size_t sent = static_cast<size_t>(std::min<qint64>(a.stallAfterBytes, a.body.size()));
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+        const int fd = socketOf(req);
+#else
+        const int fd = -1;
+#endif
+        res.set_content_provider(
+            body->size(), a.contentType.constData(),
+            [this, body, sent, fd](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset < sent) return sink.write(body->data() + offset, sent - offset);
+                while (!_stopping) {
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+                    if (fd >= 0 && peerLeft(fd)) break;
+#else
+                    (void)fd;
+#endif
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return false;  // cut the connection
+            });
+        return;
+    }
     if (a.dropAfterBytes >= 0) {
         const auto body = std::make_shared<std::string>(a.body.toStdString());
         const size_t cut = static_cast<size_t>(std::min<qint64>(a.dropAfterBytes, a.body.size()));

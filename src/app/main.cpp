@@ -29,6 +29,7 @@
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "single_instance.h"
+#include "test_driver.h"
 #include "theme/app_theme.h"
 
 namespace tarnwick {
@@ -94,6 +95,20 @@ QCoro::Task<> startUpOrQuit(Application& app) {
     }
 }
 
+// Everything that holds widgets goes while the application object still exists: the root
+// view, the notifiers and the tray's icon and menu, which a process-wide singleton holds.
+// Whatever way the event loop ended (a quit, the installer started, a second start that
+// handed over), the process then leaves with no widget left for the exit handlers.
+void tearDown(Application& app) {
+    TrayService::instance().release();
+    app.root.reset();
+    app.container.reset();
+    app.graph = ServiceGraph{};
+    for (QWidget* left : QApplication::topLevelWidgets())
+        AppLogger::error(QStringLiteral("退出时仍有窗口未释放"),
+                         QString::fromLatin1(left->metaObject()->className()));
+}
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -127,7 +142,8 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &qapp, [&app] {
         tarnwick::startDetached(tarnwick::startUpOrQuit(app), QStringLiteral("启动失败"));
     });
+    tarnwick::TestDriver::startIfAsked(&qapp);
     const int code = QApplication::exec();
-    app.root.reset();
+    tarnwick::tearDown(app);
     return code;
 }

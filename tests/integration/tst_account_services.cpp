@@ -205,6 +205,42 @@ private Q_SLOTS:
                  ServerFailure(QStringLiteral("用户已存在 (3002)")));
     }
 
+    // A refused code sending shows the service's own words where the table has none of its own;
+    // the table's texts stay where it has them.
+    void sendCodeRefusals_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1001 with a message")
+            << QByteArray(R"({"code":1001,"message":"手机号格式不正确"})")
+            << QStringLiteral("手机号格式不正确");
+        QTest::newRow("1001 without one")
+            << QByteArray(R"({"code":1001,"message":""})") << QStringLiteral("参数错误 (1001)");
+        QTest::newRow("a code in no table")
+            << QByteArray(R"({"code":4999,"message":"该号码段暂不支持"})")
+            << QStringLiteral("该号码段暂不支持");
+        QTest::newRow("the table's own words")
+            << QByteArray(R"({"code":4301,"message":"captcha wrong"})")
+            << QStringLiteral("图形验证码错误或已失效");
+    }
+    void sendCodeRefusals() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        test::ServiceFixture f;
+        f.registerAccount(QStringLiteral("player01"), QStringLiteral("secret1"));
+        f.signIn(QStringLiteral("player01"), QStringLiteral("secret1"));
+        UserApiService user(f.api);
+        const CaptchaAnswer captcha{QStringLiteral("c"), QStringLiteral("1")};
+        for (const QString& path : {QStringLiteral("/api/v1/users/me/send-phone-code"),
+                                   QStringLiteral("/api/v1/users/me/send-email-code")})
+            f.service->script(QStringLiteral("POST"), path, answer(200, body));
+        QCOMPARE(await(user.sendPhoneCode(captcha, QStringLiteral("+8613800138000")))
+                     .failure()
+                     .message(),
+                 message);
+        QCOMPARE(await(user.sendEmailCode(captcha, QStringLiteral("a@b.cn"))).failure().message(),
+                 message);
+    }
+
     void captchaAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");

@@ -289,6 +289,10 @@ QString codeText(const Call& c, qint64 code) {
                 return code == 2001   ? QStringLiteral("未授权，请先登录")
                        : code == 2002 ? QStringLiteral("登录已过期，请重新登录")
                                       : QStringLiteral("登录无效");
+            // Sending a code shows the service's own words where the table has none of its own.
+            if (c.name.startsWith(QLatin1String("send ")) &&
+                c.name.endsWith(QLatin1String(" code")))
+                return kServiceWords;
             return code == 1001 ? QStringLiteral("参数错误 (1001)")
                                 : QStringLiteral("未知错误 (9999)");
         case Mapping::Common:

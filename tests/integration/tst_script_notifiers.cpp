@@ -1,6 +1,7 @@
 // The catalog, library and running-state notifiers against the local service.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -206,8 +207,12 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         auto mine = c.container.read(myScriptProvider);
+        // The first load (scheduled when the notifier is made) has gone out and come back.
+        QTRY_VERIFY(!c.f.service
+                         ->requestsTo(QStringLiteral("GET"),
+                                      QStringLiteral("/api/v1/users/me/assistants"))
+                         .isEmpty());
         QTRY_VERIFY(!mine->state().isLoading);
-        QTest::qWait(20);
         c.f.service->clearRequests();
         // The first answer is slow (and from before the add): the add lands while it runs.
         devservice::ScriptedAnswer slow;
@@ -268,6 +273,22 @@ private Q_SLOTS:
         QVERIFY(!list->state().isLoading);
     }
 
+    // A library that does not answer does not keep the catalog from loading: after a short wait
+    // the catalog goes ahead.
+    void catalogDoesNotWaitForASilentLibrary() {
+        Client c;
+        c.signIn();
+        devservice::ScriptedAnswer silent;
+        silent.neverAnswer = true;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
+                            silent);
+        auto list = c.container.read(scriptListProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(list->state().scripts.size(), 42,
+                                  int(ScriptList::kLibraryIdsWait.count()) + 5000);
+        QVERIFY(!list->state().isLoading);
+        QCOMPARE(list->state().errorMessage, std::nullopt);
+    }
+
     void catalogFailureThenSuccess() {
         Client c;
         c.signIn();
@@ -276,12 +297,53 @@ private Q_SLOTS:
         broken.body = R"({"code":9001,"message":"x"})";
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), broken);
         auto list = c.container.read(scriptListProvider);
+        // The failure keeps the service's words.
         QTRY_COMPARE(list->state().errorMessage,
-                     std::optional<QString>(QStringLiteral("获取辅助列表失败")));
+                     std::optional<QString>(QStringLiteral("获取辅助列表失败: x (9001)")));
         QVERIFY(!list->state().isLoading);
         await(list->loadData());
         QCOMPARE(list->state().errorMessage, std::nullopt);
         QCOMPARE(list->state().scripts.size(), 42);
+    }
+
+    // Signing out while the assistant downloads for its start: the download is abandoned, nothing
+    // is started, nothing is recorded under anybody's keys and no file is left.
+    void signOutDuringDownload() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        // The real file, served slowly enough to sign out in the middle.
+        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.f.api));
+        const QString where = await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
+        const QString path = QUrl(where).path();
+        const QByteArray bytes = await(c.f.api->http().get(where)).body;
+        QVERIFY(bytes.size() > 20);
+        devservice::ScriptedAnswer slow;
+        slow.body = bytes;
+        slow.contentType = "application/octet-stream";
+        slow.trickleMs = 3000 / int(bytes.size()) + 1;
+        c.f.service->script(QStringLiteral("GET"), path, slow);
+
+        auto start = mine->startScript(QStringLiteral("1001"));
+        QTRY_VERIFY(mine->state().downloadProgress.value(QStringLiteral("1001")).currentBytes > 0);
+        await(c.auth->logout());
+        const std::optional<QString> message = await(std::move(start));
+        QVERIFY(message.has_value());
+        QVERIFY(c.processes->started.isEmpty());
+        QVERIFY(!c.running->state());
+        for (auto it = c.prefs->values.cbegin(); it != c.prefs->values.cend(); ++it)
+            QVERIFY2(!it.key().endsWith(QStringLiteral("downloaded_scripts")) &&
+                         !it.key().endsWith(QStringLiteral("script_paths")),
+                     qPrintable(it.key()));
+        QCOMPARE(QDir(c.dir.filePath(QStringLiteral("scripts")))
+                     .entryList(QDir::Files | QDir::Hidden, QDir::NoSort)
+                     .size(),
+                 0);
+        QDirIterator files(c.dir.filePath(QStringLiteral("scripts")), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
     void addWithoutUser() {

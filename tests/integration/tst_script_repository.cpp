@@ -55,6 +55,50 @@ QByteArray page(int total, int pageNo, int pageSize, int count) {
         .toJson(QJsonDocument::Compact);
 }
 
+// Preferences in memory that count the writes of each key.
+class CountingPreferences final : public Preferences {
+public:
+    std::optional<bool> getBool(const QString& k) const override { return _m.getBool(k); }
+    std::optional<qint64> getInt(const QString& k) const override { return _m.getInt(k); }
+    std::optional<double> getDouble(const QString& k) const override { return _m.getDouble(k); }
+    std::optional<QString> getString(const QString& k) const override { return _m.getString(k); }
+    std::optional<QStringList> getStringList(const QString& k) const override {
+        return _m.getStringList(k);
+    }
+    void setBool(const QString& k, bool v) override { ++writes[k], _m.setBool(k, v); }
+    void setInt(const QString& k, qint64 v) override { ++writes[k], _m.setInt(k, v); }
+    void setDouble(const QString& k, double v) override { ++writes[k], _m.setDouble(k, v); }
+    void setString(const QString& k, const QString& v) override { ++writes[k], _m.setString(k, v); }
+    void setStringList(const QString& k, const QStringList& v) override {
+        ++writes[k], _m.setStringList(k, v);
+    }
+    bool contains(const QString& k) const override { return _m.contains(k); }
+    void remove(const QString& k) override { ++writes[k], _m.remove(k); }
+    QMap<QString, int> writes;
+
+private:
+    test::MemoryPreferences _m;
+};
+
+// One page of the library holding these assistants.
+QByteArray libraryPage(int total, const QList<const char*>& assistants) {
+    QJsonArray items;
+    int n = 0;
+    for (const char* id : assistants)
+        items.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(++n)},
+                                 {QStringLiteral("assistant"),
+                                  QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                              {QStringLiteral("name"), QStringLiteral("n")},
+                                              {QStringLiteral("version"), QStringLiteral("1")}}},
+                                 {QStringLiteral("created_at"), 1700000000}});
+    const QJsonObject data{{QStringLiteral("items"), items},
+                           {QStringLiteral("total"), total},
+                           {QStringLiteral("page"), 1},
+                           {QStringLiteral("page_size"), 20}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -143,9 +187,26 @@ private Q_SLOTS:
                                                        page(41, 3, 20, 1)}
                                   << 3 << 41;
         QTest::newRow("page size 0") << QList<QByteArray>{page(41, 1, 0, 20)} << 1 << -1;
-        QTest::newRow("bad entry spoils the page")
+        // A service that ignores "page" sends the first page again: it ends the list there,
+        // each entry once.
+        QTest::newRow("page ignored")
+            << QList<QByteArray>{page(41, 1, 20, 20), page(41, 1, 20, 20), page(41, 1, 20, 20)} << 2
+            << 20;
+        QTest::newRow("empty page under a large total")
+            << QList<QByteArray>{page(90000, 1, 20, 20), page(90000, 2, 20, 0)} << 2 << 20;
+        QTest::newRow("empty first page") << QList<QByteArray>{page(90000, 1, 20, 0)} << 1 << 0;
+        QTest::newRow("absurd total") << QList<QByteArray>{page(50000000, 1, 20, 20)} << 1 << -1;
+        QTest::newRow("negative total") << QList<QByteArray>{page(-5, 1, 20, 20)} << 1 << -1;
+        // An entry that does not read is left out (and logged); the good ones stay.
+        QTest::newRow("a bad entry is skipped")
             << QList<QByteArray>{QByteArray(
-                   R"({"code":0,"data":{"assistants":[{"id":"x"}],"total":1,"page":1,"page_size":20}})")}
+                   R"({"code":0,"data":{"assistants":[{"id":"x"},7,)"
+                   R"({"id":"ok","name":"n","description":"d","category":"c","version":"1",)"
+                   R"("status":1,"created_at":"2024-01-01T00:00:00Z"}],"total":3,"page":1,"page_size":20}})")}
+            << 1 << 1;
+        QTest::newRow("entries not a list")
+            << QList<QByteArray>{QByteArray(
+                   R"({"code":0,"data":{"assistants":{"id":"x"},"total":1,"page":1,"page_size":20}})")}
             << 1 << -1;
     }
     void paging() {
@@ -174,6 +235,46 @@ private Q_SLOTS:
         } else {
             QVERIFY(list);
             QCOMPARE(list->size(), items);
+            QSet<QString> ids;
+            for (const AssistantItem& item : *list) ids.insert(item.id);
+            QCOMPARE(ids.size(), list->size());
+        }
+    }
+
+    // The library is paged under the same bounds; an absurd answer is named as such.
+    void libraryPaging_data() {
+        QTest::addColumn<QList<QByteArray>>("pages");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("entries");  // -1: the load fails
+        QTest::newRow("page ignored") << QList<QByteArray>{libraryPage(41, {"1001", "1002"}),
+                                                           libraryPage(41, {"1001", "1002"})}
+                                      << 2 << 2;
+        QTest::newRow("empty page under a large total")
+            << QList<QByteArray>{libraryPage(80000, {"1001"}), libraryPage(80000, {})} << 2 << 1;
+        QTest::newRow("the same assistant twice")
+            << QList<QByteArray>{libraryPage(2, {"1001", "1001"})} << 1 << 1;
+        QTest::newRow("absurd total")
+            << QList<QByteArray>{libraryPage(9000000, {"1001"})} << 1 << -1;
+    }
+    void libraryPaging() {
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(int, requests);
+        QFETCH(int, entries);
+        Scripts s;
+        const QString route = QStringLiteral("/api/v1/users/me/assistants");
+        for (const QByteArray& p : pages)
+            s.f.service->script(QStringLiteral("GET"), route, answer(200, p));
+        s.f.service->clearRequests();
+        const auto mine = await(s.repository->getMyScripts());
+        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), route).size(), requests);
+        if (entries < 0) {
+            QVERIFY(mine.isFailure());
+            QVERIFY2(mine.failure().message().contains(QStringLiteral("总数异常")),
+                     qPrintable(mine.failure().message()));
+            QVERIFY(!mine.failure().message().contains(QStringLiteral("Exception")));
+        } else {
+            QVERIFY(mine.isSuccess());
+            QCOMPARE(mine.value().size(), entries);
         }
     }
 
@@ -194,7 +295,8 @@ private Q_SLOTS:
                  ServerFailure(QStringLiteral("该辅助已下架")));
         s.f.service->script(
             QStringLiteral("GET"), QStringLiteral("/api/v1/assistants/1001/download"),
-            answer(200, QByteArray(R"({"code":0,"data":{"download_url":"a.exe","size":1}})").left(30)));
+            answer(200,
+                   QByteArray(R"({"code":0,"data":{"download_url":"a.exe","size":1}})").left(30)));
         QCOMPARE(await(api.getDownloadUrl(QStringLiteral("1001"))).failure(),
                  ServerFailure(
                      QStringLiteral("获取下载地址失败: 服务器响应异常（HTTP 200），请稍后重试")));
@@ -378,9 +480,9 @@ private Q_SLOTS:
 
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
                             answer(500, R"({"code":9001,"message":""})"));
-        QCOMPARE(await(s.repository->getMyScripts()).failure(),
-                 NetworkFailure(QStringLiteral(
-                     "获取我的辅助列表失败: Exception: 服务端内部错误，请稍后再试")));
+        QCOMPARE(
+            await(s.repository->getMyScripts()).failure(),
+            NetworkFailure(QStringLiteral("获取我的辅助列表失败: 服务端内部错误，请稍后再试")));
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
                             answer(500, R"({"code":9001,"message":"x"})"));
         QCOMPARE(await(s.repository->getMyScripts()).failure(),
@@ -468,6 +570,66 @@ private Q_SLOTS:
         QVERIFY(s.local->getPendingDeleteRecords().isEmpty());
     }
 
+    // A byte every 100 ms, against a receive time-out of 1.5 s: each byte used to restart it, so
+    // the trickle held the download as long as it went on. Less than 1 KiB within the time-out
+    // now fails the download, and says why.
+    void tricklingDownloadFails() {
+        Scripts s;
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
+        options.receiveTimeout = std::chrono::milliseconds(1500);
+        const auto slow = std::make_shared<ScriptDownloader>(options, s.paths);
+        const auto repository = std::make_shared<ScriptRepositoryImpl>(
+            s.remote, s.local, slow,
+            std::make_shared<ScriptLauncher>(s.paths, std::make_shared<QtProcessRunner>()),
+            s.userApi);
+        const QString url = await(s.remote->getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
+        devservice::ScriptedAnswer trickle = answer(200, QByteArray(200, 'x'));
+        trickle.contentType = "application/octet-stream";
+        trickle.trickleMs = 100;
+        s.f.service->script(QStringLiteral("GET"), QUrl(slow->resolveUrl(url)).path(), trickle);
+        qint64 got = 0;
+        const ScriptRepository::ProgressCallback onProgress = [&got](qint64 received, qint64) {
+            got = received;
+        };
+        const auto result =
+            await(repository->downloadScript(QStringLiteral("1001"), onProgress, kUser));
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.failure().message().startsWith(QStringLiteral("下载失败：下载速度过慢")),
+                 qPrintable(result.failure().message()));
+        QVERIFY(got > 0 && got < 200);
+        QVERIFY(!s.local->getScriptPath(QStringLiteral("1001")));
+        QVERIFY(!QDir(s.userFolder()).exists() || QDir(s.userFolder()).isEmpty());
+    }
+
+    // Download failures read as what happened, without "Exception: " or "HTTP 0".
+    void downloadFailureWords_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file: address")
+            << QStringLiteral("/api/v1/assistants/1001/download") << 200
+            << QByteArray(
+                   R"({"code":0,"data":{"download_url":"file:/etc/hostname","file_size":10}})")
+            << QStringLiteral("下载失败：下载地址无效（只支持 http 和 https 地址）");
+        QTest::newRow("an unknown assistant")
+            << QStringLiteral("/api/v1/assistants/1001/download") << 404
+            << QByteArray(R"({"code":4001,"message":"辅助不存在"})")
+            << QStringLiteral("下载失败：获取下载地址失败: 辅助不存在 (4001)");
+    }
+    void downloadFailureWords() {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        Scripts s;
+        s.f.service->script(QStringLiteral("GET"), route, answer(status, body));
+        const auto r = await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser));
+        QVERIFY(r.isFailure());
+        QCOMPARE(r.failure().message(), message);
+    }
+
     void startUpCleanup() {
         Scripts s;
         QDir().mkpath(s.userFolder());
@@ -488,6 +650,44 @@ private Q_SLOTS:
         await(cleanupPendingDeleteFiles(std::make_shared<ScriptLocalDatasource>(prefs),
                                         s.downloader));
         QVERIFY(prefs->values.isEmpty());
+    }
+
+    // Thousands of records are cleaned in one pass with one write of the list, and only files
+    // directly inside the user's assistants folder are deleted, whatever a record names.
+    void startUpCleanupInOnePass() {
+        Scripts s;
+        QDir().mkpath(s.userFolder());
+        auto prefs = std::make_shared<CountingPreferences>();
+        const auto local = std::make_shared<ScriptLocalDatasource>(prefs);
+        await(local->setCurrentUser(kUser));
+        QStringList records;
+        for (int i = 0; i < 3000; ++i) {
+            const QString path = s.userFolder() + QStringLiteral("/a%1-%1.exe_1.del").arg(i);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            records << QString::number(i) + QLatin1Char('=') + path;
+        }
+        // Outside the folder: beside it, above it through "..", and a relative path.
+        const QString outside = s.dir.filePath(QStringLiteral("keep.txt"));
+        const QString above = s.userFolder() + QStringLiteral("/../../../keep.txt");
+        const QString sibling = s.dir.filePath(QStringLiteral("exe/scripts/keep.exe.del"));
+        for (const QString& p : {outside, sibling}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        records << QStringLiteral("x1=") + outside << QStringLiteral("x2=") + above
+                << QStringLiteral("x3=") + sibling << QStringLiteral("x4=keep.txt");
+        const QString key = crypto_utils::md5Hash(kUser) + QStringLiteral("_pending_delete");
+        prefs->setStringList(key, records);
+        prefs->writes.clear();
+
+        await(cleanupPendingDeleteFiles(local, s.downloader));
+        QCOMPARE(prefs->writes.value(key), 1);
+        QCOMPARE(prefs->writes.size(), 1);
+        QVERIFY(local->getPendingDeleteRecords().isEmpty());
+        QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files).size(), 0);
+        QVERIFY(QFile::exists(outside));
+        QVERIFY(QFile::exists(sibling));
     }
 };
 

@@ -206,8 +206,11 @@ private Q_SLOTS:
         chunked.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
         QList<double> reported;
+        // An offer always carries a digest: without one nothing is downloaded.
+        const QString sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray(200000, 'z'), QCryptographicHash::Sha256).toHex());
         const auto r = await(u.updater->download(
-            u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, std::nullopt,
+            u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, sha256,
             std::nullopt, [&](double p) { reported << p; }));
         QVERIFY(r.isSuccess());
         // Nothing is reported while the total is unknown; at most the completion itself.

@@ -56,6 +56,11 @@ struct Bench {
         return names;
     }
 };
+QCoro::Task<> downloadInto(Bench& b, ProgressCallback onProgress,
+                           std::shared_ptr<CancelToken> cancel,
+                           std::optional<DownloadResult>& out) {
+    out = co_await downloadVerified(b.http, b.url(), b.target, {}, onProgress, cancel);
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(DownloadFailure::Kind)
@@ -169,6 +174,33 @@ private Q_SLOTS:
         QVERIFY(r.failure);
         QCOMPARE(r.failure->kind, DownloadFailure::Kind::Cancelled);
         QCOMPARE(readAll(b.target), kEarlier);
+        QCOMPARE(b.leftovers(), QStringList());
+    }
+
+    // A quarter arrives at once, then the service stalls: the progress shows that quarter (the
+    // last report before a stall is not dropped).
+    void progressBeforeAStall() {
+        Bench b;
+        const QByteArray body = payload(256 << 10);
+        devservice::ScriptedAnswer answer;
+        answer.body = body;
+        answer.stallAfterBytes = body.size() / 4;
+        b.serve(answer);
+        qint64 got = -1, total = 0;
+        const ProgressCallback onProgress = [&got, &total](qint64 received, qint64 announced) {
+            got = received;
+            total = announced;
+        };
+        const auto cancel = std::make_shared<CancelToken>();
+        std::optional<DownloadResult> result;
+        QCoro::Task<> running = downloadInto(b, onProgress, cancel, result);
+        QTRY_COMPARE(got, body.size() / 4);
+        QCOMPARE(total, body.size());
+        QVERIFY(!result);
+        cancel->cancel();
+        test::await(std::move(running));
+        QVERIFY(result && result->failure);
+        QCOMPARE(result->failure->kind, DownloadFailure::Kind::Cancelled);
         QCOMPARE(b.leftovers(), QStringList());
     }
 

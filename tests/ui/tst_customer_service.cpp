@@ -1,6 +1,7 @@
 // The customer-service dialog against the local service's configuration.
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "config/system_config_notifier.h"
@@ -85,6 +86,41 @@ private Q_SLOTS:
         QVERIFY(dialog->buttonLabels().contains(QStringLiteral("关闭")));
         dialog->contact();
         QCOMPARE(s.opener->opened.size(), opened ? 1 : 0);
+        // A link refused before the opener is asked says so instead of closing without a word.
+        if (button && !opened) {
+            QVERIFY(ToastHelper::current());
+            QCOMPARE(ToastHelper::current()->text(), QStringLiteral("客服链接无效，无法打开"));
+        }
+    }
+
+    // A label of thousands of characters is elided to a button's width; the dialog keeps its
+    // width and the whole label is in the tooltip. The service's bidirectional controls go.
+    void longLabelAndTextStayInTheDialog() {
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        const QString label = QString(6000, QChar(0x5BA2));
+        o.config[QStringLiteral("system.customer_service.button_name")] = label;
+        o.config[QStringLiteral("system.customer_service.description")] =
+            QString::fromUtf16(u"\u202E在线时间\u2066 9:00");
+        Setup s(o);
+        QTRY_VERIFY(!s.container.read(systemConfigProvider)->state().isEmpty());
+        auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
+        dialog->open();
+        QPushButton* contact = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().startsWith(QChar(0x5BA2))) contact = b;
+        QVERIFY(contact);
+        QVERIFY(contact->text().endsWith(QStringLiteral("…")));
+        QVERIFY(contact->text().size() < 100);
+        QVERIFY(contact->toolTip().startsWith(label.left(100)));
+        QVERIFY(contact->accessibleName().isEmpty() ||
+                contact->accessibleName() == contact->text());
+        QVERIFY(dialog->card()->width() <= s.window.width());
+        const QStringList texts = [dialog] {
+            QStringList all;
+            for (QLabel* l : dialog->findChildren<QLabel*>()) all << l->text();
+            return all;
+        }();
+        QVERIFY(texts.contains(QStringLiteral("在线时间 9:00")));
     }
 
     void openFailureShowsAToast() {

@@ -154,15 +154,16 @@ private Q_SLOTS:
         QVERIFY(catalog.open());
         QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Loading);
         QVERIFY(catalog.page()->filterBar()->isSpinnerShown());
-        // Then the failure: the fixed texts, never the server's message.
+        // Then the failure: a refusal of the service is not called a network failure; the view
+        // says what the service answered, as plain text.
         QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
         QCOMPARE(catalog.list()->state().errorMessage.has_value(), true);
         const auto labels = catalog.page()->errorView()->findChildren<QLabel*>();
         QStringList texts;
         for (QLabel* l : labels) texts << l->text();
-        QVERIFY(texts.contains(QStringLiteral("网络连接失败")));
-        QVERIFY(texts.contains(QStringLiteral("请检查网络设置后重试")));
-        QVERIFY(!texts.join(QString()).contains(QStringLiteral("服务器内部错误")));
+        QVERIFY(texts.contains(QStringLiteral("加载失败")));
+        QVERIFY(!texts.contains(QStringLiteral("网络连接失败")));
+        QVERIFY(texts.join(QString()).contains(QStringLiteral("服务器内部错误 (5000)")));
         QVERIFY(!catalog.page()->filterBar()->isSpinnerShown());
         // "重新加载" brings the grid.
         QCOMPARE(catalog.page()->errorView()->retryButton()->text(), QStringLiteral("重新加载"));
@@ -175,6 +176,47 @@ private Q_SLOTS:
         QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Empty);
         QCOMPARE(catalog.page()->emptyView()->title(), QStringLiteral("未找到相关辅助"));
         QCOMPARE(catalog.page()->emptyView()->line(), QStringLiteral("试试调整筛选条件"));
+    }
+
+    // What the error view says for each way the catalog can fail: only a failure of the network
+    // is called one; a malformed, oversized or otherwise wrong answer is named as such.
+    void errorViewSaysWhatHappened_data() {
+        QTest::addColumn<int>("fault");  // 0 HTML page, 1 oversized, 2 silent, 3 not JSON
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("an HTML page")
+            << 0 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
+        QTest::newRow("over the size cap")
+            << 1 << QStringLiteral("加载失败") << QStringLiteral("服务器响应过大");
+        QTest::newRow("never answered")
+            << 2 << QStringLiteral("网络连接失败") << QStringLiteral("请检查网络设置后重试");
+        QTest::newRow("a broken JSON text")
+            << 3 << QStringLiteral("加载失败") << QStringLiteral("服务器响应异常");
+    }
+    void errorViewSaysWhatHappened() {
+        QFETCH(int, fault);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        Catalog catalog;
+        devservice::ScriptedAnswer a = answer(200, QByteArray());
+        if (fault == 0) {
+            a.status = 502;
+            a.body = "<html><body>Bad gateway</body></html>";
+            a.contentType = "text/html";
+        } else if (fault == 1) {
+            a.generatedBytes = 6 << 20;
+        } else if (fault == 2) {
+            a.neverAnswer = true;  // the request's own time-out ends it
+        } else {
+            a.body = R"({"code":0,"data":{"assistants":[)";
+        }
+        catalog.c.f.service->script(QStringLiteral("GET"), kAssistants, a);
+        QVERIFY(catalog.open());
+        QTRY_COMPARE_WITH_TIMEOUT(catalog.page()->shownView(), ScriptListPage::View::Error, 45000);
+        QCOMPARE(catalog.page()->errorView()->title(), title);
+        QVERIFY2(catalog.page()->errorView()->line().contains(line),
+                 qPrintable(catalog.page()->errorView()->line()));
+        QVERIFY(!catalog.page()->errorView()->line().contains(QStringLiteral("Exception")));
     }
 
     void filterBarDrivesTheNotifier() {
@@ -551,6 +593,30 @@ private Q_SLOTS:
         card->bind(s, true);
         QVERIFY(card->tagsShown().isEmpty());
         QCOMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+    }
+
+    // A description of 10 000 characters without a break: its two lines are broken inside the
+    // box and the second ends in "…", never one line running past the box, cut through a glyph.
+    // Bidirectional controls of the service are dropped.
+    void longWordsStayInsideTheCard() {
+        QWidget host;
+        host.resize(360, 320);
+        auto* card = new ToolCard(&host);
+        card->setGeometry(0, 0, 324, 304);
+        const ScriptModel s =
+            assistant(QString::fromUtf16(u"\u202E名称"), QString(10000, QLatin1Char('w')));
+        card->bind(s, false);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        ElidedLabel* description = card->content()->description();
+        const QStringList lines = description->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+        const QFontMetrics metrics(description->font());
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= description->contentsRect().width(),
+                     qPrintable(line));
+        QCOMPARE(card->nameShown(), QStringLiteral("名称"));
     }
 };
 

@@ -9,48 +9,10 @@
 #include <QTest>
 #include <memory>
 
+#include "client_process.h"
 #include "single_instance.h"
 
-namespace {
-
-// The client as its own process, offscreen, on a preferences folder of the test's.
-struct Client {
-    Client(const QString& configDir) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), configDir);
-        // Nothing listens there: the start-up requests fail quietly and change nothing.
-        env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), QStringLiteral("http://127.0.0.1:9"));
-        env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(TARNWICK_CLIENT_PATH), {});
-    }
-    ~Client() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    // Waits for a line on standard output; false after `ms` without it.
-    bool waitFor(const QByteArray& line, int ms = 60000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains(line + '\n')) {
-            if (clock.hasExpired(ms)) return false;
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-            if (process.state() == QProcess::NotRunning) {
-                out += process.readAllStandardOutput();
-                return out.contains(line + '\n');
-            }
-        }
-        return true;
-    }
-    QProcess process;
-    QByteArray out;
-};
-
-}  // namespace
+using Client = tarnwick::test::ClientProcess;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -87,6 +49,31 @@ private Q_SLOTS:
         QVERIFY(after.process.waitForFinished(30000));
         QCOMPARE(after.process.exitCode(), 0);
         QVERIFY(next.waitFor("window-raised", 10000));
+    }
+
+    // What a power cut leaves: a lock file of zero bytes or of garbage, naming nobody. No client
+    // answers on the socket, so the lock is stale and the client starts; and it then answers
+    // the start after it, which ends.
+    void damagedLockIsStale_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x7f\x01garbage\nnot a pid\n\xff");
+        QTest::newRow("a pid without host or name") << QByteArray("1\n");
+    }
+    void damagedLockIsStale() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QFile lock(dir.filePath(QStringLiteral("tarnwick.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        Client client(dir.path());
+        QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
+        QCOMPARE(client.process.state(), QProcess::Running);
+        Client after(dir.path());
+        QVERIFY(after.process.waitForFinished(30000));
+        QCOMPARE(after.process.exitCode(), 0);
+        QVERIFY(client.waitFor("window-raised", 10000));
     }
 
     // Another preferences folder is another client; another user would be too.

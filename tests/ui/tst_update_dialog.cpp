@@ -15,6 +15,7 @@
 
 #include "app_constants.h"
 #include "client_fixture.h"
+#include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
 #include "platform/window_manager.h"
@@ -240,6 +241,117 @@ private Q_SLOTS:
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
     }
 
+    // The installer could not be started: the error shows with "重试", which starts the verified
+    // installer again, or downloads it again when the file went meanwhile. A forced update can
+    // so still be completed.
+    void failedInstallOffersRetry_data() {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("fileGone");
+        QTest::newRow("optional") << false << false;
+        QTest::newRow("forced") << true << false;
+        QTest::newRow("forced, installer gone") << true << true;
+    }
+    void failedInstallOffersRetry() {
+        QFETCH(bool, forced);
+        QFETCH(bool, fileGone);
+        Found s(forced);
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        s.c.processes->failWith = QStringLiteral("拒绝访问");
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")), 15000);
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(dialog->primaryButton()->isEnabled());
+        QVERIFY(dialog->isOpen());
+        QVERIFY(!s.c.processes->exitCode);
+        const QString path = *s.notifier()->state().downloadedFilePath;
+        if (fileGone) QVERIFY(QFile::remove(path));
+        const qsizetype fetched =
+            s.c.f.service->requestsTo(QStringLiteral("GET"), s.installerPath()).size();
+
+        s.c.processes->failWith.reset();
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s.c.processes->exitCode, std::optional<int>(0), 15000);
+        QCOMPARE(s.c.processes->started.size(), 1);
+        QCOMPARE(s.c.processes->started.first().first, path);
+        QCOMPARE(s.c.f.service->requestsTo(QStringLiteral("GET"), s.installerPath()).size(),
+                 fetched + (fileGone ? 1 : 0));
+    }
+
+    // An offer without MD5 and SHA-256: nothing is downloaded and nothing run.
+    void offerWithoutDigestIsRefused() {
+        test::ClientFixture c(newer());
+        const QString url = c.f.service->baseUrl() + QStringLiteral("/files/client/unchecked.exe");
+        devservice::ScriptedAnswer offer;
+        offer.body =
+            QStringLiteral(R"({"code":0,"data":{"has_update":true,"latest_version":"9.0.0",)"
+                           R"("latest_version_code":99,"download_url":"%1","file_size":5}})")
+                .arg(url)
+                .toUtf8();
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
+                            offer);
+        MyApp app(c.container);
+        app.resize(1000, 700);
+        app.show();
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->errorShown().contains(QStringLiteral("校验值")));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(
+            c.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/client/unchecked.exe"))
+                .isEmpty());
+        QVERIFY(c.processes->started.isEmpty());
+        QVERIFY(!c.processes->exitCode);
+    }
+
+    // "检查更新" by hand against a check that fails says that it failed, and why; it never says
+    // that the client is up to date.
+    void failedCheckIsReported_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HTTP 500 page")
+            << 500 << QByteArray("<html>oops</html>") << false << QStringLiteral("服务器响应异常");
+        QTest::newRow("error code") << 200 << QByteArray(R"({"code":9003,"message":"服务维护中"})")
+                                    << false << QStringLiteral("服务维护中 (9003)");
+        // Cut after the headers (a reset before them is retried by the network stack).
+        QTest::newRow("connection cut")
+            << 200 << QByteArray(R"({"code":0,"data":{"pad":")") + QByteArray(4000, 'x') + "\"}}"
+            << true << QStringLiteral("网络");
+    }
+    void failedCheckIsReported() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reset);
+        QFETCH(QString, reason);
+        test::ClientFixture c;
+        MyApp app(c.container);
+        QSignalSpy checked(&app, &MyApp::updateCheckFinished);
+        app.resize(1000, 700);
+        app.show();
+        QVERIFY(checked.wait(10000));
+        devservice::ScriptedAnswer fault;
+        fault.status = status;
+        fault.body = body;
+        fault.contentType = body.startsWith('<') ? "text/html" : "application/json";
+        if (reset) fault.dropAfterBytes = 20;
+        c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
+                            fault);
+        startDetached(showVersionDialog(&app, c.container), QStringLiteral("版本信息出错"));
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = app.findChild<VersionDialog*>()) && version->isOpen());
+        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(ToastHelper::current() && !ToastHelper::current()->text().isEmpty());
+        const QString toast = ToastHelper::current()->text();
+        QVERIFY2(toast.startsWith(QStringLiteral("检查更新失败：")), qPrintable(toast));
+        QVERIFY2(toast.contains(reason), qPrintable(toast));
+        QVERIFY(!app.findChild<UpdateDialog*>());
+    }
+
     // What the dialog shows of a response, without the service.
     void responseShown_data() {
         QTest::addColumn<std::optional<QString>>("date");
@@ -273,6 +385,22 @@ private Q_SLOTS:
         dialog->open();
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QVERIFY(!dialog->isOpen());
+    }
+
+    // Bidirectional controls in the service's date and version cannot turn the shown current
+    // version around: they are dropped, and the line reads as stored.
+    void bidirectionalControlsDropped() {
+        test::ClientFixture c;
+        QWidget window;
+        window.resize(800, 600);
+        ClientVersionCheckResponse r;
+        r.hasUpdate = true;
+        r.latestVersion = QString::fromUtf16(u"\u202E1.2.3");
+        r.publishDate = QString::fromUtf16(u"\u202E\u2067明天\u200F");
+        auto* dialog = new UpdateDialog(&window, c.container, r);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.2.3"));
+        QCOMPARE(dialog->infoLine(),
+                 QStringLiteral("发布日期：明天  |  当前版本：") + AppConstants::displayVersion());
     }
 };
 

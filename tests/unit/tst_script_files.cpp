@@ -10,6 +10,7 @@
 #include "datasources/script_downloader.h"
 #include "datasources/script_error.h"
 #include "datasources/script_local_datasource.h"
+#include "datasources/verifying_file_writer.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -134,6 +135,75 @@ private Q_SLOTS:
         QCOMPARE(ScriptDownloader::userFolderName(QString()), QStringLiteral("default"));
         QCOMPARE(ScriptDownloader::userFolderName(QStringLiteral("player01")),
                  crypto_utils::md5Hash(QStringLiteral("player01")));
+    }
+
+    // What the service names an assistant becomes one file name that every file system takes
+    // and that starts: the "-id.ext" tail stays whole.
+    void scriptFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");  // empty: only the general rules are checked
+        const QString cjk80 = QString(80, QChar(0x8F85));  // 240 bytes in UTF-8
+        QTest::newRow("plain") << QStringLiteral("钓鱼助手") << QStringLiteral("42")
+                               << QStringLiteral("钓鱼助手-42.exe");
+        QTest::newRow("Windows' nine")
+            << QStringLiteral("A/B:C?") << QStringLiteral("42") << QStringLiteral("A_B_C_-42.exe");
+        QTest::newRow("line feed")
+            << QStringLiteral("a\nb") << QStringLiteral("1") << QStringLiteral("a_b-1.exe");
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("1")
+                             << QStringLiteral("a_b-1.exe");
+        QTest::newRow("controls C0 and C1") << QString::fromUtf16(u"a\x7f\x85\tb")
+                                            << QStringLiteral("1") << QStringLiteral("a___b-1.exe");
+        QTest::newRow("bidirectional controls")
+            << QString::fromUtf16(u"x\u202Eexe.txt\u2066\u200F") << QStringLiteral("1")
+            << QStringLiteral("x_exe.txt__-1.exe");
+        QTest::newRow("trailing dots and spaces")
+            << QStringLiteral("name. . ") << QStringLiteral("7") << QStringLiteral("name-7.exe");
+        QTest::newRow("device name before a dot")
+            << QStringLiteral("CON.tool") << QStringLiteral("3")
+            << QStringLiteral("_CON.tool-3.exe");
+        QTest::newRow("device name, other case")
+            << QStringLiteral("com1 .x") << QStringLiteral("3") << QStringLiteral("_com1 .x-3.exe");
+        QTest::newRow("a device name with a tail is none")
+            << QStringLiteral("NUL") << QStringLiteral("3") << QStringLiteral("NUL-3.exe");
+        QTest::newRow("long CJK name") << cjk80 + cjk80 << QStringLiteral("1001") << QString();
+        QTest::newRow("long name of surrogate pairs")
+            << QString::fromUtf16(u"\U0001F3AE").repeated(200) << QStringLiteral("9") << QString();
+        QTest::newRow("long id") << QStringLiteral("n") << QString(500, QLatin1Char('9'))
+                                 << QString();
+    }
+    void scriptFileNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        const QString file = ScriptDownloader::scriptFileName(name, id, QStringLiteral(".exe"));
+        if (!expected.isEmpty()) QCOMPARE(file, expected);
+        QVERIFY2(file.toUtf8().size() <= ScriptDownloader::kMaxFileNameBytes, qPrintable(file));
+        QVERIFY(file.size() <= ScriptDownloader::kMaxFileNameBytes);
+        QVERIFY(file.endsWith(QLatin1Char('-') + id.left(64) + QStringLiteral(".exe")));
+        QVERIFY(file.isValidUtf16());
+        for (const QChar c : file)
+            QVERIFY(c.unicode() >= 0x20 && c.category() != QChar::Other_Format);
+        // The name really makes a file here, under that very name.
+        QTemporaryDir dir;
+        QFile f(dir.filePath(file));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+        f.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    }
+
+    // File errors in the user's words, never the system's English.
+    void fileErrorsInPlainWords() {
+#ifdef Q_OS_LINUX
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(full.write(QByteArray(4096, 'x')), -1);
+        QCOMPARE(VerifyingFileWriter::describeFileError(full), QStringLiteral("磁盘空间不足"));
+#endif
+        QTemporaryDir dir;
+        QFile nowhere(dir.filePath(QStringLiteral("no/such/folder/x")));
+        QVERIFY(!nowhere.open(QIODevice::WriteOnly));
+        QCOMPARE(VerifyingFileWriter::describeFileError(nowhere), QStringLiteral("无法写入文件"));
     }
 
     void urlFallback_data() {

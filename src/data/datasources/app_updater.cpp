@@ -67,6 +67,15 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
         }
     } drop{this, cancel};
 
+    // Without a digest nothing tells the installer from an error page or a substituted program,
+    // and what is downloaded here is run: an offer without MD5 and SHA-256 is refused.
+    if (md5.value_or(QString()).trimmed().isEmpty() &&
+        sha256.value_or(QString()).trimmed().isEmpty()) {
+        AppLogger::error(QStringLiteral("更新包没有校验值，已拒绝"), url);
+        co_return R::failure(ValidationFailure(QStringLiteral(
+            "更新信息缺少安装包的校验值（MD5 或 SHA-256），无法确认安装包完整可信，已停止更新")));
+    }
+
     const QString folder = downloadFolder();
     if (!QDir().mkpath(folder))
         co_return R::failure(NetworkFailure(QStringLiteral("下载失败: 无法创建文件夹 ") + folder));
@@ -93,7 +102,9 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
             AppLogger::error(QStringLiteral("下载更新异常"), f.message);
             co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + f.message));
         case DownloadFailure::Kind::Status:
-            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: HTTP %1").arg(f.status)));
+            co_return R::failure(NetworkFailure(
+                f.status > 0 ? QStringLiteral("下载失败: HTTP %1").arg(f.status)
+                             : QStringLiteral("下载失败: 服务器没有返回有效的响应")));
         case DownloadFailure::Kind::Check:
             break;
     }
@@ -113,6 +124,10 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
                              QStringLiteral(", 实际=") + c.actual);
             break;
         case VerificationOutcome::Kind::WriteFailed:
+            // The disk is full or takes no file: that, not a missing download, is the news.
+            co_return R::failure(
+                NetworkFailure(QStringLiteral("下载失败: ") +
+                               (c.error.isEmpty() ? QStringLiteral("无法写入文件") : c.error)));
         case VerificationOutcome::Kind::Saved:
             co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
     }

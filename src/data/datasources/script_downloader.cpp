@@ -25,6 +25,9 @@ ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> pa
     transfer.connectTimeout = _options.connectTimeout;
     transfer.sendTimeout = _options.connectTimeout;
     transfer.receiveTimeout = _options.receiveTimeout;
+    // A byte now and then does not keep a download alive: each receive time-out (600 s) must
+    // bring at least this much, or the download fails as too slow.
+    transfer.minReceiveBytes = kMinBytesPerReceiveTimeout;
     _http = std::make_unique<HttpClient>(transfer);
     HttpClientOptions probe;
     probe.connectTimeout = probe.sendTimeout = probe.receiveTimeout = _options.probeTimeout;
@@ -34,9 +37,52 @@ ScriptDownloader::ScriptDownloader(Options options, std::shared_ptr<AppPaths> pa
 ScriptDownloader::~ScriptDownloader() = default;
 
 QString ScriptDownloader::cleanName(const QString& name) {
-    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
+    // Windows' nine, C0 and C1 controls, and the bidirectional marks, embeddings, overrides and
+    // isolates.
+    static const QRegularExpression forbidden(QStringLiteral(
+        "[<>:\"/\\\\|?*\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}\\x{061C}\\x{200E}\\x{200F}"
+        "\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     QString out = name;
     return out.replace(forbidden, QStringLiteral("_"));
+}
+
+namespace {
+bool isDeviceName(const QString& stem) {
+    static const QRegularExpression device(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|(COM|LPT)[0-9\\x{00B9}\\x{00B2}\\x{00B3}])")),
+        QRegularExpression::CaseInsensitiveOption);
+    // Windows ignores trailing spaces when it compares ("NUL .txt" is NUL too).
+    QString bare = stem;
+    while (bare.endsWith(QLatin1Char(' '))) bare.chop(1);
+    return device.match(bare).hasMatch();
+}
+
+QString withoutTrailingDotsAndSpaces(QString text) {
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+bool fits(const QString& fileName) {
+    return fileName.size() <= ScriptDownloader::kMaxFileNameBytes &&
+           fileName.toUtf8().size() <= ScriptDownloader::kMaxFileNameBytes;
+}
+}  // namespace
+
+QString ScriptDownloader::scriptFileName(const QString& name, const QString& id,
+                                         const QString& ext) {
+    // An id is short; one that is not must still leave room for a name.
+    const QString cleanId = cleanName(id).left(64);
+    const QString tail = QLatin1Char('-') + cleanId + cleanName(ext);
+    QString stem = withoutTrailingDotsAndSpaces(cleanName(name));
+    // Shortened a character at a time, never through a surrogate pair.
+    while (!stem.isEmpty() && !fits(stem + tail)) {
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+        stem = withoutTrailingDotsAndSpaces(stem);
+    }
+    QString fileName = stem + tail;
+    if (isDeviceName(fileName.section(QLatin1Char('.'), 0, 0))) fileName.prepend(QLatin1Char('_'));
+    return fileName;
 }
 
 QString ScriptDownloader::userFolderName(const std::optional<QString>& username) {
@@ -109,11 +155,37 @@ QCoro::Task<QString> ScriptDownloader::_getFileExtensionFromUrl(QString url) {
 
 QString ScriptDownloader::resolveUrl(const QString& url) const {
     if (url.startsWith(QLatin1String("http"))) return url;
+    // An address of another kind ("file:", "ftp:") is no path on the service: kept as it is,
+    // the download refuses it by name.
+    const QString scheme = QUrl(url).scheme();
+    if (!scheme.isEmpty() && scheme.size() > 1) return url;
     return _options.gatewayBaseUrl.toString() + url;
 }
 
+QString ScriptDownloader::userFolder(const std::optional<QString>& username) const {
+    return QDir(_paths->executableDir())
+        .filePath(QStringLiteral("scripts/") + userFolderName(username));
+}
+
+bool ScriptDownloader::isInUserFolder(const QString& path,
+                                      const std::optional<QString>& username) const {
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute()) return false;
+    const QString folder = QFileInfo(userFolder(username)).canonicalFilePath();
+    // The folder the file lies in, with links and ".." resolved; a file that is itself a link
+    // would lead elsewhere.
+    const QString parent = file.absoluteDir().canonicalPath();
+    if (folder.isEmpty() || parent.isEmpty() || file.isSymLink()) return false;
+#ifdef Q_OS_WIN
+    return parent.compare(folder, Qt::CaseInsensitive) == 0;
+#else
+    return parent == folder;
+#endif
+}
+
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
-                                                DownloadProgressCallback onProgress) {
+                                                DownloadProgressCallback onProgress,
+                                                std::shared_ptr<CancelToken> cancel) {
     const QString address = resolveUrl(wanted.url);
 
     const QString folder =
@@ -130,14 +202,14 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                               QStringLiteral("，可用 ") + DateFormatter::formatFileSize(free));
     }
     const QString extension = co_await _getFileExtensionFromUrl(address);
-    const QString path = QDir(folder).filePath(cleanName(wanted.scriptName) + QLatin1Char('-') +
-                                               cleanName(wanted.scriptId) + cleanName(extension));
+    const QString path =
+        QDir(folder).filePath(scriptFileName(wanted.scriptName, wanted.scriptId, extension));
 
     // Checked on a worker thread while the bytes arrive; the target is replaced only when the
     // size and the MD5 are right.
     const DownloadChecks checks{wanted.expectedSize, wanted.expectedMd5, std::nullopt};
     const DownloadResult result =
-        co_await downloadVerified(*_http, address, path, checks, onProgress);
+        co_await downloadVerified(*_http, address, path, checks, onProgress, cancel);
     if (result.failure) {
         const DownloadFailure& f = *result.failure;
         switch (f.kind) {
@@ -145,7 +217,8 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                 throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
                                   f.message);
             case DownloadFailure::Kind::Status:
-                throw ScriptError(QStringLiteral("服务器返回 HTTP %1").arg(f.status));
+                throw ScriptError(f.status > 0 ? QStringLiteral("服务器返回 HTTP %1").arg(f.status)
+                                               : QStringLiteral("服务器没有返回有效的响应"));
             case DownloadFailure::Kind::Cancelled:
             case DownloadFailure::Kind::Transport:
                 throw TransportError(f.transport, f.message);

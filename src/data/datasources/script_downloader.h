@@ -10,6 +10,7 @@
 
 namespace tarnwick {
 
+class CancelToken;
 class HttpClient;
 class AppPaths;
 class Clock;
@@ -69,15 +70,31 @@ public:
     ~ScriptDownloader();
 
     // Raises ScriptError (or a transport error) on any failure.
-    QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress);
+    // A cancelled `cancel` ends the transfer; no file is left.
+    QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress,
+                                  std::shared_ptr<CancelToken> cancel = {});
     // Deletes the file if there is one.
     QCoro::Task<> deleteFile(QString path);
     // Gives the file its deletion name in the same folder; raises ScriptError "文件不存在" when
     // there is no file.
     QCoro::Task<QString> renameToDelete(QString path);
 
-    // The nine characters that Windows refuses in file names become "_".
+    // The nine characters that Windows refuses in file names become "_", and so do control
+    // characters (a line feed, a NUL) and the bidirectional controls that would make a name
+    // read differently from what it is.
     static QString cleanName(const QString& name);
+    // The file name of a downloaded assistant: the cleaned name, "-", the cleaned id and the
+    // extension. Trailing dots and spaces of the name go, a Windows device name (CON, NUL,
+    // COM1 ...) before the first dot gets a "_" in front, and the name part is shortened so that
+    // the whole file name fits `kMaxFileNameBytes` in UTF-8 and in UTF-16 code units, keeping
+    // the "-id.ext" tail whole.
+    static QString scriptFileName(const QString& name, const QString& id, const QString& ext);
+    // Both Windows (255 UTF-16 code units) and Linux (255 bytes) limit a file name to 255; a
+    // downloaded file's name later grows by its deletion name ("_yyyyMMddHHmmss.del", 19) and
+    // the temporary file beside it by a few characters, so 32 are kept free.
+    static constexpr qsizetype kMaxFileNameBytes = 255 - 32;
+    // What a download must receive within each receive time-out.
+    static constexpr qint64 kMinBytesPerReceiveTimeout = 1024;
     static QString userFolderName(const std::optional<QString>& username);
     // The extension of a path's last segment, dot included; empty when there is none.
     static QString extensionOf(const QString& path);
@@ -91,6 +108,11 @@ public:
     QCoro::Task<QString> _getFileExtensionFromUrl(QString url);
 
     QString resolveUrl(const QString& url) const;
+    // The folder a user's assistants go to: "scripts/<user folder>" beside the executable.
+    QString userFolder(const std::optional<QString>& username) const;
+    // True when `path` names a file directly inside that folder (after resolving "..", links
+    // and letter case where the file system ignores it).
+    bool isInUserFolder(const QString& path, const std::optional<QString>& username) const;
 
 private:
     Options _options;

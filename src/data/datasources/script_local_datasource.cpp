@@ -1,5 +1,7 @@
 #include "datasources/script_local_datasource.h"
 
+#include <QSet>
+
 #include "crypto_utils.h"
 #include "platform/preferences.h"
 
@@ -117,6 +119,21 @@ QCoro::Task<> ScriptLocalDatasource::addPendingDeleteRecord(QString id, QString 
 QCoro::Task<> ScriptLocalDatasource::removePendingDeleteRecord(QString id) {
     removeFrom(_pendingDeleteKey, id);
     co_return;
+}
+
+QCoro::Task<> ScriptLocalDatasource::removePendingDeleteRecords(QStringList ids) {
+    IdPathMap map = readMap(_pendingDeleteKey);
+    const qsizetype before = map.size();
+    const QSet<QString> gone(ids.cbegin(), ids.cend());
+    map.removeIf([&](const QPair<QString, QString>& e) { return gone.contains(e.first); });
+    if (map.size() != before) writeMap(_pendingDeleteKey, map);
+    co_return;
+}
+
+std::optional<QString> ScriptLocalDatasource::currentUser() const {
+    const QString user =
+        _preferences->getString(QString::fromLatin1(kCurrentUserKey)).value_or(QString());
+    return user.isEmpty() ? std::nullopt : std::optional<QString>(user);
 }
 
 }  // namespace tarnwick

@@ -43,6 +43,10 @@ public:
     IdPathMap getPendingDeleteRecords() const;
     QCoro::Task<> addPendingDeleteRecord(QString id, QString path);
     QCoro::Task<> removePendingDeleteRecord(QString id);
+    // Removes every record of these ids with one write of the list (none when no id is there).
+    QCoro::Task<> removePendingDeleteRecords(QStringList ids);
+    // The stored current user name, or nothing.
+    std::optional<QString> currentUser() const;
 
     // "id=path" texts: split at the first "=", skipping texts without one; a later id wins.
     static IdPathMap parseIdPathList(const QStringList& texts);

@@ -1,6 +1,7 @@
 #include "datasources/verified_download.h"
 
 #include <QCoroSignal>
+#include <QUrl>
 
 #include "app_logger.h"
 
@@ -20,6 +21,15 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QStr
                                              DownloadChecks checks, ProgressCallback onProgress,
                                              std::shared_ptr<CancelToken> cancel) {
     using Kind = DownloadFailure::Kind;
+    // Only web addresses: a "file:" or other address would read something of this machine.
+    const QString scheme = QUrl(url).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        DownloadFailure refused;
+        refused.kind = Kind::Transport;
+        refused.message = QStringLiteral("下载地址无效（只支持 http 和 https 地址）");
+        refused.transport = TransportErrorKind::BadResponse;
+        co_return DownloadResult{std::nullopt, refused};
+    }
     VerifyingFileWriter writer(path, checks);
     if (!writer.start())
         co_return DownloadResult{std::nullopt,

@@ -3,12 +3,17 @@
 #include <QCryptographicHash>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace tarnwick {
 
@@ -97,10 +102,10 @@ struct VerifyingFileWriter::Worker {
         QSaveFile file(path);  // uncommitted, its temporary file goes with it
         QString writeError;
         qint64 written = 0;
-        if (!file.open(QIODevice::WriteOnly)) writeError = file.errorString();
+        if (!file.open(QIODevice::WriteOnly)) writeError = describeFileError(file);
         while (Chunk c = next(toWrite)) {
             if (writeError.isEmpty()) {
-                if (file.write(*c) != c->size()) writeError = file.errorString();
+                if (file.write(*c) != c->size()) writeError = describeFileError(file);
                 written += c->size();
             }
             const qint64 taken = c->size();
@@ -159,7 +164,7 @@ struct VerifyingFileWriter::Worker {
                 return fail(Kind::Md5Mismatch);
         }
         if (!file.commit()) {
-            r.error = file.errorString();
+            r.error = describeFileError(file);
             r.kind = Kind::WriteFailed;
             return r;
         }
@@ -191,6 +196,23 @@ struct VerifyingFileWriter::Worker {
     }
 };
 
+QString VerifyingFileWriter::describeFileError(const QFileDevice& file) {
+    const QString system = file.errorString();
+    const auto is = [&system](int code) { return system == qt_error_string(code); };
+#ifdef Q_OS_WIN
+    if (is(ERROR_DISK_FULL) || is(ERROR_HANDLE_DISK_FULL)) return QStringLiteral("磁盘空间不足");
+    if (is(ERROR_ACCESS_DENIED) || is(ERROR_WRITE_PROTECT))
+        return QStringLiteral("没有写入权限（文件夹只读或受保护）");
+#endif
+#ifdef EDQUOT
+    if (is(EDQUOT)) return QStringLiteral("磁盘空间不足");
+#endif
+    if (is(ENOSPC)) return QStringLiteral("磁盘空间不足");
+    if (is(EACCES) || is(EPERM) || is(EROFS) || file.error() == QFileDevice::PermissionsError)
+        return QStringLiteral("没有写入权限（文件夹只读或受保护）");
+    return QStringLiteral("无法写入文件");
+}
+
 VerifyingFileWriter::VerifyingFileWriter(QString path, DownloadChecks checks)
     : _worker(std::make_unique<Worker>()) {
     _worker->path = std::move(path);
@@ -215,7 +237,7 @@ bool VerifyingFileWriter::start() {
     // The folder must be writable: find out here, where the caller can still say so plainly.
     QSaveFile probe(_worker->path);
     if (!probe.open(QIODevice::WriteOnly)) {
-        setErrorString(probe.errorString());
+        setErrorString(describeFileError(probe));
         return false;
     }
     probe.cancelWriting();

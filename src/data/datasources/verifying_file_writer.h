@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 #include <memory>
@@ -37,6 +38,10 @@ class VerifyingFileWriter : public QIODevice {
 public:
     VerifyingFileWriter(QString path, DownloadChecks checks);
     ~VerifyingFileWriter() override;
+
+    // A failed file operation in the user's words: a full disk and a folder that takes no files
+    // say so; the system's own text (often English) is not shown.
+    static QString describeFileError(const QFileDevice& file);
 
     // Creates the temporary file; false with errorString() when that fails.
     bool start();

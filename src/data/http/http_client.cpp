@@ -2,11 +2,13 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace tarnwick {
@@ -51,6 +53,9 @@ public:
         connect(reply, &QNetworkReply::requestSent, this, [this] { enter(Phase::Receiving); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { enter(Phase::Receiving); });
+        if (_options.minReceiveBytes > 0)
+            connect(reply, &QNetworkReply::downloadProgress, this,
+                    [this](qint64 received, qint64) { noteReceived(received); });
         if (cancel) {
             connect(cancel, &CancelToken::cancelled, this,
                     [this] { end(TransportErrorKind::Cancelled); });
@@ -88,15 +93,33 @@ protected:
                 end(TransportErrorKind::SendTimeout);
                 break;
             case Phase::Receiving:
-                end(TransportErrorKind::ReceiveTimeout);
+                if (_options.minReceiveBytes > 0 && _received > 0)
+                    end(TransportErrorKind::ReceiveTimeout,
+                        QStringLiteral("下载速度过慢：%1 秒内收到的数据不足 %2 字节")
+                            .arg(_options.receiveTimeout.count() / 1000)
+                            .arg(_options.minReceiveBytes));
+                else
+                    end(TransportErrorKind::ReceiveTimeout);
                 break;
         }
     }
 
 private:
     void enter(Phase phase) {
+        // With a minimum per window, arrivals restart the receive time-out through
+        // noteReceived, not merely by coming.
+        if (phase == Phase::Receiving && _phase == Phase::Receiving && _options.minReceiveBytes > 0)
+            return;
         _phase = phase;
+        _receivedAtArm = _received;
         arm(phase == Phase::Sending ? _options.sendTimeout : _options.receiveTimeout);
+    }
+    void noteReceived(qint64 received) {
+        _received = received;
+        if (_phase != Phase::Receiving || _received - _receivedAtArm < _options.minReceiveBytes)
+            return;
+        _receivedAtArm = _received;
+        arm(_options.receiveTimeout);
     }
     void arm(std::chrono::milliseconds limit) {
         disarm();
@@ -120,6 +143,8 @@ private:
     int _timerId = 0;
     int _totalTimerId = 0;
     Phase _phase = Phase::Connecting;
+    qint64 _received = 0;       // bytes of the answer so far
+    qint64 _receivedAtArm = 0;  // ... when the current time-out started
     std::optional<TransportErrorKind> _ended;
     QString _message;
 };
@@ -314,6 +339,28 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     QNetworkReply* r = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer;
+    // Progress of a streamed answer counts the bytes handed to the sink. Reports come at most
+    // every 100 ms, and the latest count is always reported in the end: a burst followed by a
+    // stall still shows what has arrived (the reply's own progress signal drops such a report).
+    qint64 streamed = 0;
+    qint64 reported = -1;
+    QElapsedTimer sinceReport;
+    QTimer progressFlush;
+    const auto reportProgress = [&, r] {
+        if (!streaming || !streaming->onProgress || streamed == reported) return;
+        reported = streamed;
+        sinceReport.start();
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        streaming->onProgress(streamed, length.isValid() ? length.toLongLong() : -1);
+    };
+    const auto noteStreamed = [&](qint64 n) {
+        streamed += n;
+        if (!streaming->onProgress) return;
+        if (!sinceReport.isValid() || sinceReport.elapsed() >= 100)
+            reportProgress();
+        else if (!progressFlush.isActive())
+            progressFlush.start(int(100 - sinceReport.elapsed()));
+    };
     // Hands what has arrived to the sink (2xx answers) or keeps it as the response body.
     const auto drain = [&, r] {
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -332,7 +379,9 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
             if (streaming->sink->write(buffer.constData(), n) != n) {
                 sinkError = streaming->sink->errorString();
                 r->abort();
+                break;
             }
+            noteStreamed(n);
         }
     };
     const qint64 cap = streaming ? 0 : _options.maxBodyBytes;
@@ -357,9 +406,10 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         r->setReadBufferSize(4 << 20);
         connect(r, &QNetworkReply::readyRead, &watchdog, drain);
         connect(streaming->sink, &QIODevice::bytesWritten, &watchdog, drain);
-        if (streaming->onProgress)
-            connect(r, &QNetworkReply::downloadProgress, &watchdog,
-                    [&](qint64 received, qint64 total) { streaming->onProgress(received, total); });
+        if (streaming->onProgress) {
+            progressFlush.setSingleShot(true);
+            connect(&progressFlush, &QTimer::timeout, &watchdog, reportProgress);
+        }
     }
 
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
@@ -396,6 +446,8 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         if (sinkError)
             throw TransportError(TransportErrorKind::Unknown,
                                  QStringLiteral("写入文件失败: ") + *sinkError);
+        progressFlush.stop();
+        if (streamingBody) reportProgress();
         if (!streamingBody) response.body = errorBody;
     } else {
         if (cap > 0 && reply->bytesAvailable() > cap)

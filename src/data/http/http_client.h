@@ -24,6 +24,10 @@ struct HttpClientOptions {
     // The whole request, whatever its phases do: a server trickling bytes cannot hold it longer.
     // Zero: no overall limit.
     std::chrono::milliseconds totalTimeout{0};
+    // When positive, a byte alone does not restart the receive time-out: it restarts only once
+    // this many bytes have come since it last started, so a server trickling a byte now and then
+    // cannot hold the request longer than `receiveTimeout` per that many bytes.
+    qint64 minReceiveBytes = 0;
     // Bodies kept in memory (not streamed to a file) above this size fail before they are read
     // whole. Zero: no limit.
     qint64 maxBodyBytes = 0;

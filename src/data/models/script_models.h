@@ -6,9 +6,44 @@
 #include <QStringList>
 #include <optional>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <initializer_list>
+
+#include "app_logger.h"
 #include "record.h"
 
 namespace tarnwick {
+
+namespace record {
+// Reads the list under the first of `keys` that is present entry by entry: an entry that does
+// not read is left out and logged with `what`, so that one bad entry does not hide the good
+// ones. The list is then emptied in `json` for the page's own reader, which still requires it
+// to be a list. Nothing changes when no key holds a list.
+template <class Item>
+QList<Item> takeReadableEntries(QJsonObject& json, std::initializer_list<const char*> keys,
+                                const QString& what) {
+    QList<Item> items;
+    for (const char* name : keys) {
+        const QString key = QString::fromLatin1(name);
+        if (!json.contains(key) || json.value(key).isNull()) continue;
+        if (!json.value(key).isArray()) return items;
+        const QJsonArray entries = json.value(key).toArray();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            try {
+                if (!entries[i].isObject()) wrongKind(key, "object", entries[i]);
+                items.append(record::fromJson<Item>(entries[i].toObject()));
+            } catch (const JsonFormatError& e) {
+                AppLogger::error(what + QStringLiteral("中有一项无法解析，已跳过"),
+                                 QStringLiteral("第 %1 项: ").arg(i + 1) + e.message());
+            }
+        }
+        json.insert(key, QJsonArray());
+        return items;
+    }
+    return items;
+}
+}  // namespace record
 
 // One assistant as every Scripts page sees it.
 struct ScriptModel {
@@ -145,8 +180,12 @@ struct AssistantListResponse {
     qint64 pageSize = 0;
     qint64 totalPages = 1;
 
-    static AssistantListResponse fromJson(const QJsonObject& json) {
-        return record::fromJson<AssistantListResponse>(json);
+    static AssistantListResponse fromJson(QJsonObject json) {
+        QList<AssistantItem> items = record::takeReadableEntries<AssistantItem>(
+            json, {"assistants"}, QStringLiteral("辅助列表"));
+        AssistantListResponse page = record::fromJson<AssistantListResponse>(json);
+        page.items = std::move(items);
+        return page;
     }
 
     static QString typeName() { return QStringLiteral("AssistantListResponse"); }
@@ -290,8 +329,12 @@ struct UserAssistantListResponse {
     qint64 pageSize = 0;
     qint64 totalPages = 0;
 
-    static UserAssistantListResponse fromJson(const QJsonObject& json) {
-        return record::fromJson<UserAssistantListResponse>(json);
+    static UserAssistantListResponse fromJson(QJsonObject json) {
+        QList<UserAssistantItem> items = record::takeReadableEntries<UserAssistantItem>(
+            json, {"items", "assistants"}, QStringLiteral("我的辅助"));
+        UserAssistantListResponse page = record::fromJson<UserAssistantListResponse>(json);
+        page.items = std::move(items);
+        return page;
     }
 
     static QString typeName() { return QStringLiteral("UserAssistantListResponse"); }

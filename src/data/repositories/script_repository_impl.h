@@ -27,7 +27,8 @@ public:
     QCoro::Task<Result<void>> addToMyScripts(QString userId, QString scriptId) override;
     QCoro::Task<Result<QList<ScriptModel>>> getMyScripts() override;
     QCoro::Task<Result<QString>> downloadScript(QString id, ProgressCallback onProgress,
-                                                std::optional<QString> username) override;
+                                                std::optional<QString> username,
+                                                std::shared_ptr<CancelToken> cancel = {}) override;
     std::optional<QString> getScriptLocalPath(const QString& id) override;
     QCoro::Task<Result<void>> startScript(QString id) override;
     QCoro::Task<Result<void>> deleteScript(QString id) override;

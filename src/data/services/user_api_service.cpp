@@ -50,9 +50,21 @@ Failure UserApiService::convertToFailure(qint64 code, const QString& message) {
     return ServerFailure(fixed + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')'));
 }
 
-QCoro::Task<Result<void>> UserApiService::post(QString path, QJsonObject body, QString prefix) {
+Failure UserApiService::convertSendCodeFailure(qint64 code, const QString& message) {
+    const Failure mapped = convertToFailure(code, message);
+    const bool requestFormat = code >= 1001 && code <= 1003;
+    const bool inNoTable = mapped.message() == ApiErrorMessage::getMessage(code) +
+                                                   QStringLiteral(" (") + QString::number(code) +
+                                                   QLatin1Char(')');
+    if ((requestFormat || inNoTable) && !message.trimmed().isEmpty())
+        return requestFormat ? ValidationFailure(message) : ServerFailure(message);
+    return mapped;
+}
+
+QCoro::Task<Result<void>> UserApiService::post(QString path, QJsonObject body, QString prefix,
+                                               CodeMapper mapCode) {
     co_return co_await call<void>(request("POST", std::move(path), std::move(body)),
-                                  std::move(prefix), &UserApiService::convertToFailure, {});
+                                  std::move(prefix), mapCode, {});
 }
 
 QCoro::Task<Result<void>> UserApiService::sendPhoneCode(CaptchaAnswer captcha, QString phone) {
@@ -61,7 +73,8 @@ QCoro::Task<Result<void>> UserApiService::sendPhoneCode(CaptchaAnswer captcha, Q
                            {QStringLiteral("captcha_code"), captcha.captchaCode},
                            {QStringLiteral("scene"), QStringLiteral("bind")}};
     co_return co_await post(ApiConstants::sendPhoneCode, body,
-                            QStringLiteral("发送手机验证码失败: "));
+                            QStringLiteral("发送手机验证码失败: "),
+                            &UserApiService::convertSendCodeFailure);
 }
 
 QCoro::Task<Result<void>> UserApiService::sendEmailCode(CaptchaAnswer captcha, QString email) {
@@ -69,7 +82,8 @@ QCoro::Task<Result<void>> UserApiService::sendEmailCode(CaptchaAnswer captcha, Q
                            {QStringLiteral("captcha_id"), captcha.captchaId},
                            {QStringLiteral("captcha_code"), captcha.captchaCode}};
     co_return co_await post(ApiConstants::sendEmailCode, body,
-                            QStringLiteral("发送邮箱验证码失败: "));
+                            QStringLiteral("发送邮箱验证码失败: "),
+                            &UserApiService::convertSendCodeFailure);
 }
 
 QCoro::Task<Result<void>> UserApiService::bindPhone(QString phone, QString code) {

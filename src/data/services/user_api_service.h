@@ -28,9 +28,14 @@ public:
 
     // Mostly fixed texts; the envelope's message is used only for 9001–9003 and 429xx.
     static Failure convertToFailure(qint64 code, const QString& message);
+    // Sending a verification code: a refusal the table has no words of its own for (a request
+    // format code 1001-1003, or a code in no table) shows the service's own message, which says
+    // what it refused, instead of the bare "参数错误 (1001)"; every other code as the table says.
+    static Failure convertSendCodeFailure(qint64 code, const QString& message);
 
 private:
-    QCoro::Task<Result<void>> post(QString path, QJsonObject body, QString prefix);
+    QCoro::Task<Result<void>> post(QString path, QJsonObject body, QString prefix,
+                                   CodeMapper mapCode = &UserApiService::convertToFailure);
 };
 
 }  // namespace tarnwick

@@ -60,11 +60,20 @@ SingleInstance::Role SingleInstance::claim() {
         listen();
         return Role::Primary;
     }
-    if (!askPrimaryToShow()) AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+    const Contact contact = askPrimaryToShow();
+    // Nobody listens: the lock outlived its client. Removing it fails while a live process
+    // holds it (the lock file is locked by the system too), so a running client keeps its own.
+    if (contact == Contact::Nobody && _lock->removeStaleLockFile() && _lock->tryLock(0)) {
+        AppLogger::error(QStringLiteral("单实例锁已失效，已重新获取"), _lock->fileName());
+        listen();
+        return Role::Primary;
+    }
+    if (contact != Contact::Shown)
+        AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
     return Role::Secondary;
 }
 
-bool SingleInstance::askPrimaryToShow() {
+SingleInstance::Contact SingleInstance::askPrimaryToShow() {
 #ifdef Q_OS_WIN
     // The running client may take the foreground when it answers.
     AllowSetForegroundWindow(ASFW_ANY);
@@ -76,15 +85,15 @@ bool SingleInstance::askPrimaryToShow() {
         socket.connectToServer(_name);
         if (socket.waitForConnected(500)) {
             socket.write(kShowRequest);
-            if (!socket.waitForBytesWritten(1000)) return false;
+            if (!socket.waitForBytesWritten(1000)) return Contact::NoAnswer;
             QByteArray answer;
             while (!answer.contains('\n') && socket.waitForReadyRead(2000))
                 answer += socket.readAll();
-            return answer == kShownAnswer;
+            return answer == kShownAnswer ? Contact::Shown : Contact::NoAnswer;
         }
         QThread::msleep(50);
     }
-    return false;
+    return Contact::Nobody;
 }
 
 void SingleInstance::listen() {

@@ -12,7 +12,9 @@ namespace tarnwick {
 // the preferences and listens on a local socket named after the user and that file; a later
 // start finds the lock taken, asks the running client through the socket to bring its window
 // to the front, and ends. A lock or socket left by a client that crashed does not count: the
-// lock names a process that is gone, and the socket is replaced.
+// lock names a process that is gone, and the socket is replaced. A lock that names nobody
+// (empty or garbage, as a power cut leaves it) is judged stale when no client listens on the
+// socket: a running client listens from the moment it holds the lock.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +34,8 @@ public:
     QString serverName() const { return _name; }
 
 private:
-    bool askPrimaryToShow();
+    enum class Contact { Shown, NoAnswer, Nobody };
+    Contact askPrimaryToShow();
     void listen();
 
     QString _name;

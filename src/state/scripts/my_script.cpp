@@ -111,6 +111,11 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
                           {QStringLiteral("reason"), QStringLiteral("not_logged_in")}});
         co_return QStringLiteral("请先登录");
     }
+    // A start belongs to the session it began in: signing out (or an expired sign-in) ends it,
+    // the download included, and nothing is started or recorded for nobody afterwards.
+    const auto session = std::make_shared<CancelToken>();
+    onSessionEnd(_container, session.get(), [token = session.get()] { token->cancel(); });
+    const QString ended = QStringLiteral("已退出登录，已停止启动辅助");
     const auto repository = _container.read(scriptRepositoryProvider);
     bool present = false;
     try {
@@ -120,9 +125,11 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
         present = false;
     }
     if (!self) co_return std::nullopt;
+    if (session->isCancelled()) co_return ended;
     if (!present) {
-        if (auto failure = co_await _downloadForRun(scriptId)) co_return failure;
+        if (auto failure = co_await _downloadForRun(scriptId, session)) co_return failure;
         if (!self) co_return std::nullopt;
+        if (session->isCancelled()) co_return ended;
     }
     const auto started = co_await repository->startScript(scriptId);
     if (!self) co_return std::nullopt;
@@ -149,21 +156,25 @@ void MyScript::setProgress(const QString& id, std::optional<DownloadProgress> pr
     setState(next);
 }
 
-QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(QString scriptId) {
+QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
+    QString scriptId, std::shared_ptr<CancelToken> session) {
     QPointer<MyScript> self(this);
     setProgress(scriptId, DownloadProgress{scriptId, 0, 1, true, false, std::nullopt});
     const auto auth = _container.read(authProvider);
     const std::optional<QString> username =
         auth->state().user ? std::optional<QString>(auth->state().user->username) : std::nullopt;
-    const ScriptRepository::ProgressCallback onProgress = [self, scriptId](qint64 received,
-                                                                           qint64 total) {
-        if (self)
+    const ScriptRepository::ProgressCallback onProgress = [self, scriptId, session](qint64 received,
+                                                                                    qint64 total) {
+        if (self && !session->isCancelled())
             self->setProgress(
                 scriptId, DownloadProgress{scriptId, received, total, true, false, std::nullopt});
     };
     const auto repository = _container.read(scriptRepositoryProvider);
-    const auto result = co_await repository->downloadScript(scriptId, onProgress, username);
+    const auto result =
+        co_await repository->downloadScript(scriptId, onProgress, username, session);
     if (!self) co_return std::nullopt;
+    // The session ended meanwhile: its state is gone, and so is the download.
+    if (session->isCancelled()) co_return QStringLiteral("已退出登录，下载已取消");
     if (result.isFailure()) {
         AppLogger::error(QStringLiteral("下载辅助失败: ") + result.failure().message());
         setProgress(scriptId,

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "datasources/script_downloader.h"
+#include "http/http_types.h"
 #include "models/script_models.h"
 #include "provider_container.h"
 #include "record.h"
@@ -79,7 +80,8 @@ private:
     void setState(MyScriptState state);
     std::optional<ScriptModel> _findScriptById(const QString& id) const;
     QCoro::Task<std::optional<QString>> runStart(QString scriptId);
-    QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId);
+    QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId,
+                                                        std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);
     void setProgress(const QString& id, std::optional<DownloadProgress> progress);
     void reloadCatalogIds();

@@ -1,5 +1,6 @@
 #include "scripts/script_list.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,8 +33,28 @@ QCoro::Task<> ScriptList::loadMyScriptsThenData() {
     ScriptListState loading = _state;
     loading.isLoading = true;
     setState(loading);
-    co_await loadMyScripts();
+    // The library's ids come first, so the cards show at once whether they are in the library;
+    // a library that has not answered within kLibraryIdsWait does not hold the catalog back
+    // (the ids mark the cards whenever they arrive).
+    _libraryIdsPending = true;
+    startDetached(loadMyScriptsAndSettle(), QStringLiteral("加载我的辅助失败"));
+    const auto step = std::chrono::milliseconds(20);
+    for (auto waited = std::chrono::milliseconds(0);
+         self && _libraryIdsPending && waited < kLibraryIdsWait; waited += step)
+        co_await QCoro::sleepFor(step);
     if (self) co_await loadData();
+}
+
+QCoro::Task<> ScriptList::loadMyScriptsAndSettle() {
+    QPointer<ScriptList> self(this);
+    std::exception_ptr error;
+    try {
+        co_await loadMyScripts();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) _libraryIdsPending = false;
+    if (error) std::rethrow_exception(error);
 }
 
 void ScriptList::setState(ScriptListState state) {

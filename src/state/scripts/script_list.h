@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QSet>
+#include <chrono>
 #include <optional>
 
 #include "models/script_models.h"
@@ -69,15 +70,20 @@ public:
     void clearError();
     void resetState();
 
+    // How long the first catalog load waits for the library's ids before it starts anyway.
+    static constexpr std::chrono::milliseconds kLibraryIdsWait{3000};
+
 Q_SIGNALS:
     void stateChanged();
 
 private:
     void setState(ScriptListState state);
     QCoro::Task<> loadMyScriptsThenData();
+    QCoro::Task<> loadMyScriptsAndSettle();
 
     ProviderContainer& _container;
     ScriptListState _state;
+    bool _libraryIdsPending = false;
 };
 
 // The catalog's tags, fetched once; empty when the fetch failed.

@@ -1,5 +1,6 @@
 #include "update/update_notifier.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include "app_constants.h"
@@ -32,7 +33,12 @@ qint64 UpdateNotifier::versionCodeOf(const QString& buildNumber) {
 }
 
 QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForUpdate() {
-    if (_state.isChecking) co_return std::nullopt;
+    const CheckOutcome outcome = co_await checkForUpdateWithReason();
+    co_return outcome.response;
+}
+
+QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReason() {
+    if (_state.isChecking) co_return CheckOutcome{std::nullopt, std::nullopt, true};
     QPointer<UpdateNotifier> self(this);
     const auto api = _api;
     UpdateState checking = _state;
@@ -49,22 +55,22 @@ QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForU
     } catch (...) {
         error = describeException(std::current_exception());
     }
-    if (!self) co_return std::nullopt;
+    if (!self) co_return CheckOutcome{};
     UpdateState done = _state;
     done.isChecking = false;
     if (!answer) {
         AppLogger::error(QStringLiteral("检查更新异常"), error);
         setState(done);
-        co_return std::nullopt;
+        co_return CheckOutcome{std::nullopt, QStringLiteral("未知错误")};
     }
     if (answer->isFailure()) {
         AppLogger::error(QStringLiteral("检查更新失败: ") + answer->failure().message());
         setState(done);
-        co_return std::nullopt;
+        co_return CheckOutcome{std::nullopt, answer->failure().message()};
     }
     done.updateInfo = answer->value();
     setState(done);
-    co_return answer->value();
+    co_return CheckOutcome{answer->value(), std::nullopt};
 }
 
 QCoro::Task<> UpdateNotifier::startDownload() {
@@ -136,6 +142,16 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     failed.isInstalling = false;
     failed.errorMessage = result.failure().message();
     setState(failed);
+}
+
+QCoro::Task<> UpdateNotifier::retryInstall() {
+    if (_state.isInstalling || _state.isDownloading) co_return;
+    if (_state.downloadedFilePath && QFileInfo(*_state.downloadedFilePath).isFile()) {
+        co_await installUpdate();
+        co_return;
+    }
+    resetDownload();
+    co_await startDownload();
 }
 
 // GCC 12 at -O2 wrongly reports the copied optional record as maybe uninitialised.

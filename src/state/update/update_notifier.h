@@ -25,10 +25,20 @@ public:
     const UpdateState& state() const { return _state; }
 
     QCoro::Task<std::optional<ClientVersionCheckResponse>> checkForUpdate();
+    // The check as the version dialog needs it: the answer, or why there is none.
+    struct CheckOutcome {
+        std::optional<ClientVersionCheckResponse> response;
+        std::optional<QString> failure;  // the reason, in the user's words
+        bool busy = false;               // another check was under way
+    };
+    QCoro::Task<CheckOutcome> checkForUpdateWithReason();
     QCoro::Task<> startDownload();
     void cancelDownload();
     void resetDownload();
     QCoro::Task<> installUpdate();
+    // After a failed install: starts the verified installer again, or downloads it again when
+    // the file is gone (the dialog then installs it once it is verified).
+    QCoro::Task<> retryInstall();
     void dismissUpdate();
     // True when `found` is an optional update of the version "跳过此版本" was pressed for.
     bool wasSkipped(const ClientVersionCheckResponse& found) const;

@@ -45,6 +45,11 @@ void ElidedLabel::relayout() const {
     QString flat = all;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, font());
+    // A word longer than the box (a run of characters without a break) is broken anywhere:
+    // otherwise it would fill one line far past the box and be cut through its glyphs.
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
     layout.beginLayout();
     for (int i = 0; i < _maxLines; ++i) {
         QTextLine line = layout.createLine();

@@ -28,7 +28,8 @@ DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
     DialogFrame::Look look;
     look.title = response.forceUpdate
                      ? QStringLiteral("需要更新")
-                     : QStringLiteral("发现新版本 ") + response.latestVersion.value_or(QString());
+                     : QStringLiteral("发现新版本 ") +
+                           boundedText(response.latestVersion.value_or(QString()), 40);
     look.icon = response.forceUpdate ? QStringLiteral("refresh-cw") : QStringLiteral("download");
     look.iconColour = AppColors::primary;
     look.iconSize = 24;
@@ -39,7 +40,9 @@ DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
     return look;
 }
 
-QString releaseDate(const QString& text) {
+QString releaseDate(const QString& received) {
+    // The service's words, without controls that would turn the rest of the line around.
+    const QString text = boundedText(received, 40);
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
     if (!at.isValid()) {
@@ -137,8 +140,12 @@ void UpdateDialog::pressPrimary() {
     const UpdateState& s = _notifier->state();
     if (s.isDownloading) {
         _notifier->cancelDownload();
-    } else if (s.isDownloaded || s.isInstalling) {
+    } else if (s.isInstalling) {
         return;
+    } else if (s.isDownloaded) {
+        // The installer did not start: it may be started again (or fetched again if it went).
+        if (s.errorMessage)
+            startDetached(_notifier->retryInstall(), QStringLiteral("安装更新失败"));
     } else if (!s.errorMessage) {
         if (_response.downloadUrl.value_or(QString()).isEmpty()) {
             reject();
@@ -176,7 +183,7 @@ void UpdateDialog::refresh() {
         _primary->setText(QStringLiteral("取消下载"));
         role = QStringLiteral("quiet");
         _primary->setEnabled(true);
-    } else if (s.isDownloaded || s.isInstalling) {
+    } else if (s.isInstalling || (s.isDownloaded && !s.errorMessage)) {
         _primary->setText(QStringLiteral("正在安装..."));
         _primary->setEnabled(false);
     } else {
@@ -283,8 +290,19 @@ QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container) 
     const int result = co_await dialog->result();
     if (result != 2) co_return;
     const auto notifier = container.read(updateNotifierProvider);
-    const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
+    const UpdateNotifier::CheckOutcome outcome = co_await notifier->checkForUpdateWithReason();
     if (!window) co_return;
+    // A check that failed is no news of being up to date: it says so, with the reason.
+    if (outcome.busy) {
+        ToastHelper::show(window, QStringLiteral("正在检查更新，请稍候"));
+        co_return;
+    }
+    if (outcome.failure) {
+        ToastHelper::showError(
+            window, QStringLiteral("检查更新失败：") + boundedText(*outcome.failure, 200));
+        co_return;
+    }
+    const std::optional<ClientVersionCheckResponse>& found = outcome.response;
     if (!found || !found->hasUpdate) {
         ToastHelper::showSuccess(window, QStringLiteral("当前已是最新版本"));
         co_return;

@@ -155,6 +155,7 @@ void MyScriptPage::refresh() {
     else
         _emptyView->setTexts(QStringLiteral("没有找到匹配的辅助"),
                              QStringLiteral("请尝试使用其他关键词搜索"));
+    if (state.errorMessage) _errorView->setMessage(*state.errorMessage);
     _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
 }
 

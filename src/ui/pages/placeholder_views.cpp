@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/server_text.h"
 #include "controls/spinner.h"
 #include "theme/app_colors.h"
 #include "theme/lucide_icons.h"
@@ -43,9 +44,13 @@ ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent) : QWidget(p
     column->addStretch();
     column->addWidget(mutedIcon(QStringLiteral("wifi-off"), 80, this), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(textLine(QStringLiteral("网络连接失败"), "placeholderTitle", this));
+    _title = textLine(QStringLiteral("网络连接失败"), "placeholderTitle", this);
+    column->addWidget(_title);
     column->addSpacing(8);
-    column->addWidget(textLine(QStringLiteral("请检查网络设置后重试"), "placeholderLine", this));
+    _line = textLine(QStringLiteral("请检查网络设置后重试"), "placeholderLine", this);
+    _line->setTextFormat(Qt::PlainText);
+    _line->setWordWrap(true);
+    column->addWidget(_line);
     column->addSpacing(24);
     _retry = new QPushButton(QStringLiteral("重新加载"), this);
     _retry->setProperty("role", QStringLiteral("primary"));
@@ -55,6 +60,23 @@ ErrorView::ErrorView(std::function<void()> onRetry, QWidget* parent) : QWidget(p
     });
     column->addWidget(_retry, 0, Qt::AlignHCenter);
     column->addStretch();
+}
+
+void ErrorView::setMessage(const QString& message) {
+    // The network's own failures say so in their words ("网络连接失败", "网络连接超时",
+    // "网络错误: ..."); everything else is the service answering wrongly or refusing.
+    const bool network = message.isEmpty() || message.contains(QStringLiteral("网络"));
+    _title->setText(network ? QStringLiteral("网络连接失败") : QStringLiteral("加载失败"));
+    _line->setText(network ? QStringLiteral("请检查网络设置后重试") : boundedText(message, 300));
+    setAccessibleDescription(_line->text());
+}
+
+QString ErrorView::title() const {
+    return _title->text();
+}
+
+QString ErrorView::line() const {
+    return _line->text();
 }
 
 EmptyView::EmptyView(const QString& iconFile, int iconSize, const QString& title,

@@ -18,16 +18,23 @@ public:
     explicit LoadingView(QWidget* parent = nullptr);
 };
 
-// Offline icon, "网络连接失败", "请检查网络设置后重试" and "重新加载". The failure's own words are
-// not shown.
+// Offline icon, "网络连接失败", "请检查网络设置后重试" and "重新加载" for a failure of the network.
+// Any other failure (a malformed or oversized answer, a refusal of the service) is not called a
+// network failure: the title reads "加载失败" and the line gives the failure's own words.
 class ErrorView : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorView(std::function<void()> onRetry, QWidget* parent = nullptr);
     QPushButton* retryButton() const { return _retry; }
+    // The failure's message, as the notifier holds it.
+    void setMessage(const QString& message);
+    QString title() const;
+    QString line() const;
 
 private:
     QPushButton* _retry;
+    QLabel* _title;
+    QLabel* _line;
 };
 
 // A muted icon above a title and a line of advice.

@@ -120,6 +120,7 @@ void ScriptListPage::refresh() {
         _filtered = std::move(inputs);
     }
 
+    if (state.errorMessage) _errorView->setMessage(*state.errorMessage);
     _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
 }
 

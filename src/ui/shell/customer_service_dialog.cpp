@@ -18,6 +18,11 @@
 namespace tarnwick {
 
 namespace {
+// The widest a button label from the service may be drawn, in pixels.
+constexpr int kLongestButtonText = 240;
+}  // namespace
+
+namespace {
 const QString kDescription = QStringLiteral("system.customer_service.description");
 const QString kButtonName = QStringLiteral("system.customer_service.button_name");
 const QString kUrl = QStringLiteral("system.customer_service.url");
@@ -106,7 +111,13 @@ void CustomerServiceDialog::rebuild() {
     if (!_config->value(kUrl).isEmpty()) {
         const QString label = _config->state().contains(kButtonName) ? _config->value(kButtonName)
                                                                      : QStringLiteral("联系客服");
-        auto* contactButton = new QPushButton(label, card());
+        // The service's label, elided to a button's width: a long one must not stretch the
+        // dialog past the window. The whole label (bounded) stays in the tooltip.
+        auto* contactButton = new QPushButton(card());
+        const QString shown = boundedText(label, 200);
+        contactButton->setText(
+            contactButton->fontMetrics().elidedText(shown, Qt::ElideRight, kLongestButtonText));
+        if (contactButton->text() != shown) contactButton->setToolTip(shown);
         contactButton->setProperty("role", QStringLiteral("primary"));
         setDefaultButton(contactButton);
         connect(contactButton, &QPushButton::clicked, this, [this] { contact(); });
@@ -120,7 +131,11 @@ void CustomerServiceDialog::contact() {
     const std::optional<QUrl> url = openableLink(_config->value(kUrl));
     QPointer<QWidget> context = parentWidget();
     reject();
-    if (!url) return;
+    if (!url) {
+        // Refused as a link (no http or https page): said, not swallowed.
+        if (context) ToastHelper::show(context, QStringLiteral("客服链接无效，无法打开"));
+        return;
+    }
     if (!_opener->open(*url) && context)
         ToastHelper::show(context, QStringLiteral("无法打开客服链接"));
 }

@@ -100,6 +100,18 @@ QCoro::Task<> TrayService::onLeftMouseDown() {
     }
 }
 
+QCoro::Task<> TrayService::chooseMenuItem(QString key) {
+    co_await onMenuItem(std::move(key));
+}
+
+void TrayService::release() {
+    _initialized = false;
+    _icon.reset();
+    _window.reset();
+    _paths.reset();
+    _processes.reset();
+}
+
 QCoro::Task<> TrayService::onMenuItem(QString key) {
     if (key == QLatin1String("show")) {
         co_await showWindow();

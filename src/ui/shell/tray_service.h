@@ -31,6 +31,12 @@ public:
     QCoro::Task<> quit();
     // Ends the process with `code`, touching neither icon nor window.
     void exitProcess(int code);
+    // What the tray listener does for a menu item ("show", "quit"; other keys are ignored).
+    QCoro::Task<> chooseMenuItem(QString key);
+    // Lets go of the icon, its menu and the platform pieces. Called once the event loop has
+    // ended and before the application object goes: the icon and its menu are widgets, and this
+    // singleton would otherwise destroy them after the application, in the exit handlers.
+    void release();
 
     bool isInitialized() const { return _initialized; }
     static QList<TrayMenuItem> menuItems();

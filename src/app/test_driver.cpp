@@ -1,0 +1,103 @@
+#include "test_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "detached_task.h"
+#include "shell/tray_service.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tarnwick {
+
+namespace {
+// Visible on screen: the widget and every ancestor shown.
+bool isShown(const QWidget* w) {
+    return w->isVisible() && w->window()->isVisible();
+}
+
+template <class W>
+W* findShown(const QString& name, bool (*matches)(const W*, const QString&)) {
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* candidate = qobject_cast<W*>(w);
+        if (candidate && isShown(candidate) && candidate->isEnabled() && matches(candidate, name))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool buttonNamed(const QAbstractButton* b, const QString& name) {
+    return b->text() == name || b->accessibleName() == name;
+}
+bool fieldNamed(const QLineEdit* e, const QString& name) {
+    return e->accessibleName() == name;
+}
+}  // namespace
+
+void TestDriver::startIfAsked(QObject* parent) {
+#ifdef Q_OS_UNIX
+    if (qEnvironmentVariableIsSet("TARNWICK_TEST_DRIVER")) new TestDriver(parent);
+#else
+    Q_UNUSED(parent);
+#endif
+}
+
+TestDriver::TestDriver(QObject* parent) : QObject(parent) {
+#ifdef Q_OS_UNIX
+    _notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(_notifier, &QSocketNotifier::activated, this, &TestDriver::readCommands);
+#endif
+}
+
+void TestDriver::readCommands() {
+#ifdef Q_OS_UNIX
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        _notifier->setEnabled(false);  // the test closed its end
+        return;
+    }
+    _pending.append(buffer, n);
+    qsizetype end = 0;
+    while ((end = _pending.indexOf('\n')) >= 0) {
+        const QString command = QString::fromUtf8(_pending.left(end)).trimmed();
+        _pending.remove(0, end + 1);
+        if (command.isEmpty()) continue;
+        const bool done = run(command);
+        const QByteArray answer =
+            (done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) + command.toUtf8() +
+            '\n';
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+    }
+#endif
+}
+
+bool TestDriver::run(const QString& command) {
+    const QString verb = command.section(QLatin1Char(' '), 0, 0);
+    const QString rest = command.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("click")) {
+        QAbstractButton* button = findShown<QAbstractButton>(rest, &buttonNamed);
+        if (!button) return false;
+        button->click();
+        return true;
+    }
+    if (verb == QLatin1String("fill")) {
+        QLineEdit* field = findShown<QLineEdit>(rest.section(QLatin1Char(' '), 0, 0), &fieldNamed);
+        if (!field) return false;
+        field->setText(rest.section(QLatin1Char(' '), 1));
+        return true;
+    }
+    if (verb == QLatin1String("tray")) {
+        startDetached(TrayService::instance().chooseMenuItem(rest), QStringLiteral("托盘操作失败"));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace tarnwick::test {
+
+// The real client as its own process, offscreen, on a preferences folder of the test's. With
+// `driven` it takes commands on its standard input (see the client's TestDriver).
+struct ClientProcess {
+    struct Setup {
+        QString configDir;
+        // Nothing listens there by default: the start-up requests fail quietly.
+        QString gatewayUrl = QStringLiteral("http://127.0.0.1:9");
+        QString tempDir;  // the system's when empty
+        bool driven = false;
+    };
+
+    explicit ClientProcess(const Setup& setup) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), setup.configDir);
+        env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), setup.gatewayUrl);
+        env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        if (!setup.tempDir.isEmpty()) env.insert(QStringLiteral("TMPDIR"), setup.tempDir);
+        if (setup.driven) env.insert(QStringLiteral("TARNWICK_TEST_DRIVER"), QStringLiteral("1"));
+        // Tasks still waiting when the client quits (a load, a timer) are never resumed and their
+        // frames are not freed before the process ends; the leak check would turn that into a
+        // non-zero exit code. Memory errors are still reported (and fail the exit tests).
+        if (setup.driven)
+            env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(TARNWICK_CLIENT_PATH), {});
+    }
+    explicit ClientProcess(const QString& configDir) : ClientProcess(setupFor(configDir)) {}
+    static Setup setupFor(const QString& configDir) {
+        Setup setup;
+        setup.configDir = configDir;
+        return setup;
+    }
+    ~ClientProcess() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    // Waits for a line on standard output; false after `ms` without it.
+    bool waitFor(const QByteArray& line, int ms = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(line + '\n')) {
+            if (clock.hasExpired(ms)) return false;
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+            if (process.state() == QProcess::NotRunning) {
+                out += process.readAllStandardOutput();
+                return out.contains(line + '\n');
+            }
+        }
+        return true;
+    }
+
+    // Sends a command until the client carries it out (the control may not be on screen yet);
+    // false after `ms`.
+    bool command(const QString& text, int ms = 30000) {
+        const QByteArray line = text.toUtf8();
+        QElapsedTimer clock;
+        clock.start();
+        while (!clock.hasExpired(ms)) {
+            const qsizetype seen = out.size();
+            process.write(line + '\n');
+            process.waitForBytesWritten(1000);
+            QElapsedTimer answer;
+            answer.start();
+            while (!answer.hasExpired(5000)) {
+                const qsizetype ok = out.indexOf("ok " + line + '\n', seen);
+                if (ok >= 0) return true;
+                if (out.indexOf("missing " + line + '\n', seen) >= 0) break;
+                if (process.state() == QProcess::NotRunning) return false;
+                process.waitForReadyRead(100);
+                out += process.readAllStandardOutput();
+            }
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        return false;
+    }
+
+    // Waits for the process to end; its exit code, or -1 when it crashed or did not end.
+    int exitCode(int ms = 30000) {
+        if (!process.waitForFinished(ms) && process.state() != QProcess::NotRunning) return -1;
+        errors += process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QProcess process;
+    QByteArray out;
+    QByteArray errors;
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,116 @@
+// Every way out of the real client ends the process with exit code 0 and without a crash in the
+// exit handlers: the tray's "退出", the close flow's exit (what "直接退出" does), the installer started
+// after a verified update (optional and forced), a second start handing over to the first, and
+// quitting after a sign-out. The client runs as its own process against a local service and is
+// driven through its own controls.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "client_process.h"
+#include "service_fixture.h"
+
+using tarnwick::test::ClientProcess;
+using tarnwick::test::ServiceFixture;
+
+namespace {
+const QString kUser = QStringLiteral("exit01");
+const QString kPassword = QStringLiteral("secret1");
+
+enum class Way { TrayQuit, CloseAndQuit, Installer, ForcedInstaller, SecondStart, SignOutQuit };
+
+devservice::Options serviceOptions(Way way) {
+    devservice::Options o = ServiceFixture::quietOptions();
+    const bool update = way == Way::Installer || way == Way::ForcedInstaller;
+    o.latestCode = update ? 1000 : 1;  // the client is build 1: an update, or none
+    o.forceUpdate = way == Way::ForcedInstaller;
+    return o;
+}
+
+bool signIn(ClientProcess& client) {
+    return client.command(QStringLiteral("fill 用户名 ") + kUser, 60000) &&
+           client.command(QStringLiteral("fill 密码 ") + kPassword) &&
+           client.command(QStringLiteral("click 登录")) &&
+           // The main frame is up once its person button can be pressed.
+           client.command(QStringLiteral("click 个人中心"), 90000);
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestExitPaths : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyWayOutEndsWithZero_data() {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("tray 退出") << Way::TrayQuit;
+        QTest::newRow("main window closed: the close flow's exit") << Way::CloseAndQuit;
+        QTest::newRow("installer started") << Way::Installer;
+        QTest::newRow("forced update installed") << Way::ForcedInstaller;
+        QTest::newRow("second start hands over") << Way::SecondStart;
+        QTest::newRow("sign-out, then quit") << Way::SignOutQuit;
+    }
+    void everyWayOutEndsWithZero() {
+        QFETCH(Way, way);
+        ServiceFixture service(serviceOptions(way));
+        service.registerAccount(kUser, kPassword);
+        QTemporaryDir config, temp;
+        ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
+        setup.gatewayUrl = service.service->baseUrl();
+        setup.tempDir = temp.path();
+        setup.driven = true;
+        ClientProcess client(setup);
+        QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
+
+        switch (way) {
+            case Way::TrayQuit:
+                QVERIFY(client.command(QStringLiteral("tray quit")));
+                break;
+            case Way::CloseAndQuit:
+                // The main window's close button runs the close flow. An offscreen desktop has no
+                // notification area, so the flow skips the confirmation and carries out "exit"
+                // at once: the very step "直接退出" runs (pressing that button is covered in
+                // process by tst_close_and_settings).
+                QVERIFY(signIn(client));
+                QVERIFY(client.command(QStringLiteral("click 关闭")));
+                break;
+            case Way::Installer:
+            case Way::ForcedInstaller: {
+                // The update dialog comes after the first frame; the installer starts by itself
+                // once the download is verified, and the client ends.
+                QVERIFY(client.command(QStringLiteral("click 立即更新")));
+                QCOMPARE(client.exitCode(60000), 0);
+                QFile log(
+                    QDir(temp.path()).filePath(QStringLiteral("tarnwick-demo-installer.log")));
+                QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 10000);
+                break;
+            }
+            case Way::SecondStart: {
+                ClientProcess::Setup second = setup;
+                second.driven = false;
+                ClientProcess other(second);
+                QCOMPARE(other.exitCode(), 0);
+                QVERIFY(client.waitFor("window-raised", 10000));
+                QVERIFY(client.command(QStringLiteral("tray quit")));
+                break;
+            }
+            case Way::SignOutQuit:
+                QVERIFY(signIn(client));
+                QVERIFY(client.command(QStringLiteral("click 退出登录")));
+                QVERIFY(client.command(QStringLiteral("click 确定")));
+                // Back on the sign-in window, whose close button quits.
+                QVERIFY(client.command(QStringLiteral("fill 用户名 ") + kUser));
+                QVERIFY(client.command(QStringLiteral("click 关闭")));
+                break;
+        }
+        const int code = client.exitCode();
+        QVERIFY2(code == 0, client.errors.constData());
+        QVERIFY2(!client.errors.contains("退出时仍有窗口未释放"), client.errors.constData());
+        QVERIFY2(!client.errors.contains("AddressSanitizer"), client.errors.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExitPaths)
+#include "tst_exit_paths.moc"
