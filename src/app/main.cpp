@@ -29,6 +29,7 @@
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "single_instance.h"
+#include "system_theme_factory.h"
 #include "test_driver.h"
 #include "theme/app_theme.h"
 
@@ -42,6 +43,7 @@ QUrl gatewayBaseUrl() {
 }
 
 struct Application {
+    std::shared_ptr<SystemTheme> systemTheme;
     std::shared_ptr<SettingsPreferences> preferences;
     std::unique_ptr<ProviderContainer> container;
     ServiceGraph graph;
@@ -64,6 +66,7 @@ QCoro::Task<> startUp(Application& app) {
     platform.processes = std::make_shared<QtProcessRunner>();
     platform.urlOpener = std::make_shared<QtUrlOpener>();
     platform.clipboard = std::make_shared<QtClipboard>();
+    platform.systemTheme = app.systemTheme;
     platform.http.baseUrl = gatewayBaseUrl();
     app.graph = createProviderOverrides(*app.container, platform);
 
@@ -127,9 +130,11 @@ int main(int argc, char* argv[]) {
     if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
-    tarnwick::AppTheme::apply(qapp);
-
     tarnwick::Application app;
+    // The theme the system uses from the first frame on; the root view follows its changes.
+    app.systemTheme = tarnwick::makeSystemTheme();
+    tarnwick::AppTheme::apply(qapp, app.systemTheme->prefersDark());
+
     instance.onActivationRequest = [&app] {
         if (!app.root) return;  // still starting: the window shows itself
         tarnwick::startDetached(tarnwick::TrayService::instance().showWindow(),

@@ -10,6 +10,7 @@
 #include "detached_task.h"
 #include "event_bus.h"
 #include "infrastructure_providers.h"
+#include "platform/system_theme.h"
 #include "platform/url_opener.h"
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
@@ -64,6 +65,8 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPie
     container.overrideWithValue(preferencesProvider, platform.preferences);
     container.overrideWithValue(urlOpenerProvider, platform.urlOpener);
     if (platform.clipboard) container.overrideWithValue(clipboardProvider, platform.clipboard);
+    if (platform.systemTheme)
+        container.overrideWithValue(systemThemeProvider, platform.systemTheme);
     container.overrideWithValue(appUpdaterProvider,
                                 std::make_shared<AppUpdater>(platform.paths, platform.processes));
     return g;

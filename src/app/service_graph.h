@@ -24,6 +24,7 @@ class SecureDataService;
 class TokenManager;
 class UrlOpener;
 class Clipboard;
+class SystemTheme;
 class UserApiService;
 class UserRepositoryImpl;
 
@@ -35,6 +36,7 @@ struct PlatformPieces {
     std::shared_ptr<ProcessRunner> processes;
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
     HttpClientOptions http;  // the gateway base URL and the API's time-outs
 };
 

@@ -1,5 +1,6 @@
 #include "infrastructure_providers.h"
 
+#include "platform/system_theme.h"
 #include "platform/url_opener.h"
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
@@ -32,6 +33,10 @@ const Provider<UrlOpener> urlOpenerProvider(QStringLiteral("urlOpenerProvider"),
 const Provider<Clipboard> clipboardProvider(QStringLiteral("clipboardProvider"),
                                             MustBeInjected{u"Clipboard 需要在 main 中注入"},
                                             ProviderLifetime::KeepAlive);
+
+const Provider<SystemTheme> systemThemeProvider(QStringLiteral("systemThemeProvider"),
+                                                MustBeInjected{u"SystemTheme 需要在 main 中注入"},
+                                                ProviderLifetime::KeepAlive);
 
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {

@@ -15,6 +15,7 @@ class CaptchaApiService;
 class UserApiService;
 class UrlOpener;
 class Clipboard;
+class SystemTheme;
 
 // The shared long-lived objects. The first four have no usable default: start-up overrides
 // them with the instances of its service graph.
@@ -29,6 +30,8 @@ extern const Provider<AppUpdater> appUpdaterProvider;
 // The system's link opener, made at start-up.
 extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
+// The system's light or dark setting, made at start-up; without it the theme stays as set.
+extern const Provider<SystemTheme> systemThemeProvider;
 
 // Made from the ApiClient in the container.
 extern const Provider<CaptchaApiService> captchaApiServiceProvider;

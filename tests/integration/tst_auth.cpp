@@ -29,7 +29,10 @@ using test::await;
 
 namespace {
 const QString kUser = QStringLiteral("player01");
+const QString kOther = QStringLiteral("player02");
 const QString kPassword = QStringLiteral("Secret 123");
+const QString kLibrary = QStringLiteral("/api/v1/users/me/assistants");
+const QString kRefresh = QStringLiteral("/api/v1/auth/refresh");
 DeviceDescription thisDevice() {
     return {QStringLiteral("dev-1"), QStringLiteral("Windows电脑"), QStringLiteral("pc")};
 }
@@ -40,6 +43,18 @@ devservice::ScriptedAnswer json(int status, const char* body, int delayMs = 0) {
     a.body = body;
     a.delayMs = delayMs;
     return a;
+}
+
+// A call of the signed-in user's session, sent at once; `done` turns true when it has ended.
+QCoro::Task<> sessionCall(std::shared_ptr<ApiClient> api, std::shared_ptr<bool> done) {
+    const QString path = kLibrary;
+    const QList<QPair<QString, QString>> noQuery;
+    try {
+        co_await api->http().get(path, noQuery);
+    } catch (...) {
+        // Refused or failed: what matters here is what it did to the tokens.
+    }
+    *done = true;
 }
 
 // The client as start-up wires it, around one local service.
@@ -279,6 +294,92 @@ private Q_SLOTS:
         await(std::move(refresh));
         QCOMPARE(c.auth().state().status, AuthStatus::guest);
         QCOMPARE(c.auth().state().user, std::nullopt);
+    }
+
+    // An answer that arrives for a session that has ended (signed out, or another user signed
+    // in) is dropped: a late renewal neither brings the signed-out user back nor replaces or
+    // clears the next user's tokens, and a late refusal renews and re-sends nothing.
+    void lateAnswerOfAnEndedSession_data() {
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<bool>("otherSignsIn");
+        QTest::newRow("renewed after the sign-out") << QStringLiteral("renewed") << false;
+        QTest::newRow("renewal refused after the sign-out") << QStringLiteral("refused") << false;
+        QTest::newRow("renewed after another user signed in") << QStringLiteral("renewed") << true;
+        QTest::newRow("renewal refused after another user signed in")
+            << QStringLiteral("refused") << true;
+        QTest::newRow("token refused after another user signed in")
+            << QStringLiteral("token refused") << true;
+    }
+    void lateAnswerOfAnEndedSession() {
+        QFETCH(QString, late);
+        QFETCH(bool, otherSignsIn);
+        Client c;
+        c.f.registerAccount(kUser, kPassword);
+        c.f.registerAccount(kOther, kPassword);
+        QVERIFY(c.signIn());
+        const auto done = std::make_shared<bool>(false);
+        std::optional<QCoro::Task<>> call;
+        if (late == QLatin1String("token refused")) {
+            // The call is answered, late, with a refusal of its token.
+            c.f.service->script(QStringLiteral("GET"), kLibrary,
+                                json(200, R"({"code":2002,"message":"登录已过期"})", 3000));
+            call.emplace(sessionCall(c.f.api, done));
+            QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibrary).size(), 1);
+            await(c.auth().logout());
+        } else {
+            // The sign-out is on its way when the call's token is refused; the renewal that
+            // follows is held open until the session has ended.
+            c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"),
+                                json(200, R"({"code":0,"message":"ok","data":null})", 1000));
+            c.f.service->script(QStringLiteral("GET"), kLibrary,
+                                json(200, R"({"code":2002,"message":"登录已过期"})"));
+            c.f.service->script(
+                QStringLiteral("POST"), kRefresh,
+                late == QLatin1String("renewed")
+                    ? json(200,
+                           R"({"code":0,"message":"ok","data":{"access_token":"late-access",)"
+                           R"("refresh_token":"late-refresh","expires_at":"2099-01-01T00:00:00Z"}})",
+                           3500)
+                    : json(401, R"({"code":2003,"message":"登录无效"})", 3500));
+            auto signOut = c.auth().logout();
+            QTRY_COMPARE(
+                c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"))
+                    .size(),
+                1);
+            call.emplace(sessionCall(c.f.api, done));
+            QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("POST"), kRefresh).size(), 1);
+            await(std::move(signOut));
+        }
+        QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
+        QCOMPARE(await(c.f.tokens->getAccessToken()), std::nullopt);
+        std::optional<QString> nextAccess, nextRefresh;
+        if (otherSignsIn) {
+            const Credentials other{kOther, kPassword, false, false};
+            QVERIFY(await(c.auth().login(other, thisDevice())));
+            nextAccess = await(c.f.tokens->getAccessToken());
+            nextRefresh = await(c.f.tokens->getRefreshToken());
+            QVERIFY(nextAccess && nextRefresh);
+        }
+        // Only now does the ended session's answer arrive.
+        QVERIFY2(!*done, "the late answer came before the session had ended");
+        await(std::move(*call));
+        QTest::qWait(100);
+
+        QCOMPARE(c.f.events, QStringList());
+        QCOMPARE(await(c.f.tokens->getAccessToken()), nextAccess);
+        QCOMPARE(await(c.f.tokens->getRefreshToken()), nextRefresh);
+        QCOMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibrary).size(), 1);
+        QCOMPARE(c.f.service->requestsTo(QStringLiteral("POST"), kRefresh).size(),
+                 late == QLatin1String("token refused") ? 0 : 1);
+        if (otherSignsIn) {
+            QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
+            QCOMPARE(c.auth().state().user->username, kOther);
+        } else {
+            // The next start does not find the signed-out user either.
+            const auto stored = await(c.repository->getStoredUser());
+            QVERIFY(stored.isSuccess());
+            QCOMPARE(stored.value(), std::nullopt);
+        }
     }
 
     void restoreWithoutTokensEndsInGuest() {

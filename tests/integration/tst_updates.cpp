@@ -199,23 +199,45 @@ private Q_SLOTS:
             accepted ? 1 : 0);
     }
 
-    void unknownTotalKeepsProgressAtZero() {
+    // A chunked answer carries no length: the size the service announced stands in for the
+    // total; without one nothing is reported until the end. Never more than 1.
+    void progressWithoutLength_data() {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("movesOnTheWay");
+        QTest::newRow("no size announced") << qint64(-1) << true << false;
+        QTest::newRow("the size announced") << qint64(300) << true << true;
+        QTest::newRow("a smaller size announced") << qint64(100) << false << true;
+    }
+    void progressWithoutLength() {
+        QFETCH(qint64, announced);
+        QFETCH(bool, accepted);
+        QFETCH(bool, movesOnTheWay);
         Updates u;
-        devservice::ScriptedAnswer chunked = answer(200, QByteArray(200000, 'z'));
+        // Trickled, so progress reports come on the way (at most every 100 ms).
+        devservice::ScriptedAnswer chunked = answer(200, QByteArray(300, 'z'));
         chunked.chunked = true;
+        chunked.trickleMs = 5;
         chunked.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
         QList<double> reported;
+        const std::optional<qint64> size =
+            announced < 0 ? std::nullopt : std::optional<qint64>(announced);
+        test::StderrCapture err;
         // An offer always carries a digest: without one nothing is downloaded.
         const QString sha256 = QString::fromLatin1(
-            QCryptographicHash::hash(QByteArray(200000, 'z'), QCryptographicHash::Sha256).toHex());
+            QCryptographicHash::hash(QByteArray(300, 'z'), QCryptographicHash::Sha256).toHex());
         const auto r = await(u.updater->download(
             u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, sha256,
-            std::nullopt, [&](double p) { reported << p; }));
-        QVERIFY(r.isSuccess());
-        // Nothing is reported while the total is unknown; at most the completion itself.
-        QVERIFY(std::all_of(reported.begin(), reported.end(), [](double p) { return p == 1.0; }));
-        QCOMPARE(QFileInfo(r.value()).size(), 200000);
+            size, [&](double p) { reported << p; }));
+        QCOMPARE(r.isSuccess(), accepted);
+        if (accepted) QCOMPARE(QFileInfo(r.value()).size(), 300);
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QVERIFY(std::all_of(reported.begin(), reported.end(),
+                            [](double p) { return p >= 0.0 && p <= 1.0; }));
+        const bool moved = std::any_of(reported.begin(), reported.end(),
+                                       [](double p) { return p > 0.0 && p < 1.0; });
+        QCOMPARE(moved, movesOnTheWay);
     }
 
     void cancelShowsDownloadCancelled() {

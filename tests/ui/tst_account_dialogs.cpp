@@ -266,22 +266,59 @@ private Q_SLOTS:
         QCOMPARE(**result, false);
     }
 
-    // The code field takes digits only and keeps the digits of a pasted sentence.
-    void codeFieldTakesDigits() {
+    // The code field takes any 6 characters, digits or not, typed or pasted; from a pasted
+    // sentence it keeps the code.
+    void codeFieldInput_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("digits") << QStringLiteral("123456") << false << QStringLiteral("123456");
+        QTest::newRow("letters and digits")
+            << QStringLiteral("12ab3C") << false << QStringLiteral("12ab3C");
+        QTest::newRow("at most six") << QStringLiteral("AB12CD9") << false
+                                     << QStringLiteral("AB12CD");
+        QTest::newRow("pasted with a space")
+            << QStringLiteral("654 321") << true << QStringLiteral("654321");
+        QTest::newRow("pasted sentence, digits")
+            << QStringLiteral("您的验证码：654 321，5分钟内有效") << true
+            << QStringLiteral("654321");
+        QTest::newRow("pasted sentence, letters")
+            << QStringLiteral("Your code is X7K2QP, valid for 5 minutes") << true
+            << QStringLiteral("X7K2QP");
+    }
+    void codeFieldInput() {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(QString, kept);
         Account a;
         auto result = std::make_shared<std::optional<bool>>();
         startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
         sendTo(a, dialog, kPhone);
+        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
         QLineEdit* code = dialog->codeSection()->codeField()->lineEdit();
-        QTest::keyClicks(code, QStringLiteral("12ab3"));
-        QCOMPARE(code->text(), QStringLiteral("123"));
-        code->clear();
-        QGuiApplication::clipboard()->setText(QStringLiteral("您的验证码：654 321，5分钟内有效"));
         code->setFocus();
-        QTest::keySequence(code, QKeySequence::Paste);
-        QCOMPARE(code->text(), QStringLiteral("654321"));
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keySequence(code, QKeySequence::Paste);
+        } else {
+            QTest::keyClicks(code, input);
+        }
+        QCOMPARE(code->text(), kept);
+        // Six characters go to the service as they are; it alone judges them.
+        QTest::mouseClick(dialog->actions()->primary(), Qt::LeftButton);
+        QTRY_COMPARE(
+            a.c.f.service
+                ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
+                .size(),
+            1);
+        QVERIFY(a.c.f.service
+                    ->requestsTo(QStringLiteral("POST"),
+                                 QStringLiteral("/api/v1/users/me/bind-phone"))
+                    .first()
+                    .body.contains("\"" + kept.toUtf8() + "\""));
+        QCOMPARE(dialog->codeSection()->codeField()->errorText(), std::nullopt);
         dialog->reject();
         QTRY_VERIFY(result->has_value());
     }

@@ -61,6 +61,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(drop->shownText(), QStringLiteral("标签"));  // no item matches: the hint
+        QCOMPARE(drop->accessibleName(), QStringLiteral("标签"));
 
         QTest::mouseClick(drop, Qt::LeftButton);
         QVERIFY(drop->isOpen());
@@ -81,6 +82,8 @@ private Q_SLOTS:
         QVERIFY(!drop->isOpen());
         drop->setSelected(chosen);
         QCOMPARE(drop->shownText(), QStringLiteral("自动化"));
+        // A reader hears the value with the field's purpose.
+        QCOMPARE(drop->accessibleName(), QStringLiteral("标签：自动化"));
 
         // Keyboard: focus and Space open it.
         drop->setFocus();

@@ -6,6 +6,7 @@
 
 #include "config/system_config_notifier.h"
 #include "controls/toast_helper.h"
+#include "dialogs/external_link_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/url_opener.h"
 #include "service_fixture.h"
@@ -121,6 +122,68 @@ private Q_SLOTS:
             return all;
         }();
         QVERIFY(texts.contains(QStringLiteral("在线时间 9:00")));
+    }
+
+    // The contact link by its kind, through the dialog: a web page opens at once; a chat
+    // program's (or any other program's) link asks first in the dialog frame and opens only on
+    // "打开"; schemes that run code or search the disk, and links without a host or path, never.
+    void contactLinkKinds_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https: at once") << QStringLiteral("https://support.example/chat") << false
+                                        << false << true;
+        QTest::newRow("chat program, 打开")
+            << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << true << true;
+        QTest::newRow("chat program, 取消")
+            << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << false << false;
+        QTest::newRow("file: never") << QStringLiteral("file:///C:/Windows/System32/calc.exe")
+                                     << false << false << false;
+        QTest::newRow("ms-msdt: never") << QStringLiteral("ms-msdt://id/PCWDiagnostic") << false
+                                        << false << false;
+        QTest::newRow("search-ms: never")
+            << QStringLiteral("search-ms://query/?crumb=location:%5C%5Chost%5Cshare") << false
+            << false << false;
+        QTest::newRow("no host: never") << QStringLiteral("tencent:/message") << false << false
+                                        << false;
+    }
+    void contactLinkKinds() {
+        QFETCH(QString, url);
+        QFETCH(bool, asks);
+        QFETCH(bool, agree);
+        QFETCH(bool, opened);
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        o.config[QStringLiteral("system.customer_service.url")] = url;
+        Setup s(o);
+        QTRY_VERIFY(!s.container.read(systemConfigProvider)->state().isEmpty());
+        auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
+        dialog->open();
+        QPushButton* contact = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() != QStringLiteral("关闭")) contact = b;
+        QVERIFY(contact);
+        QTest::mouseClick(contact, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isOpen());
+        ExternalLinkDialog* ask = nullptr;
+        QTest::qWait(50);
+        for (ExternalLinkDialog* d : s.window.findChildren<ExternalLinkDialog*>())
+            if (d->isOpen()) ask = d;
+        QCOMPARE(ask != nullptr, asks);
+        if (ask) {
+            QCOMPARE(ask->titleLabel()->text(), QStringLiteral("打开外部程序"));
+            QVERIFY(ask->findChild<QLabel*>(QStringLiteral("dialogBody")));
+            QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
+                     QStringLiteral("即将打开外部程序："));
+            QCOMPARE(ask->linkShown(), QUrl(url).toString(QUrl::FullyEncoded));
+            QCOMPARE(ask->openButton()->text(), QStringLiteral("打开"));
+            QCOMPARE(ask->cancelButton()->text(), QStringLiteral("取消"));
+            QVERIFY(s.opener->opened.isEmpty());  // nothing before the answer
+            QTest::mouseClick(agree ? ask->openButton() : ask->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!ask->isOpen());
+        }
+        QTRY_COMPARE(s.opener->opened.size(), opened ? 1 : 0);
+        if (opened) QCOMPARE(s.opener->opened.first(), QUrl(url));
     }
 
     void openFailureShowsAToast() {

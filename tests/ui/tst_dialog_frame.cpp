@@ -84,6 +84,44 @@ private Q_SLOTS:
         QVERIFY(qAbs(frame->card()->geometry().center().x() - 500) <= 1);
     }
 
+    // Opening gives the focus to the first field, also behind a link or button above it; a
+    // dialog without fields gives it to its first control, never to the title's cross.
+    void firstFieldTakesTheFocus_data() {
+        QTest::addColumn<QStringList>("content");  // "field", "button" or "readonly" each
+        QTest::addColumn<int>("focused");          // index into content
+        QTest::newRow("the field first") << QStringList{QStringLiteral("field"), QStringLiteral("button")} << 0;
+        QTest::newRow("a link above the field") << QStringList{QStringLiteral("button"), QStringLiteral("field"), QStringLiteral("field")} << 1;
+        QTest::newRow("a read-only text first") << QStringList{QStringLiteral("readonly"), QStringLiteral("field")} << 1;
+        QTest::newRow("no field") << QStringList{QStringLiteral("button"), QStringLiteral("button")} << 0;
+    }
+    void firstFieldTakesTheFocus() {
+        QFETCH(QStringList, content);
+        QFETCH(int, focused);
+        QWidget window;
+        window.resize(800, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("背后的按钮"), &window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* frame = new DialogFrame(&window, DialogFrame::Look{});
+        QList<QWidget*> made;
+        for (const QString& kind : content) {
+            QWidget* w = nullptr;
+            if (kind == QLatin1String("button")) {
+                w = new QPushButton(QStringLiteral("返回"), frame->card());
+            } else {
+                auto* edit = new QLineEdit(frame->card());
+                edit->setReadOnly(kind == QLatin1String("readonly"));
+                w = edit;
+            }
+            frame->body()->addWidget(w);
+            made << w;
+        }
+        frame->open();
+        QCOMPARE(QApplication::focusWidget(), made.at(focused));
+        frame->reject();
+    }
+
     void tabStaysInTheCard() {
         Host h;
         DialogFrame* frame = h.open();
@@ -184,6 +222,44 @@ private Q_SLOTS:
         QTRY_VERIFY(got.has_value());
         QCOMPARE(*got, int(DialogFrame::Rejected));
         test::await(std::move(task));
+    }
+
+    // The scrim dims the window to half (black at 50 %); the card's shadow is the dialog's
+    // elevation unless the dialog gives its own.
+    void scrimAndShadow_data() {
+        QTest::addColumn<bool>("ownShadow");
+        QTest::newRow("the dialog elevation") << false;
+        QTest::newRow("a shadow of its own") << true;
+    }
+    void scrimAndShadow() {
+        QFETCH(bool, ownShadow);
+        Host h;
+        const QPoint corner(4, h.window.height() - 4);  // far from the card
+        const QImage plain = h.window.grab().toImage();
+        const QColor before = plain.pixelColor(corner);
+        DialogFrame::Look look;
+        const ShadowLook own{QColor(0, 0, 0, 26), QPointF(0, 4), 20, 16};
+        if (ownShadow) look.shadow = own;
+        DialogFrame* frame = h.open(look);
+        QCOMPARE(DialogFrame::scrimColour(), QColor(0, 0, 0, 128));
+        const QColor after = h.window.grab().toImage().pixelColor(corner);
+        for (const auto& [was, is] : {std::pair{before.red(), after.red()},
+                                      std::pair{before.green(), after.green()},
+                                      std::pair{before.blue(), after.blue()}})
+            QVERIFY2(qAbs(is - was * 127 / 255) <= 1,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(was).arg(is)));
+        const ShadowLook expected = ownShadow ? own : DialogFrame::raisedDialogShadow();
+        QCOMPARE(frame->look().shadow.colour, expected.colour);
+        QCOMPARE(frame->look().shadow.offset, expected.offset);
+        QCOMPARE(frame->look().shadow.blur, expected.blur);
+        // Under the card's lower edge the shadow darkens the scrim beyond the half.
+        const QRect card = frame->card()->geometry();
+        const QPoint below(card.center().x(), card.bottom() + int(expected.offset.y()) + 2);
+        const int scrimOnly = plain.pixelColor(below).red() * 127 / 255;
+        const int under = h.window.grab().toImage().pixelColor(below).red();
+        QVERIFY2(under < scrimOnly - 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(under).arg(scrimOnly)));
+        frame->reject();
     }
 
     void accessibleNames() {

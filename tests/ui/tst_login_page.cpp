@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "controls/clamped_text_label.h"
 #include "controls/app_text_field.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
@@ -151,8 +153,10 @@ private Q_SLOTS:
         QTest::qWait(50);
 
         const QString shown = form->errorBanner()->message();
-        QVERIFY(shown.size() <= 201);
-        QCOMPARE(shown, message.size() > 200 ? message.left(200) + QStringLiteral("…") : message);
+        const int cap = ErrorBanner::kLongestMessage;
+        QVERIFY(shown.size() <= cap + 1);
+        QCOMPARE(shown, message.size() > cap ? message.left(cap) + QStringLiteral("…") : message);
+        QVERIFY(form->errorBanner()->textLabel()->shownLines().size() <= ErrorBanner::kMaxLines);
         const auto* label =
             form->errorBanner()->findChild<QLabel*>(QStringLiteral("errorBannerText"));
         QCOMPARE(label->textFormat(), Qt::PlainText);  // markup shown as written, never followed
@@ -164,6 +168,56 @@ private Q_SLOTS:
         t.start();
         app.repaint();
         QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // A long message from the service: at most three lines with "…", the whole text in the
+    // tooltip and copied whole, and "登 录" in full view, at the smallest window (one column)
+    // and in the two-column layout.
+    void longMessageKeepsTheButtonInReach_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800 x 700, one column") << QSize(800, 700);
+        QTest::newRow("1000 x 700, two columns") << QSize(1000, 700);
+    }
+    void longMessageKeepsTheButtonInReach() {
+        QFETCH(QSize, window);
+        const QString longMessage =
+            QStringLiteral("服务器暂时无法处理您的登录请求，请稍后再试。").repeated(18);
+        test::ClientFixture c;
+        devservice::ScriptedAnswer refused;
+        refused.status = 200;
+        refused.body =
+            QStringLiteral(R"({"code":9001,"message":"%1"})").arg(longMessage).toUtf8();
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), refused);
+        MyApp app(c.container);
+        app.resize(window);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        LoginForm* form = loginPage(app)->form();
+        submit(form, kPassword);
+        QTRY_VERIFY(form->errorBanner()->message().contains(longMessage));
+        QTRY_VERIFY(form->loginButton()->isEnabled());
+        QTest::qWait(50);
+
+        const QString whole = form->errorBanner()->message();
+        ClampedTextLabel* text = form->errorBanner()->textLabel();
+        const QStringList lines = text->shownLines();
+        QCOMPARE(lines.size(), ErrorBanner::kMaxLines);
+        QVERIFY2(lines.last().endsWith(QStringLiteral("…")), qPrintable(lines.last()));
+        QCOMPARE(text->toolTip(), whole);
+        QCOMPARE(text->accessibleName(), whole);
+        QVERIFY2(text->height() < (ErrorBanner::kMaxLines + 1) * text->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(text->height())));
+        // "登 录" whole on screen: inside the window and not scrolled out of its box.
+        QPushButton* button = form->loginButton();
+        const QRect inWindow(button->mapTo(&app, QPoint()), button->size());
+        QVERIFY2(app.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("%1 in %2").arg(inWindow.bottom()).arg(app.height())));
+        QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+        // Everything selected and copied: the whole message, not the cut one.
+        text->setFocus(Qt::MouseFocusReason);
+        QTest::keySequence(text, QKeySequence::SelectAll);
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), whole);
     }
 
     // A refused sign-in leaves the focus on "登 录": the next Space tries again and never

@@ -181,6 +181,32 @@ private Q_SLOTS:
         QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
     }
 
+    // Library cards keep their plain frame under the pointer: the glow is the catalog's.
+    void noHoverGlow() {
+        Library l({QStringLiteral("1001")});
+        QVERIFY(l.ready);
+        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        auto* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QVERIFY(card);
+        card->clearFocus();
+        // The frame's left edge and the shadow below the card, as painted.
+        const auto look = [card] {
+            const QImage image = card->grab().toImage();
+            const QRect box = card->cardRect();
+            return std::pair{image.pixelColor(box.left(), box.center().y()),
+                             image.pixelColor(box.center().x(), box.bottom() + 6)};
+        };
+        const auto plain = look();
+        QTest::mouseMove(card, card->cardRect().center());
+        QTRY_VERIFY(card->isHovered());
+        QVERIFY(!card->isRaised());
+        QTest::qWait(20);
+        const auto hovered = look();
+        QCOMPARE(hovered.first, plain.first);    // the grey border, not the primary one
+        QCOMPARE(hovered.second, plain.second);  // a grey shadow, no primary glow
+        QVERIFY(qAbs(hovered.second.red() - hovered.second.blue()) <= 6);
+    }
+
     void downloadThenStartThenRun() {
         Library l({QStringLiteral("1001")});
         QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);

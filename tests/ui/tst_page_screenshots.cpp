@@ -16,6 +16,7 @@
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
 #include "dialogs/settings_dialog.h"
@@ -44,16 +45,32 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "infrastructure_providers.h"
+#include "platform/system_theme.h"
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 
 using namespace tarnwick;
 
 namespace {
+// Next to the build, or where TARNWICK_SCREENSHOT_DIR says (a run at another scale factor).
 QString shot(const char* name) {
-    return QStringLiteral(TARNWICK_SCREENSHOT_DIR "/") + QLatin1String(name) +
-           QStringLiteral(".png");
+    const QString folder =
+        qEnvironmentVariable("TARNWICK_SCREENSHOT_DIR", QStringLiteral(TARNWICK_SCREENSHOT_DIR));
+    return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
 }
+
+// The system's answer, switched by the test.
+class SwitchableSystemTheme final : public SystemTheme {
+public:
+    bool prefersDark() const override { return dark; }
+    void set(bool value) {
+        dark = value;
+        if (onChanged) onChanged();
+    }
+    bool dark = false;
+};
 
 void settle(MyApp& app, QSize size) {
     app.resize(size);
@@ -120,6 +137,30 @@ private Q_SLOTS:
         QTRY_VERIFY(form->errorBanner()->isVisible());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("login_error")));
+    }
+
+    // A message of a few hundred characters: three lines and "…", the button where it was.
+    void loginWithLongMessage() {
+        for (const QSize size : {QSize(800, 700), QSize(1000, 700)}) {
+            test::ClientFixture c;
+            devservice::ScriptedAnswer refused;
+            refused.body =
+                QStringLiteral(R"({"code":9001,"message":"%1"})")
+                    .arg(QStringLiteral("服务器暂时无法处理您的登录请求，请稍后再试。").repeated(18))
+                    .toUtf8();
+            c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
+                                refused);
+            MyApp app(c.container);
+            settle(app, size);
+            LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
+            type(form->usernameField(), QStringLiteral("player01"));
+            type(form->passwordField(), QStringLiteral("secret1"));
+            QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+            QTRY_VERIFY(form->errorBanner()->isVisible());
+            QTest::qWait(150);
+            const QByteArray name = "login_long_message_" + QByteArray::number(size.width());
+            QVERIFY(app.grab().save(shot(name.constData())));
+        }
     }
 
     void registrationWithMismatchAndStrength() {
@@ -379,6 +420,73 @@ private Q_SLOTS:
             QVERIFY(app.grab().save(shot("update_downloading")));
             notifier->cancelDownload();
         }
+    }
+
+    // The system switches to dark while the catalog shows: half-way through the cross-fade,
+    // then done. Back to light afterwards.
+    void themeSwitch() {
+        auto system = std::make_shared<SwitchableSystemTheme>();
+        test::ClientFixture c;
+        c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
+        MyApp app(c.container);
+        ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(page);
+        system->set(true);
+        QVERIFY(app.themeFollower()->crossFade());
+        QTest::qWait(ThemeFollower::kFadeMs / 2);
+        QVERIFY(app.grab().save(shot("theme_switch_midway")));
+        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTest::qWait(50);
+        QVERIFY(app.grab().save(shot("theme_switched_dark")));
+        system->set(false);
+        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        qApp->setStyleSheet(AppTheme::lightTheme());
+    }
+
+    // A chat program's link from the customer-service configuration asks first.
+    void externalLinkAsks() {
+        devservice::Options o = test::ClientFixture::defaultOptions();
+        o.config[QStringLiteral("system.customer_service.url")] =
+            QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes");
+        test::ClientFixture c(o);
+        MyApp app(c.container);
+        settle(app, QSize(1000, 700));
+        app.navigator()->replace(QStringLiteral("/scripts"));
+        QTest::qWait(100);
+        auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
+        QVERIFY(shell);
+        shell->topBar()->openCustomerService();
+        CustomerServiceDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
+        QTRY_VERIFY(!dialog->isWaiting());
+        dialog->contact();
+        ExternalLinkDialog* ask = nullptr;
+        QTRY_VERIFY((ask = app.findChild<ExternalLinkDialog*>()) != nullptr);
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("external_link_ask")));
+        ask->reject();
+    }
+
+    // Library cards under the pointer keep their plain frame.
+    void libraryHovered() {
+        test::ClientFixture c;
+        MyApp app(c.container);
+        ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(catalog);
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        for (const char* id : {"1001", "1002"})
+            QVERIFY(test::await(
+                        c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
+                        .isSuccess());
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(page->model()->rowCount(), 2);
+        QTest::qWait(150);
+        auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(0));
+        QTest::mouseMove(card, card->cardRect().center());
+        QTRY_VERIFY(card->isHovered());
+        QTest::qWait(50);
+        QVERIFY(app.grab().save(shot("library_hovered")));
     }
 
     void catalogDark() {

@@ -247,6 +247,37 @@ private Q_SLOTS:
         d->reject();
     }
 
+    // Any 6 characters move on to the new password, digits or not, without a service call: the
+    // service judges the code only with the new password.
+    void anySixCharactersMoveOn() {
+        Forgotten f;
+        QVERIFY(f.ready);
+        ForgotPasswordDialog* d = f.open();
+        QVERIFY(d);
+        QTest::mouseClick(d->phoneOption(), Qt::LeftButton);
+        type(d->phoneField()->lineEdit(), kPhone);
+        QTRY_VERIFY(d->captchaId().has_value());
+        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
+        await(d->sendCode());
+        QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
+        type(d->codeField()->lineEdit(), QStringLiteral("AB12cd"));
+        QCOMPARE(d->codeField()->text(), QStringLiteral("AB12cd"));
+        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
+        QCOMPARE(error(d->codeField()), QString());
+        QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
+        QVERIFY(f.c.f.service
+                    ->requestsTo(QStringLiteral("POST"),
+                                 QStringLiteral("/api/v1/auth/reset-password"))
+                    .isEmpty());
+        // The step circles show "✓" or a number; a reader hears the step and where it stands.
+        QStringList names;
+        for (const QLabel* circle : d->indicator()->findChildren<QLabel*>(QStringLiteral("stepCircle")))
+            names << circle->accessibleName();
+        QCOMPARE(names, (QStringList{QStringLiteral("第1步 验证手机：已完成"),
+                                     QStringLiteral("第2步 验证码：已完成"),
+                                     QStringLiteral("第3步 重置密码：进行中")}));
+    }
+
     // Closing while a send is on its way: nothing changes afterwards, nothing crashes.
     void closedWhileSending() {
         Forgotten f;

@@ -26,6 +26,7 @@
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "theme/app_theme.h"
+#include "theme/card_shadow.h"
 
 using namespace tarnwick;
 using test::await;
@@ -77,6 +78,12 @@ private Q_SLOTS:
         QVERIFY(p.menu()->isOpen());
         ProfileMenuContent* panel = p.menu()->content();
         QCOMPARE(panel->width(), 320);
+        // Its soft shadow, elevation 8, just under it.
+        CardShadow* shadow = nullptr;
+        for (CardShadow* c : p.app->findChildren<CardShadow*>())
+            if (c->isVisible() && c->geometry().contains(panel->geometry().center())) shadow = c;
+        QVERIFY(shadow);
+        QVERIFY(shadow->geometry().contains(panel->geometry()));
         // Its top-right corner 8 below the button's bottom-right.
         const QPoint corner =
             trigger->mapTo(p.app.get(), QPoint(trigger->width(), trigger->height()));

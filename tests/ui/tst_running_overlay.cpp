@@ -2,6 +2,7 @@
 // dragging within reach, the position carried across a page change, and how long the running
 // state lives.
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -39,6 +40,46 @@ class TestRunningOverlay : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
+
+    // Assistive technology (and any automation) hears each value with its caption, and the
+    // caption labels the value.
+    void valuesReachAssistiveTechnology_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("duration") << QStringLiteral("运行时长") << QStringLiteral("00:01:23");
+        QTest::newRow("runs") << QStringLiteral("执行次数") << QStringLiteral("0次");
+        QTest::newRow("errors") << QStringLiteral("错误次数") << QStringLiteral("0次");
+    }
+    void valuesReachAssistiveTechnology() {
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+        Shown s;
+        QVERIFY(s.ready);
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
+        for (int i = 0; i < 83; ++i) s.running()->_onTick();
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(s.overlay());
+        QVERIFY(card);
+        QAccessibleInterface* found = nullptr;
+        QStringList names;
+        QList<QAccessibleInterface*> pending{card};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (!child) continue;
+                names << child->text(QAccessible::Name);
+                if (child->text(QAccessible::Name) == caption + QLatin1Char(' ') + value)
+                    found = child;
+                pending << child;
+            }
+        }
+        QVERIFY2(found, qPrintable(names.join(u'|')));
+        // Its caption is the label of the value.
+        const auto labels = found->relations(QAccessible::Label);
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const auto& relation) {
+            return relation.first->text(QAccessible::Name) == caption;
+        }));
+    }
 
     void showsTheRunAndItsControls() {
         Shown s;

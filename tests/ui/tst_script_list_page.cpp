@@ -362,8 +362,10 @@ private Q_SLOTS:
         QVERIFY(!card->isHovered());
         QTest::mouseMove(card, card->cardRect().center());
         QTRY_VERIFY(card->isHovered());
+        QVERIFY(card->isRaised());  // the catalog's card rises: primary border and glow
         QTest::mouseMove(card, QPoint(2, 2));  // in the shadow's margin
         QTRY_VERIFY(!card->isHovered());
+        QVERIFY(!card->isRaised());
         QTest::mouseMove(catalog.page()->filterBar(), QPoint(5, 5));
         QTRY_VERIFY(!card->isHovered());
     }

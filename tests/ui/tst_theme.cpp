@@ -4,15 +4,42 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+#include "client_fixture.h"
 #include "controls/pulsing_icon.h"
+#include "infrastructure_providers.h"
+#include "platform/system_theme.h"
+#include "qt_system_theme.h"
+#include "routes/my_app.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
+#include "theme/theme_follower.h"
 
 using namespace tarnwick;
+
+namespace {
+// The system's answer, set by the test.
+class SwitchableSystemTheme final : public SystemTheme {
+public:
+    explicit SwitchableSystemTheme(bool dark) : _dark(dark) {}
+    bool prefersDark() const override { return _dark; }
+    void set(bool dark) {
+        _dark = dark;
+        if (onChanged) onChanged();
+    }
+
+private:
+    bool _dark;
+};
+
+QString sheet(bool dark) {
+    return dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+}
+}  // namespace
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -60,6 +87,70 @@ private Q_SLOTS:
         AppTheme::apply(*qApp);
         QCOMPARE(qApp->styleSheet(), AppTheme::systemPrefersDark() ? AppTheme::darkTheme() : light);
         qApp->setStyleSheet(QString());
+    }
+
+    // The client takes the theme the system uses at start-up and switches, cross-faded over
+    // 200 ms, when the user changes it while the client runs.
+    void followsTheSystem_data() {
+        QTest::addColumn<bool>("startDark");
+        QTest::newRow("dark, then light") << true;
+        QTest::newRow("light, then dark") << false;
+    }
+    void followsTheSystem() {
+        QFETCH(bool, startDark);
+        auto system = std::make_shared<SwitchableSystemTheme>(startDark);
+        test::ClientFixture c;
+        c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
+        qApp->setStyleSheet(QString());
+        MyApp app(c.container);
+        QVERIFY(app.themeFollower());
+        QCOMPARE(qApp->styleSheet(), sheet(startDark));
+        app.resize(1000, 700);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(!app.themeFollower()->crossFade());
+
+        system->set(!startDark);
+        QCOMPARE(qApp->styleSheet(), sheet(!startDark));
+        QCOMPARE(app.themeFollower()->isDark(), !startDark);
+        ThemeCrossFade* fade = app.themeFollower()->crossFade();
+        QVERIFY(fade);
+        QVERIFY(fade->isVisible());
+        QCOMPARE(fade->geometry(), app.rect());
+        QCOMPARE(fade->animation().duration(), ThemeFollower::kFadeMs);
+        QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(fade->opacity() > 0.0);
+        QPointer<ThemeCrossFade> watched = fade;
+        QTRY_VERIFY(watched.isNull());  // faded out and gone
+
+        // The same answer again changes nothing.
+        system->set(!startDark);
+        QVERIFY(!app.themeFollower()->crossFade());
+        qApp->setStyleSheet(QString());
+    }
+
+    // On Linux the toolkit's report: the application palette's window colour, and its change.
+    void toolkitReportFollowsThePalette() {
+        const QPalette original = QGuiApplication::palette();
+        QtSystemTheme system;
+        int heard = 0;
+        system.onChanged = [&heard] { ++heard; };
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+        QPalette light = original;
+        light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+        QGuiApplication::setPalette(light);
+        const int start = heard;
+        QVERIFY(!system.prefersDark());
+        QGuiApplication::setPalette(dark);
+        QCOMPARE(heard, start + 1);
+        QVERIFY(system.prefersDark());
+        QGuiApplication::setPalette(dark);  // no change, no word
+        QCOMPARE(heard, start + 1);
+        QGuiApplication::setPalette(light);
+        QCOMPARE(heard, start + 2);
+        QVERIFY(!system.prefersDark());
+        QGuiApplication::setPalette(original);
     }
 
     void decorations() {

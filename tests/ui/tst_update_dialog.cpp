@@ -162,6 +162,66 @@ private Q_SLOTS:
         QCOMPARE(s.c.processes->started.size(), 1);
     }
 
+    // Closed while its download runs, the offer is asked for again once the download has been
+    // verified: the new dialog starts the installer, with nothing more to press.
+    void reopenedOnAFinishedDownloadInstalls() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
+                              served(s.installerBytes(), 5));
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.notifier()->state().isDownloading);
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().isDownloaded, 15000);
+        // Nobody saw it finish: nothing is installed behind the user's back.
+        QTest::qWait(100);
+        QVERIFY(s.c.processes->started.isEmpty());
+
+        // 设置 → 版本信息 → 检查更新.
+        startDetached(showVersionDialog(s.app.get(), s.c.container),
+                      QStringLiteral("版本信息出错"));
+        VersionDialog* version = nullptr;
+        QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()));
+        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = s.dialog()));
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
+        QCOMPARE(s.c.processes->started.size(), 1);
+        QFile installer(s.c.processes->started.first().first);
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        QCOMPARE(installer.readAll(), s.installerBytes());
+    }
+
+    // A chunked answer carries no length: the announced size stands in, so the progress moves
+    // during the download, and never passes 100 %.
+    void progressWithoutLength() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        devservice::ScriptedAnswer chunked = served(s.installerBytes(), 10);
+        chunked.chunked = true;
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), chunked);
+        QStringList shown;
+        connect(s.notifier().get(), &UpdateNotifier::stateChanged, dialog,
+                [&] { shown << dialog->progressText(); });
+        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().isDownloaded, 15000);
+        shown.removeAll(QString());
+        QVERIFY2(!shown.isEmpty(), "no progress shown");
+        double last = 0;
+        bool moved = false;
+        for (const QString& text : std::as_const(shown)) {
+            const auto m = QRegularExpression(QStringLiteral("^已下载 (\\d{1,3}\\.\\d)%$")).match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            const double percent = m.captured(1).toDouble();
+            QVERIFY2(percent >= last && percent <= 100.0, qPrintable(shown.join(u',')));
+            moved = moved || (percent > 0 && percent < 100);
+            last = percent;
+        }
+        QVERIFY2(moved, qPrintable(shown.join(u',')));
+    }
+
     // A cut connection, then cancelling a slow download: no file stays, the offer stays.
     void cutAndCancelledDownloads() {
         Found s;

@@ -109,25 +109,44 @@ private Q_SLOTS:
         QVERIFY(lines.at(2).endsWith(QStringLiteral("…（已截断，共 50000 字符）")));
     }
 
-    // Links from the server open only as http or https pages with a host and an absolute path.
+    // Links from the server: a scheme, a host and an absolute path, or nothing; web pages open
+    // at once, any other program's link after asking, and schemes that run code, read local
+    // files or search the disk never.
     void linkRule_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("https") << QStringLiteral("https://www.example.com/legal/privacy") << true;
-        QTest::newRow("http, root path") << QStringLiteral("http://example.com/") << true;
-        QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.com/a") << true;
-        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
-        QTest::newRow("javascript") << QStringLiteral("javascript:/alert(1)") << false;
-        QTest::newRow("data") << QStringLiteral("data:/text/html,<b>x</b>") << false;
-        QTest::newRow("relative") << QStringLiteral("/legal/privacy") << false;
-        QTest::newRow("no path") << QStringLiteral("https://example.com") << false;
-        QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/x") << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::addColumn<LinkKind>("kind");
+        const auto web = LinkKind::Web, ask = LinkKind::External, refused = LinkKind::Refused,
+                   invalid = LinkKind::Invalid;
+        QTest::newRow("https") << QStringLiteral("https://www.example.com/legal/privacy") << web;
+        QTest::newRow("http, root path") << QStringLiteral("http://example.com/") << web;
+        QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.com/a") << web;
+        QTest::newRow("chat program")
+            << QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes") << ask;
+        QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/x") << ask;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << refused;
+        QTest::newRow("file with a host") << QStringLiteral("file://server/share/x.exe") << refused;
+        QTest::newRow("javascript") << QStringLiteral("javascript:/alert(1)") << refused;
+        QTest::newRow("data") << QStringLiteral("data:/text/html,<b>x</b>") << refused;
+        QTest::newRow("vbscript") << QStringLiteral("VBScript://x/msgbox") << refused;
+        QTest::newRow("ms-msdt") << QStringLiteral("ms-msdt://id/PCWDiagnostic") << refused;
+        QTest::newRow("search-ms") << QStringLiteral("search-ms://query/?crumb=location:x")
+                                   << refused;
+        QTest::newRow("ms-officecmd") << QStringLiteral("ms-officecmd://x/%7B%7D") << refused;
+        QTest::newRow("ms-appinstaller")
+            << QStringLiteral("ms-appinstaller://h/?source=https://e/x.msix") << refused;
+        QTest::newRow("relative") << QStringLiteral("/legal/privacy") << invalid;
+        QTest::newRow("no path") << QStringLiteral("https://example.com") << invalid;
+        QTest::newRow("chat program without host") << QStringLiteral("tencent:/message") << invalid;
+        QTest::newRow("not a URL") << QStringLiteral("https://exa mple.com/") << invalid;
+        QTest::newRow("empty") << QString() << invalid;
     }
     void linkRule() {
         QFETCH(QString, text);
-        QFETCH(bool, opens);
-        QCOMPARE(openableLink(text).has_value(), opens);
+        QFETCH(LinkKind, kind);
+        const ServiceLink link = classifyServiceLink(text);
+        QCOMPARE(link.kind, kind);
+        const bool openable = kind == LinkKind::Web || kind == LinkKind::External;
+        QCOMPARE(link.url.isEmpty(), !openable);
     }
 
     void analyticsComposesAndSendsNothing() {

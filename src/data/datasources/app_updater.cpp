@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 #include "app_logger.h"
 #include "datasources/verified_download.h"
@@ -85,8 +86,12 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
     // Checked on a worker thread while the bytes arrive; the installer name appears only after
     // the size and both digests pass.
     const DownloadChecks checks{fileSize.value_or(0), md5, sha256};
-    const ProgressCallback progress = [&onProgress](qint64 got, qint64 total) {
-        if (total > 0 && onProgress) onProgress(double(got) / double(total));
+    // Without a length in the answer, the size the service announced stands in for the total;
+    // the fraction never passes 1, whatever the server sends.
+    const qint64 announced = fileSize.value_or(0);
+    const ProgressCallback progress = [&onProgress, announced](qint64 got, qint64 total) {
+        const qint64 whole = total > 0 ? total : announced;
+        if (whole > 0 && onProgress) onProgress(std::min(1.0, double(got) / double(whole)));
     };
     const DownloadResult result =
         co_await downloadVerified(*_http, url, path, checks, progress, cancel);

@@ -32,7 +32,8 @@ public:
         : AppUpdater(std::move(paths), std::move(processes), Options{}) {}
     ~AppUpdater();
 
-    // `onProgress` gets received / total, only while the total is known.
+    // `onProgress` gets received / total (the announced `fileSize` when the answer carries no
+    // length; nothing while neither is known), at most 1.
     QCoro::Task<Result<QString>> download(QString url, std::optional<QString> md5,
                                           std::optional<QString> sha256,
                                           std::optional<qint64> fileSize,

@@ -66,7 +66,18 @@ private:
     QUrl _baseUrl;
 };
 
-// Attaches the access token, renews it when needed and re-sends a refused request once.
+// The session a request was sent for, kept with the request.
+const QString kSessionKey = QStringLiteral("session");
+
+quint64 sessionOf(const HttpRequest& request, const TokenManager& tokens) {
+    const QVariant stored = request.extra.value(kSessionKey);
+    return stored.isValid() ? stored.toULongLong() : tokens.session();
+}
+
+// Attaches the access token, renews it when needed and re-sends a refused request once. Each
+// request belongs to the session it was sent for: once that session has ended (signed out, or
+// another user signed in), the request is neither renewed for nor re-sent, and never goes out
+// with the next session's token.
 class TokenInterceptor final : public Interceptor {
 public:
     explicit TokenInterceptor(ApiClient* client) : _client(client) {}
@@ -94,11 +105,15 @@ public:
             }
             co_return RequestStep::passOn(std::move(request));
         }
-        const bool ok = co_await _client->_ensureValidToken();
+        const quint64 session = sessionOf(request, tokens);
+        const bool ok = co_await _client->_ensureValidToken(session);
         if (!ok) co_return RequestStep::reject(ApiClient::expiredSignInError());
         const auto token = co_await tokens.getAccessToken();
+        if (tokens.session() != session)
+            co_return RequestStep::reject(ApiClient::expiredSignInError());
         if (token && !token->isEmpty())
             request.headers["Authorization"] = "Bearer " + token->toUtf8();
+        request.extra.insert(kSessionKey, QVariant::fromValue<qulonglong>(session));
         co_return RequestStep::passOn(std::move(request));
     }
 
@@ -114,16 +129,23 @@ public:
         const qint64 value = code.isDouble() ? code.toInteger(sentinel) : sentinel;
         if (value < 2001 || value > 2003) co_return ResponseStep::passOn(std::move(response));
 
+        // A refusal that arrives for an ended session is that session's business no more.
+        TokenManager& tokens = *_client->tokenManager();
+        const quint64 session = sessionOf(response.request, tokens);
+        if (tokens.session() != session)
+            co_return ResponseStep::reject(ApiClient::expiredSignInError());
         if (response.request.extra.value(QStringLiteral("hasRetried")).toBool()) {
-            co_await _client->_handleRefreshFailed(
-                TokenExpiredEvent(QStringLiteral("refresh_failed")));
+            const TokenExpiredEvent event(QStringLiteral("refresh_failed"));
+            co_await _client->_handleRefreshFailed(event, session);
             co_return ResponseStep::reject(ApiClient::expiredSignInError());
         }
-        if (!co_await _client->_refreshTokenWithLock())
+        if (!co_await _client->_refreshTokenWithLock(session))
             co_return ResponseStep::reject(ApiClient::expiredSignInError());
 
         HttpRequest retry = response.request;
-        const auto token = co_await _client->tokenManager()->getAccessToken();
+        const auto token = co_await tokens.getAccessToken();
+        if (tokens.session() != session)
+            co_return ResponseStep::reject(ApiClient::expiredSignInError());
         retry.headers["Authorization"] = "Bearer " + token.value_or(QString()).toUtf8();
         retry.extra.insert(QStringLiteral("hasRetried"), true);
         std::optional<HttpResponse> second;
@@ -186,47 +208,60 @@ TransportError ApiClient::expiredSignInError() {
                           401);
 }
 
+bool ApiClient::isRefreshing() const {
+    return _pendingRenewal && _pendingRenewal->session == _tokenManager->session();
+}
+
 QCoro::Task<bool> ApiClient::_ensureValidToken() {
-    if (_isRefreshing && _pendingRenewal) {
-        const auto pending = _pendingRenewal;
+    co_return co_await _ensureValidToken(_tokenManager->session());
+}
+
+QCoro::Task<bool> ApiClient::_ensureValidToken(quint64 session) {
+    if (session != _tokenManager->session()) co_return false;
+    if (const auto pending = _pendingRenewal; pending && pending->session == session) {
         if (!pending->isDone()) co_await qCoro(pending.get(), &PendingRenewal::completed);
         co_return pending->outcome();
     }
-    if (co_await _tokenManager->isTokenExpired()) co_return co_await _refreshTokenWithLock();
+    const bool expired = co_await _tokenManager->isTokenExpired();
+    if (session != _tokenManager->session()) co_return false;
+    if (expired) co_return co_await _refreshTokenWithLock(session);
     co_return true;
 }
 
 QCoro::Task<bool> ApiClient::_refreshTokenWithLock() {
-    if (_isRefreshing) {
-        const auto pending = _pendingRenewal;
-        if (!pending) co_return false;
+    co_return co_await _refreshTokenWithLock(_tokenManager->session());
+}
+
+QCoro::Task<bool> ApiClient::_refreshTokenWithLock(quint64 session) {
+    // An ended session is not renewed: that would renew (and hand out) the next one's token.
+    if (session != _tokenManager->session()) co_return false;
+    if (const auto pending = _pendingRenewal; pending && pending->session == session) {
         if (!pending->isDone()) co_await qCoro(pending.get(), &PendingRenewal::completed);
         co_return pending->outcome();
     }
-    _isRefreshing = true;
-    const auto pending = std::make_shared<PendingRenewal>();
+    // A renewal still running for an ended session is left to finish on its own; this session
+    // gets a renewal of its own.
+    const auto pending = std::make_shared<PendingRenewal>(session);
     _pendingRenewal = pending;
     QPointer<ApiClient> self(this);
     bool outcome = false;
     try {
-        outcome = co_await _doRefreshToken();
+        outcome = co_await _doRefreshToken(session);
     } catch (...) {
         outcome = false;
     }
-    if (self) {
-        _isRefreshing = false;
-        _pendingRenewal.reset();
-    }
+    if (self && _pendingRenewal == pending) _pendingRenewal.reset();
     pending->complete(outcome);
     co_return outcome;
 }
 
-QCoro::Task<bool> ApiClient::_doRefreshToken() {
+QCoro::Task<bool> ApiClient::_doRefreshToken(quint64 session) {
     const auto refreshToken = co_await _tokenManager->getRefreshToken();
+    if (session != _tokenManager->session()) co_return false;
     if (!refreshToken || refreshToken->isEmpty()) {
         AppLogger::error(QStringLiteral("[Token] 刷新失败: 没有可用的 refresh token"));
         const TokenExpiredEvent event(QStringLiteral("no_refresh_token"));
-        co_await _handleRefreshFailed(event);
+        co_await _handleRefreshFailed(event, session);
         co_return false;
     }
 
@@ -237,6 +272,7 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
 
     enum class Outcome { Renewed, Refused, NetworkDown, Broken } outcome = Outcome::Broken;
     QString detail;
+    std::optional<RefreshTokenData> renewed;
     try {
         const HttpResponse response = co_await _http->fetch(std::move(request));
         const QJsonValue body = response.data();
@@ -246,10 +282,7 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
             code.toInteger(-1) == 0 && code.toDouble() == 0.0) {
             const QJsonValue dataValue = object.value(QStringLiteral("data"));
             if (!dataValue.isObject()) record::missingKey(QStringLiteral("data"));
-            const auto renewed = record::fromJson<RefreshTokenData>(dataValue.toObject());
-            co_await _tokenManager->updateAccessToken(renewed.accessToken, renewed.expiresAt);
-            if (renewed.refreshToken)
-                co_await _tokenManager->saveRefreshToken(*renewed.refreshToken);
+            renewed = record::fromJson<RefreshTokenData>(dataValue.toObject());
             outcome = Outcome::Renewed;
         } else {
             const QJsonValue message = object.value(QStringLiteral("message"));
@@ -266,6 +299,22 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
         outcome = Outcome::Broken;
     }
 
+    // The answer came for a session that has ended meanwhile (signed out, or another user
+    // signed in): it is dropped, whatever it says. Its tokens would bring the ended session back
+    // or replace the next user's; its failure would clear the next user's tokens.
+    if (session != _tokenManager->session()) co_return false;
+
+    if (outcome == Outcome::Renewed) {
+        try {
+            const bool kept = co_await _tokenManager->saveRenewal(
+                session, renewed->accessToken, renewed->expiresAt, renewed->refreshToken);
+            co_return kept;
+        } catch (...) {
+            detail = describeException(std::current_exception());
+            outcome = Outcome::Broken;
+        }
+    }
+
     switch (outcome) {
         case Outcome::Renewed:
             co_return true;
@@ -280,19 +329,25 @@ QCoro::Task<bool> ApiClient::_doRefreshToken() {
             break;
     }
     const TokenExpiredEvent event(QStringLiteral("refresh_failed"));
-    co_await _handleRefreshFailed(event);
+    co_await _handleRefreshFailed(event, session);
     co_return false;
 }
 
-QCoro::Task<> ApiClient::_handleRefreshFailed(TokenExpiredEvent event) {
-    co_await _tokenManager->clearTokens();
-    _eventBus->emit<TokenExpiredEvent>(event);
+QCoro::Task<> ApiClient::_handleRefreshFailed(TokenExpiredEvent event, quint64 session) {
+    if (session != _tokenManager->session()) co_return;
+    // Clearing ends the session at once; the event is raised only if no new session has begun
+    // while the removals ran.
+    QCoro::Task<> clearing = _tokenManager->clearTokens();
+    const quint64 cleared = _tokenManager->session();
+    co_await std::move(clearing);
+    if (cleared == _tokenManager->session()) _eventBus->emit<TokenExpiredEvent>(event);
 }
 
 QCoro::Task<> ApiClient::_checkAndRefreshToken() {
     QString failure;
     try {
-        if (co_await _tokenManager->isTokenExpired()) co_await _refreshTokenWithLock();
+        const quint64 session = _tokenManager->session();
+        if (co_await _tokenManager->isTokenExpired()) co_await _refreshTokenWithLock(session);
         co_return;
     } catch (...) {
         failure = describeException(std::current_exception());

@@ -13,10 +13,12 @@ namespace tarnwick {
 class EventBus;
 class TokenManager;
 
-// A renewal's outcome that every waiter shares.
+// A renewal's outcome that every waiter of its session shares.
 class PendingRenewal : public QObject {
     Q_OBJECT
 public:
+    explicit PendingRenewal(quint64 session) : session(session) {}
+    const quint64 session;  // the sign-in it renews (TokenManager::session)
     void complete(bool outcome);
     bool isDone() const { return _done; }
     bool outcome() const { return _outcome; }
@@ -60,19 +62,26 @@ public:
     // The rejection for a sign-in that can no longer be renewed (status 401, code 2001).
     static TransportError expiredSignInError();
 
+    // Renewal and its outcome belong to one session (TokenManager::session): the one current
+    // when they are called, or the one given. A renewal whose session ends before its answer
+    // arrives leaves the store and the event bus alone and counts as failed, and a session
+    // never waits for, or takes the outcome of, another session's renewal.
     QCoro::Task<bool> _ensureValidToken();
+    QCoro::Task<bool> _ensureValidToken(quint64 session);
     QCoro::Task<bool> _refreshTokenWithLock();
-    QCoro::Task<bool> _doRefreshToken();
-    QCoro::Task<> _handleRefreshFailed(TokenExpiredEvent event);
+    QCoro::Task<bool> _refreshTokenWithLock(quint64 session);
+    QCoro::Task<bool> _doRefreshToken(quint64 session);
+    // Clears the tokens and raises the event, unless `session` has already ended.
+    QCoro::Task<> _handleRefreshFailed(TokenExpiredEvent event, quint64 session);
     QCoro::Task<> _checkAndRefreshToken();
 
-    bool isRefreshing() const { return _isRefreshing; }
+    // A renewal of the current session is under way.
+    bool isRefreshing() const;
 
 private:
     std::shared_ptr<EventBus> _eventBus;
     std::shared_ptr<TokenManager> _tokenManager;
     HttpClient* _http;
-    bool _isRefreshing = false;
     std::shared_ptr<PendingRenewal> _pendingRenewal;
     std::unique_ptr<QTimer> _refreshTimer;
 };

@@ -29,6 +29,7 @@ QString TokenManager::defaultExpiry() const {
 
 QCoro::Task<> TokenManager::saveTokens(QString accessToken, std::optional<QString> expiresAt,
                                        QString refreshToken) {
+    ++_session;  // a new sign-in: whatever was under way for the previous one is stale now
     co_await _store->write(kAccessToken, accessToken);
     co_await _store->write(kRefreshToken, refreshToken);
     const QString expiry = expiresAt.value_or(defaultExpiry());
@@ -44,6 +45,23 @@ QCoro::Task<> TokenManager::updateAccessToken(QString accessToken,
 
 QCoro::Task<> TokenManager::saveRefreshToken(QString refreshToken) {
     co_await _store->write(kRefreshToken, refreshToken);
+}
+
+QCoro::Task<bool> TokenManager::saveRenewal(quint64 session, QString accessToken,
+                                            std::optional<QString> expiresAt,
+                                            std::optional<QString> refreshToken) {
+    // Checked right before each write is handed to the store, which carries out writes and
+    // removals in the order they were handed over: a sign-out or sign-in that begins while one
+    // of these is on its way is carried out after it.
+    if (session != _session) co_return false;
+    co_await _store->write(kAccessToken, accessToken);
+    if (session != _session) co_return false;
+    const QString expiry = expiresAt.value_or(defaultExpiry());
+    co_await _store->write(kExpiresAt, expiry);
+    if (!refreshToken) co_return session == _session;
+    if (session != _session) co_return false;
+    co_await _store->write(kRefreshToken, *refreshToken);
+    co_return session == _session;
 }
 
 QCoro::Task<std::optional<QString>> TokenManager::getAccessToken() {
@@ -77,6 +95,7 @@ QCoro::Task<bool> TokenManager::hasValidToken() {
 }
 
 QCoro::Task<> TokenManager::clearTokens() {
+    ++_session;  // the session ends here, before the removals finish
     co_await _store->remove(kAccessToken);
     co_await _store->remove(kRefreshToken);
     co_await _store->remove(kExpiresAt);

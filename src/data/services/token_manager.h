@@ -24,6 +24,18 @@ public:
     QCoro::Task<> updateAccessToken(QString accessToken, std::optional<QString> expiresAt);
     QCoro::Task<> saveRefreshToken(QString refreshToken);
 
+    // Which sign-in the stored tokens belong to. It changes the moment a sign-in starts saving
+    // new tokens and the moment the tokens start being cleared, so work begun for one session
+    // (a renewal, a re-sent request) can tell that its session has ended.
+    quint64 session() const { return _session; }
+    // A renewal's writes for `session`: the new access token, its expiry and, when given, the
+    // new refresh token. Each write happens only while `session` is still the current one; false
+    // when it ended before all were written (what was written then is the ended session's and
+    // is cleared or overwritten by whatever ended it).
+    QCoro::Task<bool> saveRenewal(quint64 session, QString accessToken,
+                                  std::optional<QString> expiresAt,
+                                  std::optional<QString> refreshToken);
+
     QCoro::Task<std::optional<QString>> getAccessToken();
     QCoro::Task<std::optional<QString>> getRefreshToken();
     QCoro::Task<std::optional<QString>> getTokenExpiresAt();
@@ -44,6 +56,7 @@ private:
     // The last expiry text read and its parsed form: every request asks for it.
     QString _parsedExpiryText;
     QDateTime _parsedExpiry;
+    quint64 _session = 0;
 };
 
 }  // namespace tarnwick

@@ -26,6 +26,14 @@ void UpdateNotifier::setState(UpdateState state) {
     Q_EMIT stateChanged();
 }
 
+namespace {
+bool sameInstaller(const std::optional<ClientVersionCheckResponse>& before,
+                   const ClientVersionCheckResponse& now) {
+    return before && before->downloadUrl == now.downloadUrl && before->md5 == now.md5 &&
+           before->sha256 == now.sha256 && before->fileSize == now.fileSize;
+}
+}  // namespace
+
 qint64 UpdateNotifier::versionCodeOf(const QString& buildNumber) {
     bool ok = false;
     const qint64 code = buildNumber.toLongLong(&ok, 10);
@@ -67,6 +75,13 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReas
         AppLogger::error(QStringLiteral("检查更新失败: ") + answer->failure().message());
         setState(done);
         co_return CheckOutcome{std::nullopt, answer->failure().message()};
+    }
+    // A verified download is kept only while the service still offers that installer: a newer
+    // offer is downloaded afresh rather than the older file installed in its place.
+    if (done.isDownloaded && !sameInstaller(done.updateInfo, answer->value())) {
+        done.isDownloaded = false;
+        done.downloadProgress = 0.0;
+        done.downloadedFilePath.reset();
     }
     done.updateInfo = answer->value();
     setState(done);

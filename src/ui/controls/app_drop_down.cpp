@@ -87,6 +87,8 @@ void AppDropDown::refresh() {
     const QString text = shownText();
     _text->setText(_text->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, _text->width())));
     _text->setToolTip(text);
+    // The field's purpose and, once chosen, the value: "排序方式：名称".
+    setAccessibleName(chosen ? _hint + QStringLiteral("：") + text : _hint);
     AppTheme::setStyleState(_text, "state",
                             chosen ? QStringLiteral("chosen") : QStringLiteral("hint"));
     drawArrow();

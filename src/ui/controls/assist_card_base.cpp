@@ -150,21 +150,32 @@ QStringList AssistCardBase::tagsShown() const {
 void AssistCardBase::setHovered(bool hovered) {
     if (hovered == _hovered) return;
     _hovered = hovered;
+    if (_raisedOnHover) update();
+}
+
+void AssistCardBase::setRaisedOnHover(bool raised) {
+    _raisedOnHover = raised;
     update();
+}
+
+bool AssistCardBase::isRaised() const {
+    return _raisedOnHover && (_hovered || hasFocus());
 }
 
 void AssistCardBase::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    // Hovered, or holding the keyboard focus: the primary border and glow.
-    const bool raised = _hovered || hasFocus();
+    // Raised (a catalog card hovered or focused): the primary border and glow. A library card
+    // holding the keyboard focus shows the primary border on its plain shadow.
+    const bool raised = isRaised();
+    const bool marked = raised || hasFocus();
     const ShadowLook look = raised ? ShadowLook{QColor(255, 143, 0, 38), {0, 4}, 12, kRadius}
                                    : ShadowLook{QColor(0, 0, 0, 10), {0, 4}, 10, kRadius};
     paintShadow(painter, card, look);
-    const qreal pen = raised ? 2 : 1;
+    const qreal pen = marked ? 2 : 1;
     const QRectF edge = card.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    painter.setPen(QPen(raised ? AppColors::primary : AppColors::border, pen));
+    painter.setPen(QPen(marked ? AppColors::primary : AppColors::border, pen));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(edge, kRadius - pen / 2, kRadius - pen / 2);
 }

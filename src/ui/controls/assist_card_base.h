@@ -39,7 +39,12 @@ public:
     void setIconView(QWidget* icon);
     void setTapCallback(std::function<void()> onTap);
 
+    // Catalog cards rise under the pointer (the primary border and glow); library cards keep
+    // their plain frame. Either shows the primary border while it holds the keyboard focus.
+    void setRaisedOnHover(bool raised);
     bool isHovered() const { return _hovered; }
+    // Drawn with the primary glow now.
+    bool isRaised() const;
     QString nameShown() const;
     QStringList tagsShown() const;
 
@@ -61,6 +66,7 @@ private:
     std::function<void()> _onTap;
     bool _hovered = false;
     bool _pressed = false;
+    bool _raisedOnHover = false;
     QVBoxLayout* _column;
     QWidget* _iconBox;
     QHBoxLayout* _iconLayout;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -20,10 +21,13 @@
 
 namespace tarnwick {
 
-namespace {
-const ShadowLook kShadow{QColor(0, 0, 0, 60), QPointF(0, 8), 32, 12};
-const QColor kScrim(0, 0, 0, 0x8A);  // black at 54 %
-}  // namespace
+QColor DialogFrame::scrimColour() {
+    return QColor(0, 0, 0, 128);  // black at 50 %
+}
+
+ShadowLook DialogFrame::raisedDialogShadow() {
+    return ShadowLook{QColor(0, 0, 0, 38), QPointF(0, 4), 12, 12};
+}
 
 DialogFrame::DialogFrame(QWidget* over, Look look)
     : QWidget(over ? over->window() : nullptr), _look(std::move(look)), _window(parentWidget()) {
@@ -132,11 +136,18 @@ void DialogFrame::focusFirstControl() {
     if (!_open) return;
     QWidget* focused = QApplication::focusWidget();
     if (focused && _card->isAncestorOf(focused) && focused->isVisible()) return;
-    // The first control of the content takes the focus (the title's cross only when there is
-    // nothing else), so the keyboard starts in the dialog.
+    // The first field of the content takes the focus; a dialog without fields gives it to its
+    // first control (the title's cross only when there is nothing else), so the keyboard
+    // starts in the dialog, where the user types first.
     QList<QWidget*> chain = focusChain();
     if (chain.size() > 1 && chain.first() == _close) chain.removeFirst();
-    if (!chain.isEmpty())
+    const auto field = std::find_if(chain.cbegin(), chain.cend(), [](QWidget* w) {
+        const auto* edit = qobject_cast<QLineEdit*>(w);
+        return edit && !edit->isReadOnly();
+    });
+    if (field != chain.cend())
+        (*field)->setFocus(Qt::TabFocusReason);
+    else if (!chain.isEmpty())
         chain.first()->setFocus(Qt::TabFocusReason);
     else
         setFocus();
@@ -222,9 +233,9 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kScrim);
+    painter.fillRect(rect(), scrimColour());
     painter.setRenderHint(QPainter::Antialiasing);
-    ShadowLook shadow = kShadow;
+    ShadowLook shadow = _look.shadow;
     shadow.radius = _look.radius;
     paintShadow(painter, QRectF(_card->geometry()), shadow);
 }

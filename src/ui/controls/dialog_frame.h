@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "theme/card_shadow.h"
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -23,8 +25,8 @@ Q_SIGNALS:
 // The one frame of every dialog: a rounded card with a painted shadow, centred over a dimmed
 // scrim that covers the window it opens over. It lives inside that window (no window of its
 // own, so no system title bar and nothing for a window manager to place) and is modal to it: the
-// scrim takes the pointer, Tab and Shift+Tab stay in the card, and the first control of the card
-// takes the focus. Open it with open() and await result(); done() closes it with a result.
+// scrim takes the pointer, Tab and Shift+Tab stay in the card, and the first field of the card
+// (else its first control) takes the focus. Open it with open() and await result(); done() closes it with a result.
 class DialogFrame : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +44,16 @@ public:
         int width = 400;             // the card's width (at most; narrower windows shrink it)
         int radius = 12;
         QMargins margins{24, 20, 24, 20};
+        // The card's shadow (its radius follows `radius`): a dialog's raised elevation unless
+        // the dialog's own look gives another.
+        ShadowLook shadow = raisedDialogShadow();
     };
+
+    // The scrim over the window: black at 50 %.
+    static QColor scrimColour();
+    // A dialog's elevation: black at 15 %, 4 down, blur 12.
+    static ShadowLook raisedDialogShadow();
+    const Look& look() const { return _look; }
 
     // Made hidden, over the window of `over`; deletes itself once closed.
     DialogFrame(QWidget* over, Look look);

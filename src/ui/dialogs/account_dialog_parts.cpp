@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
@@ -75,18 +76,42 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     return link;
 }
 
-void acceptDigitsOnly(QLineEdit* edit, int maxLength) {
-    // Room for a pasted sentence around the code; the filter below keeps `maxLength` digits.
+QString codeFromInput(const QString& text, int maxLength) {
+    QString code;
+    for (const QChar c : text)
+        if (!c.isSpace()) code.append(c);
+    if (code.size() <= maxLength) return code;
+    // A pasted sentence ("Your code is X7K2QP", "您的验证码：654 321，5分钟内有效"): its one run of
+    // exactly `maxLength` letters and digits is the code, looked for between the words first,
+    // then with the spaces taken out. Anything else is cut to the length.
+    static const QRegularExpression runs(QStringLiteral("[A-Za-z0-9]+"));
+    const auto onlyRun = [maxLength](const QString& in) {
+        QString found;
+        int count = 0;
+        for (auto it = runs.globalMatch(in); it.hasNext();) {
+            const QString run = it.next().captured();
+            if (run.size() == maxLength) {
+                found = run;
+                ++count;
+            }
+        }
+        return count == 1 ? found : QString();
+    };
+    if (const QString found = onlyRun(text); !found.isEmpty()) return found;
+    if (const QString found = onlyRun(code); !found.isEmpty()) return found;
+    return code.left(maxLength);
+}
+
+void acceptCode(QLineEdit* edit, int maxLength) {
+    // Room for a pasted sentence around the code; the filter below keeps the code itself.
     edit->setMaxLength(64);
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The number keys first, but any character goes: a code may hold letters.
+    edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     // Not a validator: a validator refuses a paste with anything else in it, where the user
-    // meant the digits.
+    // meant the code.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, maxLength](const QString& text) {
-        QString digits;
-        for (const QChar c : text)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
-        digits.truncate(maxLength);
-        if (digits != text) edit->setText(digits);
+        const QString code = codeFromInput(text, maxLength);
+        if (code != text) edit->setText(code);
     });
 }
 

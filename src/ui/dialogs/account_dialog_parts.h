@@ -25,7 +25,11 @@ QWidget* dialogHeader(const QString& iconFile, const QString& title, const QStri
 QFrame* tipBox(const QString& text, QWidget* parent);
 // A text link in the primary colour.
 QPushButton* linkButton(const QString& text, QWidget* parent);
-// The field takes digits only, at most `maxLength`; a pasted "验证码：123 456" keeps its digits.
-void acceptDigitsOnly(QLineEdit* edit, int maxLength);
+// A verification code as the field keeps it: any characters but white space, at most
+// `maxLength`; from a longer paste, its one run of `maxLength` letters and digits.
+QString codeFromInput(const QString& text, int maxLength);
+// The code field takes any characters (a code may hold letters), at most `maxLength`, and
+// keeps the code of a pasted sentence ("验证码：123 456" gives 123456).
+void acceptCode(QLineEdit* edit, int maxLength);
 
 }  // namespace tarnwick

@@ -33,6 +33,8 @@ DialogFrame::Look resetLook() {
     look.width = 448;
     look.radius = 16;
     look.margins = QMargins(32, 32, 32, 32);
+    // Its own soft shadow: black at 10 %, 4 down, blur 20.
+    look.shadow = ShadowLook{QColor(0, 0, 0, 26), QPointF(0, 4), 20, 16};
     return look;
 }
 
@@ -134,7 +136,12 @@ void StepIndicator::setStep(int current, const QString& firstLabel) {
                               : n < current ? QStringLiteral("completed")
                                             : QStringLiteral("idle");
         _circles[i]->setText(n < current ? QStringLiteral("✓") : QString::number(n));
-        _circles[i]->setAccessibleName(labels[i]);
+        // The circle shows a number or a check mark: its name says the step and where it stands.
+        const QString progress = n == current  ? QStringLiteral("进行中")
+                                 : n < current ? QStringLiteral("已完成")
+                                               : QStringLiteral("未开始");
+        _circles[i]->setAccessibleName(QStringLiteral("第%1步 ").arg(n) + labels[i] +
+                                       QStringLiteral("：") + progress);
         AppTheme::setStyleState(_circles[i], "state", state);
         _labels[i]->setText(labels[i]);
     }
@@ -221,7 +228,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     QWidget* codeStep = column(_steps, &layout);
     _code = field(QStringLiteral("验证码"), QStringLiteral("请输入6位验证码"),
                   QStringLiteral("tag"), codeStep);
-    acceptDigitsOnly(_code->lineEdit(), 6);
+    acceptCode(_code->lineEdit(), 6);
     layout->addWidget(_code);
     auto* sentRow = new QHBoxLayout;
     _sentTo = new QLabel(codeStep);

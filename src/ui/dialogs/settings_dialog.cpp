@@ -10,6 +10,7 @@
 #include "config/system_config_notifier.h"
 #include "controls/entry_row.h"
 #include "controls/toast_helper.h"
+#include "dialogs/external_link_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "link_rules.h"
@@ -19,22 +20,25 @@
 
 namespace tarnwick {
 
-void openConfiguredDocument(QWidget* context, SystemConfig& config, UrlOpener& opener,
-                            const QString& key, const QString& label) {
-    const QString value = config.value(key);
+QCoro::Task<> openConfiguredDocument(QWidget* context, std::shared_ptr<SystemConfig> config,
+                                     std::shared_ptr<UrlOpener> opener, QString key,
+                                     QString label) {
+    QPointer<QWidget> window = context;
+    const QString value = config->value(key);
     if (value.isEmpty()) {
         // The configuration may have failed to arrive: ask again for the next press.
-        config.refetchIfEmpty();
+        config->refetchIfEmpty();
         ToastHelper::show(context, QStringLiteral("功能开发中..."));
-        return;
+        co_return;
     }
-    const std::optional<QUrl> url = openableLink(value);
-    if (!url) {
+    const ServiceLink link = classifyServiceLink(value);
+    if (link.kind == LinkKind::Invalid || link.kind == LinkKind::Refused) {
         ToastHelper::show(context, label + QStringLiteral("地址无效"));
-        return;
+        co_return;
     }
-    if (!opener.open(*url) && context)
-        ToastHelper::show(context, QStringLiteral("无法打开") + label);
+    const LinkOpening outcome = co_await openServiceLink(window, opener, link);
+    if (outcome == LinkOpening::Failed && window)
+        ToastHelper::show(window, QStringLiteral("无法打开") + label);
 }
 
 namespace {
@@ -90,13 +94,13 @@ QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container)
     if (!window) co_return;
     const auto config = container.read(systemConfigProvider);
     const auto opener = container.read(urlOpenerProvider);
-    if (result == SettingsDialog::Agreement)
-        openConfiguredDocument(window, *config, *opener, QStringLiteral("system.user_agreement"),
-                               QStringLiteral("用户协议"));
-    else if (result == SettingsDialog::Privacy)
-        openConfiguredDocument(window, *config, *opener, QStringLiteral("system.privacy_policy"),
-                               QStringLiteral("隐私政策"));
-    else if (result == SettingsDialog::Version)
+    if (result == SettingsDialog::Agreement || result == SettingsDialog::Privacy) {
+        const bool agreement = result == SettingsDialog::Agreement;
+        const QString key = agreement ? QStringLiteral("system.user_agreement")
+                                      : QStringLiteral("system.privacy_policy");
+        const QString label = agreement ? QStringLiteral("用户协议") : QStringLiteral("隐私政策");
+        co_await openConfiguredDocument(window, config, opener, key, label);
+    } else if (result == SettingsDialog::Version)
         co_await showVersionDialog(window, container);
 }
 

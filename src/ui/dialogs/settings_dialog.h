@@ -14,9 +14,12 @@ class UrlOpener;
 
 // Opens a document the server's configuration names under `key` ("system.user_agreement",
 // "system.privacy_policy"): "功能开发中..." when there is none, `label` + "地址无效" when it is
-// not an http(s) address with an absolute path, "无法打开" + `label` when the system refuses it.
-void openConfiguredDocument(QWidget* context, SystemConfig& config, UrlOpener& opener,
-                            const QString& key, const QString& label);
+// not a URL with a scheme, a host and an absolute path or its scheme is refused; a web page at
+// once, another program's link after the user agrees; "无法打开" + `label` when the system
+// refuses it.
+QCoro::Task<> openConfiguredDocument(QWidget* context, std::shared_ptr<SystemConfig> config,
+                                     std::shared_ptr<UrlOpener> opener, QString key,
+                                     QString label);
 
 // "设置": the user agreement, the privacy policy and the version information.
 class SettingsDialog : public DialogFrame {

@@ -132,7 +132,9 @@ UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
     });
     connect(_primary, &QPushButton::clicked, this, &UpdateDialog::pressPrimary);
     connect(_notifier.get(), &UpdateNotifier::stateChanged, this, &UpdateDialog::refresh);
-    _wasDownloaded = _notifier->state().isDownloaded;
+    // The dialog starts from no previous state: opened on a download that has already been
+    // verified (the dialog was closed while it ran), the first refresh starts the installer.
+    _wasDownloaded = false;
     refresh();
 }
 
@@ -161,7 +163,7 @@ void UpdateDialog::pressPrimary() {
 void UpdateDialog::refresh() {
     const UpdateState& s = _notifier->state();
     // A download that has just been verified starts the installer, right after this change.
-    if (s.isDownloaded && !_wasDownloaded) {
+    if (s.isDownloaded && !_wasDownloaded && !s.isInstalling) {
         QPointer<UpdateDialog> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
@@ -172,7 +174,8 @@ void UpdateDialog::refresh() {
     _progressBox->setVisible(s.isDownloading);
     _progress->setValue(qRound(qBound(0.0, s.downloadProgress, 1.0) * 1000));
     _progressText->setText(QStringLiteral("已下载 ") +
-                           QString::number(s.downloadProgress * 100, 'f', 1) + QStringLiteral("%"));
+                           QString::number(qBound(0.0, s.downloadProgress, 1.0) * 100, 'f', 1) +
+                           QStringLiteral("%"));
     _installingBox->setVisible(s.isInstalling);
     _error->setVisible(s.errorMessage.has_value());
     _error->setText(boundedText(s.errorMessage.value_or(QString()), 500));

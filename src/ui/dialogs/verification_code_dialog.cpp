@@ -40,7 +40,7 @@ VerificationCodeInputSection::VerificationCodeInputSection(QWidget* parent) : QW
     code.hint = QStringLiteral("请输入6位验证码");
     _code = new AppTextField(code, this);
     _code->lineEdit()->setAccessibleName(QStringLiteral("请输入验证码"));
-    acceptDigitsOnly(_code->lineEdit(), 6);
+    acceptCode(_code->lineEdit(), 6);
     column->addWidget(_code);
 }
 

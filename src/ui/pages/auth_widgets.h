@@ -2,11 +2,14 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVariantAnimation>
 
 namespace tarnwick {
+
+class ClampedTextLabel;
 
 class PulsingIcon;
 
@@ -79,12 +82,28 @@ protected:
 class ErrorBanner : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kMaxLines = 3;
+    // A longer message is cut (with "…") before it is shown anywhere, the tooltip included.
+    static constexpr int kLongestMessage = 1000;
+
     explicit ErrorBanner(const QString& message = {}, QWidget* parent = nullptr);
     void setMessage(const QString& message);
-    QString message() const { return _text->text(); }
+    // The whole message, also when the banner shows it cut.
+    QString message() const;
+    ClampedTextLabel* textLabel() const { return _text; }
+    // Whenever the banner shows or changes, the forms' scroll areas bring `target` (the form's
+    // button) into view, so a message never leaves the button out of reach.
+    void keepInView(QWidget* target);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* _text;
+    void bringTargetIntoView();
+
+    ClampedTextLabel* _text;
+    QPointer<QWidget> _target;
 };
 
 // The sign-in window's close button: white, turning red under the pointer.

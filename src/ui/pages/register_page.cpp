@@ -17,7 +17,6 @@
 #include "detached_task.h"
 #include "dialogs/settings_dialog.h"
 #include "infrastructure_providers.h"
-#include "link_rules.h"
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
 #include "pages/auth_widgets.h"
@@ -105,6 +104,7 @@ RegisterForm::RegisterForm(QWidget* parent) : QWidget(parent) {
     _submit->setAccessibleName(QStringLiteral("立即注册"));
     _submit->setFixedHeight(48);
     _submit->setCursor(Qt::PointingHandCursor);
+    _banner->keepInView(_submit);
     _spinner = new Spinner(20, 2, Qt::white, _submit);
     _spinner->hide();
     column->addWidget(_submit);
@@ -273,7 +273,9 @@ void RegisterPage::returnToLogin(const QString& username, const QString& message
 }
 
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
-    openConfiguredDocument(this, *_config, *_container.read(urlOpenerProvider), key, label);
+    startDetached(openConfiguredDocument(this, _config, _container.read(urlOpenerProvider), key,
+                                         label),
+                  QStringLiteral("打开链接失败"));
 }
 
 }  // namespace tarnwick

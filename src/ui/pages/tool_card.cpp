@@ -132,6 +132,7 @@ void ToolCardActions::paintEvent(QPaintEvent*) {
 
 ToolCard::ToolCard(QWidget* parent) : AssistCardBase(parent) {
     setObjectName(QStringLiteral("toolCard"));
+    setRaisedOnHover(true);  // the catalog's cards rise under the pointer
     auto* gamepad = new QLabel;
     gamepad->setObjectName(QStringLiteral("cardIcon"));
     gamepad->setFixedSize(24, 24);

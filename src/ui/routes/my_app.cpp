@@ -26,6 +26,7 @@
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
+#include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 
 namespace tarnwick {
@@ -33,8 +34,7 @@ namespace tarnwick {
 MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigatorKey,
              QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      _container(container),
-      _dark(AppTheme::systemPrefersDark()) {
+      _container(container) {
     // Frameless from the start: changing the flags later would rebuild the finished pages.
     setWindowTitle(QStringLiteral("塔恩维克"));
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
@@ -58,6 +58,9 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
     _releaseTimer.setSingleShot(true);
     _releaseTimer.setInterval(kReleaseDelayMs);
     connect(&_releaseTimer, &QTimer::timeout, this, &MyApp::releaseWhileHidden);
+    // The look follows the system's light or dark setting while the client runs.
+    if (const auto theme = container.tryRead(systemThemeProvider))
+        _themeFollower = new ThemeFollower(theme, this);
     startDetached(TrayService::instance().initialize(), QStringLiteral("初始化托盘失败"));
 }
 
@@ -114,17 +117,6 @@ void MyApp::handleCloseRequest() {
     const CloseBehavior behavior =
         getSavedCloseBehavior(*preferences).value_or(CloseBehavior::minimizeToTray);
     startDetached(carryOutClose(behavior), QStringLiteral("关闭窗口失败"));
-}
-
-void MyApp::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // The theme follows the system's light or dark setting while the client runs.
-    if (event->type() != QEvent::ThemeChange && event->type() != QEvent::PaletteChange) return;
-    const bool dark = AppTheme::systemPrefersDark();
-    if (dark == _dark) return;
-    _dark = dark;
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        AppTheme::apply(*app);
 }
 
 void MyApp::paintEvent(QPaintEvent* event) {

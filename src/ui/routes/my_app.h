@@ -14,6 +14,7 @@ class Auth;
 class Navigator;
 class NavigatorKey;
 class ProviderContainer;
+class ThemeFollower;
 
 // The root view: the client's one top-level window, a frameless frame around the route stack
 // that starts on "/" (the login page).
@@ -42,6 +43,8 @@ public:
     // they showed stay, and showing the window builds the pages again from them.
     void releaseWhileHidden();
     bool hasReleasedPages() const;
+    // Present when the system's theme is known (systemThemeProvider).
+    ThemeFollower* themeFollower() const { return _themeFollower; }
 
 Q_SIGNALS:
     // The update check that follows the first frame has finished.
@@ -51,7 +54,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -67,7 +69,7 @@ private:
     QTimer _releaseTimer;
     std::vector<ProviderSubscription> _heldWhileReleased;
     bool _firstFrameSeen = false;
-    bool _dark = false;
+    ThemeFollower* _themeFollower = nullptr;
 };
 
 }  // namespace tarnwick

@@ -10,6 +10,8 @@
 #include "controls/server_text.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
+#include "detached_task.h"
+#include "dialogs/external_link_dialog.h"
 #include "link_rules.h"
 #include "platform/url_opener.h"
 #include "theme/app_colors.h"
@@ -35,6 +37,15 @@ void clear(QLayout* layout) {
         }
         delete item;
     }
+}
+
+// The contact link, once the dialog has closed: a web page at once, another program (a chat
+// program's link) after the user agrees; a failure of the system's opener says so.
+QCoro::Task<> openContactLink(QPointer<QWidget> context, std::shared_ptr<UrlOpener> opener,
+                              ServiceLink link) {
+    const LinkOpening outcome = co_await openServiceLink(context, opener, link);
+    if (outcome == LinkOpening::Failed && context)
+        ToastHelper::show(context, QStringLiteral("无法打开客服链接"));
 }
 
 DialogFrame::Look customerServiceLook() {
@@ -128,16 +139,15 @@ void CustomerServiceDialog::rebuild() {
 }
 
 void CustomerServiceDialog::contact() {
-    const std::optional<QUrl> url = openableLink(_config->value(kUrl));
+    const ServiceLink link = classifyServiceLink(_config->value(kUrl));
     QPointer<QWidget> context = parentWidget();
     reject();
-    if (!url) {
-        // Refused as a link (no http or https page): said, not swallowed.
+    if (link.kind == LinkKind::Invalid || link.kind == LinkKind::Refused) {
+        // Not a link that may be opened: said, not swallowed.
         if (context) ToastHelper::show(context, QStringLiteral("客服链接无效，无法打开"));
         return;
     }
-    if (!_opener->open(*url) && context)
-        ToastHelper::show(context, QStringLiteral("无法打开客服链接"));
+    startDetached(openContactLink(context, _opener, link), QStringLiteral("打开客服链接失败"));
 }
 
 }  // namespace tarnwick

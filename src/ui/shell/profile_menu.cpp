@@ -23,6 +23,7 @@
 #include "platform/clipboard.h"
 #include "shell/navigator_service.h"
 #include "theme/app_colors.h"
+#include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
@@ -34,6 +35,9 @@ QFrame* divider(QWidget* parent) {
     line->setFixedHeight(1);
     return line;
 }
+
+// Elevation 8: black at 18 %, 6 down, blur 16, under the panel's 12-unit corners.
+const ShadowLook kPanelShadow{QColor(0, 0, 0, 46), QPointF(0, 6), 16, 12};
 
 QString bound(const QString& masked) {
     return masked.isEmpty() ? QStringLiteral("绑定") : masked;
@@ -206,6 +210,9 @@ void ProfileMenu::rebuild() {
             [this] { startDetached(bindEmail(), QStringLiteral("绑定邮箱出错")); });
     connect(panel->logoutButton(), &QPushButton::clicked, this,
             [this] { startDetached(logout(), QStringLiteral("退出登录出错")); });
+    // The panel floats over the page at elevation 8: a soft shadow of its own, gone with it.
+    auto* shadow = new CardShadow(panel, kPanelShadow, window);
+    connect(panel, &QObject::destroyed, shadow, &QObject::deleteLater);
     panel->adjustSize();
     place();
     panel->show();

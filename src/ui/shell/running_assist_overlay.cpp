@@ -22,6 +22,11 @@ namespace tarnwick {
 namespace {
 const QColor kAmber(0xF5, 0x9E, 0x0B);
 
+void showValue(QLabel* value, const QString& text) {
+    value->setText(text);
+    value->setAccessibleName(value->property("caption").toString() + QLatin1Char(' ') + text);
+}
+
 QLabel* valueRow(QVBoxLayout* column, const QString& label, QWidget* parent, bool error = false) {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label, parent);
@@ -31,7 +36,10 @@ QLabel* valueRow(QVBoxLayout* column, const QString& label, QWidget* parent, boo
     auto* value = new QLabel(parent);
     value->setObjectName(error ? QStringLiteral("overlayErrorValue")
                                : QStringLiteral("overlayValue"));
-    value->setAccessibleName(label);
+    // The caption labels the value (a label relation); the value's own name carries both, set
+    // with the value (showValue), so a reader hears "运行时长 00:01:23", not just the caption.
+    name->setBuddy(value);
+    value->setProperty("caption", label);
     row->addWidget(value);
     column->addLayout(row);
     return value;
@@ -157,9 +165,9 @@ void RunningAssistOverlay::refresh() {
                             paused ? QStringLiteral("paused") : QStringLiteral("running"));
     AppTheme::setStyleState(_dot, "state",
                             paused ? QStringLiteral("paused") : QStringLiteral("running"));
-    _duration->setText(_formatDuration(state->duration));
-    _execCount->setText(QString::number(state->execCount) + QStringLiteral("次"));
-    _errorCount->setText(QString::number(state->errorCount) + QStringLiteral("次"));
+    showValue(_duration, _formatDuration(state->duration));
+    showValue(_execCount, QString::number(state->execCount) + QStringLiteral("次"));
+    showValue(_errorCount, QString::number(state->errorCount) + QStringLiteral("次"));
     _pause->setText(paused ? QStringLiteral("恢复") : QStringLiteral("暂停"));
     _pause->setIcon(paused ? LucideIcons::icon(QStringLiteral("play"), kAmber, 14)
                            : LucideIcons::controlIcon(QStringLiteral("pause"), kAmber));

@@ -361,7 +361,11 @@ bool AppTheme::systemPrefersDark() {
 }
 
 void AppTheme::apply(QApplication& app) {
-    app.setStyleSheet(systemPrefersDark() ? darkTheme() : lightTheme());
+    apply(app, systemPrefersDark());
+}
+
+void AppTheme::apply(QApplication& app, bool dark) {
+    app.setStyleSheet(dark ? darkTheme() : lightTheme());
 }
 
 QPixmap appLogo(int size, qreal devicePixelRatio) {

@@ -18,6 +18,7 @@ public:
     static QString darkTheme();
     // Applies the theme that matches the system's light or dark setting.
     static void apply(QApplication& app);
+    static void apply(QApplication& app, bool dark);
     static bool systemPrefersDark();
 
     // Sets a style property the theme selects on ("state", "selected") and restyles.
