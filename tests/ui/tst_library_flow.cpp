@@ -37,6 +37,20 @@
 
 using namespace tarnwick;
 
+namespace {
+// The signed-in window at 1000 × 700 on "我的辅助".
+struct LibraryWindow {
+    explicit LibraryWindow(test::ClientFixture& c) : app(c.container) {
+        app.resize(1000, 700);
+        app.show();
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+    }
+    MyApp app;
+    MyScriptPage* library = nullptr;
+};
+}  // namespace
+
 class TestLibraryFlow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -174,11 +188,8 @@ private Q_SLOTS:
         c.f.service->script(QStringLiteral("GET"), path, broken);
         c.f.service->script(QStringLiteral("GET"), path, broken);
 
-        MyApp app(c.container);
-        app.resize(1000, 700);
-        app.show();
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        LibraryWindow window(c);
+        MyScriptPage* library = window.library;
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
@@ -220,11 +231,8 @@ private Q_SLOTS:
         const QString userId = c.container.read(authProvider)->state().user->id;
         QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
 
-        MyApp app(c.container);
-        app.resize(1000, 700);
-        app.show();
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        LibraryWindow window(c);
+        MyScriptPage* library = window.library;
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
