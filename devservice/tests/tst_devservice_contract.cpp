@@ -265,7 +265,9 @@ private Q_SLOTS:
 
     void tokenExpiryAndRefreshRotation() {
         Options o = quietOptions();
-        o.tokenLifetime = 1;
+        // Long enough for the sign-up and the first request on a slow machine (under Wine the
+        // first answers of a service take a good part of a second).
+        o.tokenLifetime = 3;
         DevService shortLived(o);
         QString error;
         QVERIFY(shortLived.start(&error));
@@ -273,7 +275,7 @@ private Q_SLOTS:
         const QJsonObject login = signUp(http, QStringLiteral("rotate01"));
         const QString refresh = login.value(QStringLiteral("refresh_token")).toString();
         QCOMPARE(http.get("/api/v1/auth/me").code(), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3100));
         QCOMPARE(http.get("/api/v1/auth/me").code(), 2002);
 
         http.token = refresh;
