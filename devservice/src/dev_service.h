@@ -52,7 +52,8 @@ struct ScriptedAnswer {
     int trickleMs = 0;            // > 0: send the body one byte at a time, this long apart
                                   // (with its length announced, unless chunked)
     qint64 generatedBytes = -1;   // >= 0: a body of this many bytes, made as it goes out
-    // Connection faults (Linux only; elsewhere the request gets a 501): nothing is sent at all.
+    // Connection faults (Linux and Windows; elsewhere the request gets a 501): nothing is sent.
+    // On Windows the connection is shut down first, then reset when the server closes it.
     bool resetBeforeHeaders = false;  // reset the connection (TCP RST) at once
     bool neverAnswer = false;         // hold the connection, silent, until the client leaves or the
                                       // service stops; then reset it

@@ -16,37 +16,46 @@
 
 #include <cstdlib>
 #define DEVSERVICE_CONNECTION_FAULTS 1
+#elif defined(_WIN32)
+#define DEVSERVICE_CONNECTION_FAULTS 1
 #endif
 
 namespace devservice {
 
 namespace {
 #ifdef DEVSERVICE_CONNECTION_FAULTS
+constexpr socket_t kNoSocket = static_cast<socket_t>(-1);
+
 int portOf(const sockaddr_storage& a) {
     if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
     if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
     return -1;
 }
 
+// Whether the socket is the one connected from the request's remote port to its local port.
+bool carries(socket_t s, const httplib::Request& req) {
+    sockaddr_storage local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return false;
+    return portOf(local) == req.local_port && portOf(peer) == req.remote_port;
+}
+
+#ifdef __linux__
 // The server does not hand its handlers the socket, so it is found among the process's open
-// files: the one connected from the request's remote port to its local port.
-int socketOf(const httplib::Request& req) {
+// files.
+socket_t socketOf(const httplib::Request& req) {
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return -1;
-    int found = -1;
+    if (!dir) return kNoSocket;
+    socket_t found = kNoSocket;
     while (const dirent* entry = readdir(dir)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
         struct stat st {};
         if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t localLength = sizeof local, peerLength = sizeof peer;
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLength) !=
-                0 ||
-            getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-            continue;
-        if (portOf(local) == req.local_port && portOf(peer) == req.remote_port) {
+        if (carries(static_cast<int>(fd), req)) {
             found = static_cast<int>(fd);
             break;
         }
@@ -57,7 +66,7 @@ int socketOf(const httplib::Request& req) {
 
 // Closes the connection with a reset. The descriptor stays open on /dev/null, so the server,
 // which still owns it, writes its answer into nothing and closes it as usual.
-void resetConnection(int fd) {
+void resetConnection(socket_t fd) {
     const linger abortive{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -66,10 +75,39 @@ void resetConnection(int fd) {
     ::close(nothing);
 }
 
-bool peerLeft(int fd) {
+bool peerLeft(socket_t fd) {
     pollfd p{fd, POLLRDHUP, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
+#else
+// The server does not hand its handlers the socket, so it is found among the process's handles:
+// handle values are multiples of four, handed out from the lowest free one, and a service
+// holds a few hundred at most.
+socket_t socketOf(const httplib::Request& req) {
+    for (UINT_PTR value = 4; value < 0x10000; value += 4)
+        if (carries(static_cast<socket_t>(value), req)) return static_cast<socket_t>(value);
+    return kNoSocket;
+}
+
+// Ends the connection before any answer. The server still owns the handle and closes it later,
+// and a handle value cannot be kept while its socket goes (another connection may be given the
+// value at once), so the connection is shut down instead: the peer sees it end before the
+// headers, and the server's close, abortive now, sends the reset.
+void resetConnection(socket_t s) {
+    const linger abortive{1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+               sizeof abortive);
+    shutdown(s, SD_BOTH);
+}
+
+bool peerLeft(socket_t s) {
+    WSAPOLLFD p{s, POLLRDNORM, 0};
+    if (WSAPoll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    char byte = 0;  // readable: either a request waiting or the end of the stream
+    return recv(s, &byte, 1, MSG_PEEK) <= 0;
+}
+#endif
 #endif
 RecordedRequest recordOf(const httplib::Request& req) {
     RecordedRequest r;
@@ -118,8 +156,8 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
                          httplib::Response& res) {
     if (a.resetBeforeHeaders || a.neverAnswer) {
 #ifdef DEVSERVICE_CONNECTION_FAULTS
-        const int fd = socketOf(req);
-        if (fd >= 0) {
+        const socket_t fd = socketOf(req);
+        if (fd != kNoSocket) {
             while (a.neverAnswer && !_stopping && !peerLeft(fd))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             resetConnection(fd);
@@ -185,7 +223,7 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
         const auto body = std::make_shared<std::string>(a.body.toStdString());
         const size_t sent = static_cast<size_t>(std::min<qint64>(a.stallAfterBytes, a.body.size()));
 #ifdef DEVSERVICE_CONNECTION_FAULTS
-        const int fd = socketOf(req);
+        const socket_t fd = socketOf(req);
 #else
         const int fd = -1;
 #endif
@@ -195,7 +233,7 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
                 if (offset < sent) return sink.write(body->data() + offset, sent - offset);
                 while (!_stopping) {
 #ifdef DEVSERVICE_CONNECTION_FAULTS
-                    if (fd >= 0 && peerLeft(fd)) break;
+                    if (fd != kNoSocket && peerLeft(fd)) break;
 #else
                     (void)fd;
 #endif

@@ -63,10 +63,15 @@ private Q_SLOTS:
         QCOMPARE(await(creds.getSavedPassword()), std::optional<QString>(QStringLiteral("pa ss")));
         QVERIFY(await(creds.areCredentialsValid()));
 
-        // Secrets stay out of the preferences file.
-        QFile file(prefs.filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray onDisk = file.readAll();
+        // Secrets stay out of the preferences file. It is closed again before the next change:
+        // Windows cannot replace a file that is open.
+        QByteArray onDisk;
+        {
+            QFile file(prefs.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            onDisk = file.readAll();
+        }
+        QVERIFY(onDisk.contains("cred_remember_me"));
         QVERIFY(!onDisk.contains("pa ss"));
         QVERIFY(!onDisk.contains("access-abc"));
 
