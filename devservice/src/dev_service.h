@@ -49,7 +49,8 @@ struct ScriptedAnswer {
     qint64 stallAfterBytes = -1;  // >= 0: announce the whole body, send this many bytes, then
                                   // hold the connection silent until the client leaves or the
                                   // service stops (Linux only; elsewhere until it stops)
-    int trickleMs = 0;            // > 0: send the body one byte at a time, this long apart
+    int trickleMs = 0;            // > 0: send the body in small pieces, this long apart
+    int trickleBytes = 1;         // the size of those pieces
                                   // (with its length announced, unless chunked)
     qint64 generatedBytes = -1;   // >= 0: a body of this many bytes, made as it goes out
     // Connection faults (Linux and Windows; elsewhere the request gets a 501): nothing is sent.

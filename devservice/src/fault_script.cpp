@@ -1,5 +1,6 @@
 #include "fault_script.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -186,23 +187,25 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
     if (a.trickleMs > 0) {
         const auto body = std::make_shared<std::string>(a.body.toStdString());
         const int pause = a.trickleMs;
+        const size_t step = static_cast<size_t>(std::max(a.trickleBytes, 1));
         if (!a.chunked) {
             res.set_content_provider(
                 body->size(), a.contentType.constData(),
-                [body, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                [body, pause, step](size_t offset, size_t, httplib::DataSink& sink) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-                    return sink.write(body->data() + offset, 1);
+                    return sink.write(body->data() + offset, std::min(step, body->size() - offset));
                 });
             return;
         }
         res.set_chunked_content_provider(
-            a.contentType.constData(), [body, pause](size_t offset, httplib::DataSink& sink) {
+            a.contentType.constData(),
+            [body, pause, step](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body->size()) {
                     sink.done();
                     return true;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-                return sink.write(body->data() + offset, 1);
+                return sink.write(body->data() + offset, std::min(step, body->size() - offset));
             });
         return;
     }

@@ -4,7 +4,6 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
-#include <cstdio>
 #include <memory>
 
 #include "app_constants.h"
@@ -121,6 +120,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));
     // One client per user and preferences: a second start brings the first one's window up.
     tarnwick::SingleInstance instance(tarnwick::SettingsPreferences::defaultFilePath());
+    // "--quit-running [ms]": a setup program asks the running client to end and waits for it.
+    // Exit code 0 once no client runs, 1 when it is still running after the wait.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--quit-running")); at > 0) {
+        bool given = false;
+        const int waitMs = arguments.value(at + 1).toInt(&given);
+        const auto outcome = instance.askRunningToQuit(given ? waitMs : 10000);
+        return outcome == tarnwick::SingleInstance::QuitOutcome::StillRunning ? 1 : 0;
+    }
     if (instance.claim() == tarnwick::SingleInstance::Role::Secondary) return 0;
     // Hiding the window to the tray must not end the client; every quit path exits explicitly.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -139,10 +147,18 @@ int main(int argc, char* argv[]) {
         if (!app.root) return;  // still starting: the window shows itself
         tarnwick::startDetached(tarnwick::TrayService::instance().showWindow(),
                                 QStringLiteral("显示窗口失败"));
-        if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME")) {
-            std::fputs("window-raised\n", stdout);
-            std::fflush(stdout);
+        if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME"))
+            tarnwick::AppLogger::report(QByteArrayLiteral("window-raised"));
+    };
+    // A setup program is about to replace the client: the tray's quit, or a plain exit while the
+    // client is still starting.
+    instance.onQuitRequest = [&app] {
+        if (!app.root) {
+            QCoreApplication::exit(0);
+            return;
         }
+        tarnwick::startDetached(tarnwick::TrayService::instance().quit(),
+                                QStringLiteral("退出失败"));
     };
     QTimer::singleShot(0, &qapp, [&app] {
         tarnwick::startDetached(tarnwick::startUpOrQuit(app), QStringLiteral("启动失败"));

@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
-#include <cstdio>
 
+#include "app_logger.h"
 #include "detached_task.h"
 #include "shell/tray_service.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#else
+#include <windows.h>
+
+#include <QPointer>
+#include <thread>
 #endif
 
 namespace tarnwick {
@@ -40,17 +45,32 @@ bool fieldNamed(const QLineEdit* e, const QString& name) {
 }  // namespace
 
 void TestDriver::startIfAsked(QObject* parent) {
-#ifdef Q_OS_UNIX
     if (qEnvironmentVariableIsSet("TARNWICK_TEST_DRIVER")) new TestDriver(parent);
-#else
-    Q_UNUSED(parent);
-#endif
 }
 
 TestDriver::TestDriver(QObject* parent) : QObject(parent) {
 #ifdef Q_OS_UNIX
     _notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &TestDriver::readCommands);
+#else
+    // The reader blocks in ReadFile until the test writes or closes its end; it never touches
+    // the driver itself, only posts what it read to it (dropped once the driver is gone).
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+    QPointer<TestDriver> self(this);
+    std::thread([input, self] {
+        char buffer[512];
+        DWORD n = 0;
+        while (ReadFile(input, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            const QByteArray bytes(buffer, qsizetype(n));
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, bytes] {
+                    if (self) self->take(bytes);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 #endif
 }
 
@@ -62,20 +82,21 @@ void TestDriver::readCommands() {
         _notifier->setEnabled(false);  // the test closed its end
         return;
     }
-    _pending.append(buffer, n);
+    take(QByteArray(buffer, n));
+#endif
+}
+
+void TestDriver::take(const QByteArray& bytes) {
+    _pending.append(bytes);
     qsizetype end = 0;
     while ((end = _pending.indexOf('\n')) >= 0) {
         const QString command = QString::fromUtf8(_pending.left(end)).trimmed();
         _pending.remove(0, end + 1);
         if (command.isEmpty()) continue;
         const bool done = run(command);
-        const QByteArray answer =
-            (done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) + command.toUtf8() +
-            '\n';
-        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
-        std::fflush(stdout);
+        AppLogger::report((done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) +
+                          command.toUtf8());
     }
-#endif
 }
 
 bool TestDriver::run(const QString& command) {

@@ -14,7 +14,8 @@ namespace tarnwick {
 //   fill <name> <text>    types into the visible field of that accessible name
 //   tray <key>            chooses the tray menu's item ("show", "quit"), as a click on it would
 //
-// Nothing is read and nothing changes without the variable. Only POSIX systems have it.
+// Nothing is read and nothing changes without the variable. On Windows, where standard input
+// cannot be watched by the event loop, a thread of its own reads it and hands the lines over.
 class TestDriver : public QObject {
 public:
     // Starts reading when the variable is set; otherwise does nothing.
@@ -23,6 +24,7 @@ public:
 private:
     explicit TestDriver(QObject* parent);
     void readCommands();
+    void take(const QByteArray& bytes);
     bool run(const QString& command);
 
     QSocketNotifier* _notifier = nullptr;

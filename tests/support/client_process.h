@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include "test_support.h"
+
 namespace tarnwick::test {
 
 // The real client as its own process, offscreen, on a preferences folder of the test's. With
@@ -24,7 +26,7 @@ struct ClientProcess {
         env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), setup.configDir);
         env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), setup.gatewayUrl);
         env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-        if (!setup.tempDir.isEmpty()) env.insert(QStringLiteral("TMPDIR"), setup.tempDir);
+        if (!setup.tempDir.isEmpty()) setTemporaryFolder(env, setup.tempDir);
         if (setup.driven) env.insert(QStringLiteral("TARNWICK_TEST_DRIVER"), QStringLiteral("1"));
         // Tasks still waiting when the client quits (a load, a timer) are never resumed and their
         // frames are not freed before the process ends; the leak check would turn that into a

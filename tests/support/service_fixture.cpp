@@ -33,6 +33,9 @@ ServiceFixture::ServiceFixture(devservice::Options options, std::chrono::millise
 }
 
 ServiceFixture::~ServiceFixture() {
+    // A request still under way may end after this fixture (its client keeps the bus alive);
+    // what it reports then must not reach a listener that writes into this object.
+    bus->off(_listener);
     api->stopTokenRefreshTimer();
     try {
         await(tokens->clearTokens());

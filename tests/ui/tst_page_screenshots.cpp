@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 
 #include "account/bind.h"
 #include "app_constants.h"
@@ -410,6 +411,7 @@ private Q_SLOTS:
             slow.body = c.f.service->installerBytes();
             slow.contentType = "application/octet-stream";
             slow.trickleMs = 60;
+            slow.trickleBytes = int(std::max<qsizetype>(1, slow.body.size() / 200));
             const auto notifier = c.container.read(updateNotifierProvider);
             c.f.service->script(QStringLiteral("GET"),
                                 QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);

@@ -14,6 +14,20 @@
 
 using Client = tarnwick::test::ClientProcess;
 
+namespace {
+// `tarnwick --quit-running <ms>` on a preferences folder, as a setup program runs it.
+void startQuitter(QProcess& quitter, const QString& configDir, int waitMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), configDir);
+    env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    quitter.setProcessEnvironment(env);
+    quitter.start(QStringLiteral(TARNWICK_CLIENT_PATH),
+                  {QStringLiteral("--quit-running"), QString::number(waitMs)});
+}
+}  // namespace
+
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -74,6 +88,49 @@ private Q_SLOTS:
         QVERIFY(after.process.waitForFinished(30000));
         QCOMPARE(after.process.exitCode(), 0);
         QVERIFY(client.waitFor("window-raised", 10000));
+    }
+
+    // A setup program asks the running client to end before it replaces the client's files:
+    // `--quit-running` ends with 0 once no client runs, and the client itself with 0 too.
+    void quitRequestEndsTheRunningClient() {
+        QTemporaryDir dir;
+        Client first(dir.path());
+        QVERIFY2(first.waitFor("first-frame"), first.process.readAllStandardError().constData());
+        QProcess quitter;
+        startQuitter(quitter, dir.path(), 30000);
+        QVERIFY(quitter.waitForFinished(60000));
+        QCOMPARE(quitter.exitCode(), 0);
+        // Its lock is gone, so the client has ended by now.
+        QVERIFY(first.process.waitForFinished(5000));
+        QCOMPARE(first.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.process.exitCode(), 0);
+        QVERIFY(!first.out.contains("window-raised"));
+    }
+
+    void quitRequestWithNoClientRunning() {
+        QTemporaryDir dir;
+        QProcess quitter;
+        startQuitter(quitter, dir.path(), 30000);
+        QVERIFY(quitter.waitForFinished(30000));
+        QCOMPARE(quitter.exitCode(), 0);
+        QVERIFY(!quitter.readAllStandardOutput().contains("first-frame"));  // it ran no client
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tarnwick.lock"))));
+    }
+
+    // A client that hears the request but does not end (hung, or busy past the wait): the
+    // setup program learns it after the wait and leaves the installation alone.
+    void quitRequestToAClientThatDoesNotEnd() {
+        QTemporaryDir dir;
+        tarnwick::SingleInstance stubborn(dir.filePath(QStringLiteral("preferences.ini")));
+        QCOMPARE(stubborn.claim(), tarnwick::SingleInstance::Role::Primary);
+        int asked = 0;
+        stubborn.onQuitRequest = [&asked] { ++asked; };
+        QProcess quitter;
+        startQuitter(quitter, dir.path(), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(quitter.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(quitter.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitter.exitCode(), 1);
+        QCOMPARE(asked, 1);
     }
 
     // Another preferences folder is another client; another user would be too.

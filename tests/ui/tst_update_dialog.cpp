@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app_constants.h"
 #include "client_fixture.h"
@@ -69,6 +70,9 @@ devservice::ScriptedAnswer served(QByteArray body, int trickleMs = 0) {
     a.body = std::move(body);
     a.contentType = "application/octet-stream";
     a.trickleMs = trickleMs;
+    // About two hundred pieces, whatever the installer's size (a few hundred bytes on Linux, a
+    // real program on Windows).
+    a.trickleBytes = int(std::max<qsizetype>(1, a.body.size() / 200));
     return a;
 }
 }  // namespace

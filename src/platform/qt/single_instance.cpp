@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 
 #include "app_logger.h"
 
@@ -21,6 +23,8 @@ namespace tarnwick {
 namespace {
 const QByteArray kShowRequest = "show\n";
 const QByteArray kShownAnswer = "shown\n";
+const QByteArray kQuitRequest = "quit\n";
+const QByteArray kQuittingAnswer = "quitting\n";
 
 QString currentUser() {
 #ifdef Q_OS_WIN
@@ -83,17 +87,56 @@ SingleInstance::Contact SingleInstance::askPrimaryToShow() {
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(_name);
-        if (socket.waitForConnected(500)) {
-            socket.write(kShowRequest);
-            if (!socket.waitForBytesWritten(1000)) return Contact::NoAnswer;
-            QByteArray answer;
-            while (!answer.contains('\n') && socket.waitForReadyRead(2000))
-                answer += socket.readAll();
-            return answer == kShownAnswer ? Contact::Shown : Contact::NoAnswer;
-        }
+        if (socket.waitForConnected(500))
+            return exchange(socket, kShowRequest, kShownAnswer) ? Contact::Shown
+                                                                 : Contact::NoAnswer;
         QThread::msleep(50);
     }
     return Contact::Nobody;
+}
+
+bool SingleInstance::exchange(QLocalSocket& socket, const QByteArray& request,
+                              const QByteArray& answer) {
+    socket.write(request);
+    if (!socket.waitForBytesWritten(1000)) return false;
+    QByteArray received;
+    while (!received.contains('\n') && received.size() <= 64 && socket.waitForReadyRead(2000))
+        received += socket.readAll();
+    return received == answer;
+}
+
+SingleInstance::QuitOutcome SingleInstance::askRunningToQuit(int waitMs) {
+    const QDeadlineTimer deadline(std::max(waitMs, 0));
+    if (_lock->tryLock(0)) {
+        _lock->unlock();
+        return QuitOutcome::NotRunning;
+    }
+    bool asked = false;
+    while (!asked && !deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(_name);
+        if (socket.waitForConnected(500)) {
+            asked = exchange(socket, kQuitRequest, kQuittingAnswer);
+            break;
+        }
+        // Nobody listens: either the client is starting or the lock outlived a crashed one.
+        if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
+            _lock->unlock();
+            return QuitOutcome::NotRunning;
+        }
+        QThread::msleep(50);
+    }
+    if (!asked) {
+        AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+        return QuitOutcome::StillRunning;
+    }
+    // The client releases its lock as its process ends.
+    while (!_lock->tryLock(0)) {
+        if (deadline.hasExpired()) return QuitOutcome::StillRunning;
+        QThread::msleep(100);
+    }
+    _lock->unlock();
+    return QuitOutcome::Ended;
 }
 
 void SingleInstance::listen() {
@@ -121,6 +164,11 @@ void SingleInstance::listen() {
                     if (onActivationRequest) onActivationRequest();
                     socket->write(kShownAnswer);
                     socket->flush();
+                } else if (line == kQuitRequest) {
+                    socket->write(kQuittingAnswer);
+                    socket->flush();
+                    // The answer goes out before the quit begins.
+                    if (onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
                 }
                 socket->disconnectFromServer();
             });

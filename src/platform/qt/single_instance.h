@@ -15,6 +15,8 @@ namespace tarnwick {
 // lock names a process that is gone, and the socket is replaced. A lock that names nobody
 // (empty or garbage, as a power cut leaves it) is judged stale when no client listens on the
 // socket: a running client listens from the moment it holds the lock.
+// The same channel carries a request to quit, which a setup program sends (through
+// `tarnwick.exe --quit-running`) before it replaces the client's files.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,17 @@ public:
     Role claim();
     // Set by the primary: a later start asked for the window.
     std::function<void()> onActivationRequest;
+    // Set by the primary: a setup program asked the client to end (with exit code 0).
+    std::function<void()> onQuitRequest;
+
+    enum class QuitOutcome {
+        NotRunning,    // no client ran
+        Ended,         // the running client was asked to quit and has ended
+        StillRunning,  // it did not end within the time given (or could not be reached)
+    };
+    // Asks the running client to quit and waits up to `waitMs` for it to end (its lock to go).
+    // Never claims the instance itself.
+    QuitOutcome askRunningToQuit(int waitMs);
 
     // The socket name for a user and a preferences file.
     static QString serverName(const QString& user, const QString& preferencesFile);
@@ -36,6 +49,9 @@ public:
 private:
     enum class Contact { Shown, NoAnswer, Nobody };
     Contact askPrimaryToShow();
+    // Sends one request line; true when the running client gave the expected answer.
+    static bool exchange(QLocalSocket& socket, const QByteArray& request,
+                         const QByteArray& answer);
     void listen();
 
     QString _name;

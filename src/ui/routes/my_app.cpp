@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
+#include "app_logger.h"
 #include "auth/auth_provider.h"
 #include "controls/dialog_frame.h"
 #include "detached_task.h"
@@ -124,10 +124,8 @@ void MyApp::paintEvent(QPaintEvent* event) {
     if (_firstFrameSeen) return;
     _firstFrameSeen = true;
     // The start-up benchmark waits for this line.
-    if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME")) {
-        std::fputs("first-frame\n", stdout);
-        std::fflush(stdout);
-    }
+    if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME"))
+        AppLogger::report(QByteArrayLiteral("first-frame"));
     // After the first frame: the first route is always on screen before any update prompt.
     QTimer::singleShot(
         0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });
