@@ -29,6 +29,9 @@ struct Options {
     QString demoProgram;
     // A real setup program to offer as the newer client (empty: the stand-in).
     QString installerFile;
+    // The installer is offered with its own size and digests but served with one byte changed,
+    // as a damaged download or a tampered mirror delivers it.
+    bool damageInstaller = false;
 };
 
 // Parses the command line (without the program name). On failure returns nothing and sets

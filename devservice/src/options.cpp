@@ -29,6 +29,8 @@ QString usage() {
         "                           the installer (the Windows build serves its own)\n"
         "  --installer FILE         offer this setup program as the newer client, with its\n"
         "                           real size and digests\n"
+        "  --damage-installer       serve the installer with one byte changed (the offer keeps\n"
+        "                           the real size and digests)\n"
         "  --help                   show this text\n");
 }
 
@@ -110,6 +112,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error, boo
                 *error = QStringLiteral("--installer: no such file ") + o.installerFile;
                 return std::nullopt;
             }
+        } else if (a == QLatin1String("--damage-installer")) {
+            o.damageInstaller = true;
         } else if (a == QLatin1String("--quiet")) {
             o.logRequests = false;
         } else {

@@ -45,7 +45,10 @@ void addFileRoutes(Router& router) {
                [&s](const httplib::Request& req, httplib::Response& res) {
                    if (QString::fromStdString(req.matches[1].str()) != s.installerFileName())
                        return notFound(res);
-                   res.set_content(s.installer.toStdString(), "application/octet-stream");
+                   std::string bytes = s.installer.toStdString();
+                   if (s.options.damageInstaller && !bytes.empty())
+                       bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+                   res.set_content(bytes, "application/octet-stream");
                });
 }
 

@@ -155,6 +155,7 @@ FunctionEnd
   !insertmacro MoveIfThere "${from}" "${to}" "imageformats"
   !insertmacro MoveIfThere "${from}" "${to}" "iconengines"
   !insertmacro MoveIfThere "${from}" "${to}" "tls"
+  !insertmacro MoveIfThere "${from}" "${to}" "translations"
   FindFirst $R5 $R6 "${from}\*.dll"
   ${DoWhile} $R6 != ""
     ClearErrors
@@ -271,6 +272,8 @@ Section "${PRODUCT}" SecMain
   IntOp $R3 $R3 + $0
   ${GetSize} "$INSTDIR\assets" "/S=0K" $0 $1 $2
   IntOp $R3 $R3 + $0
+  ${GetSize} "$INSTDIR\translations" "/S=0K" $0 $1 $2
+  IntOp $R3 $R3 + $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $R3
 
   !insertmacro LogLine "installed ${VERSION} into $INSTDIR"
@@ -304,6 +307,7 @@ Section "un.${PRODUCT}" UnSecMain
   RMDir /r "$INSTDIR\imageformats"
   RMDir /r "$INSTDIR\iconengines"
   RMDir /r "$INSTDIR\tls"
+  RMDir /r "$INSTDIR\translations"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSocketNotifier>
 
@@ -112,6 +114,25 @@ bool TestDriver::run(const QString& command) {
         QLineEdit* field = findShown<QLineEdit>(rest.section(QLatin1Char(' '), 0, 0), &fieldNamed);
         if (!field) return false;
         field->setText(rest.section(QLatin1Char(' '), 1));
+        return true;
+    }
+    if (verb == QLatin1String("key")) {
+        // A key pressed where the keyboard is: the focused control, else the active window.
+        static const QHash<QString, int> keys{{QStringLiteral("Return"), Qt::Key_Return},
+                                              {QStringLiteral("Escape"), Qt::Key_Escape},
+                                              {QStringLiteral("Tab"), Qt::Key_Tab},
+                                              {QStringLiteral("Space"), Qt::Key_Space}};
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target || !keys.contains(rest)) return false;
+        const int key = keys.value(rest);
+        const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+                             : key == Qt::Key_Space ? QStringLiteral(" ")
+                                                    : QString();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
         return true;
     }
     if (verb == QLatin1String("tray")) {

@@ -12,6 +12,7 @@ namespace tarnwick {
 //
 //   click <name>          presses the visible, enabled button whose text or accessible name it is
 //   fill <name> <text>    types into the visible field of that accessible name
+//   key <name>            presses a key (Return, Escape, Tab, Space) where the keyboard is
 //   tray <key>            chooses the tray menu's item ("show", "quit"), as a click on it would
 //
 // Nothing is read and nothing changes without the variable. On Windows, where standard input

@@ -400,9 +400,14 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder));
             qputenv(name.toLatin1().constData(), QDir::toNativeSeparators(folder).toLocal8Bit());
         }
-        // Short time-outs: the silent service must not hold each row for long.
-        _f = std::make_unique<test::ServiceFixture>(test::ServiceFixture::quietOptions(),
-                                                    std::chrono::milliseconds(1500));
+        // Short time-outs: the silent service must not hold each row for long. Under Wine, on
+        // a busy machine, an ordinary answer can take longer than a second and a half.
+#ifdef Q_OS_WIN
+        const std::chrono::milliseconds timeout(4000);
+#else
+        const std::chrono::milliseconds timeout(1500);
+#endif
+        _f = std::make_unique<test::ServiceFixture>(test::ServiceFixture::quietOptions(), timeout);
         _f->registerAccount(QStringLiteral("player01"), QStringLiteral("secret1"));
         signIn();
     }
