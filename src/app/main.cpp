@@ -20,6 +20,7 @@
 #include "qt_tray_icon.h"
 #include "qt_url_opener.h"
 #include "qt_window_manager.h"
+#include "report_line.h"
 #include "routes/my_app.h"
 #include "scripts/script_running.h"
 #include "service_graph.h"
@@ -148,7 +149,7 @@ int main(int argc, char* argv[]) {
         tarnwick::startDetached(tarnwick::TrayService::instance().showWindow(),
                                 QStringLiteral("显示窗口失败"));
         if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME"))
-            tarnwick::AppLogger::report(QByteArrayLiteral("window-raised"));
+            tarnwick::reportLine(QByteArrayLiteral("window-raised"));
     };
     // A setup program is about to replace the client: the tray's quit, or a plain exit while the
     // client is still starting.

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QSocketNotifier>
 
-#include "app_logger.h"
 #include "detached_task.h"
+#include "report_line.h"
 #include "shell/tray_service.h"
 
 #ifdef Q_OS_UNIX
@@ -96,7 +96,7 @@ void TestDriver::take(const QByteArray& bytes) {
         _pending.remove(0, end + 1);
         if (command.isEmpty()) continue;
         const bool done = run(command);
-        AppLogger::report((done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) +
+        reportLine((done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) +
                           command.toUtf8());
     }
 }

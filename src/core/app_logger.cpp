@@ -5,10 +5,6 @@
 
 #include "record.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace tarnwick {
 
 namespace {
@@ -33,21 +29,6 @@ void AppLogger::error(const QString& message, const std::optional<QString>& erro
     if (error) out += QByteArrayLiteral("  Error: ") + tidy(*error).toUtf8() + '\n';
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
     std::fflush(stderr);
-}
-
-void AppLogger::report(const QByteArray& line) {
-    const QByteArray out = line + '\n';
-#ifdef Q_OS_WIN
-    // Straight to the handle the process was given: the C runtime of a program without a console
-    // does not always pass its standard output on to a pipe.
-    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-        WriteFile(handle, out.constData(), DWORD(out.size()), &written, nullptr);
-#else
-    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
-    std::fflush(stdout);
-#endif
 }
 
 QString describeException(std::exception_ptr e) {

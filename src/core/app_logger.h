@@ -15,10 +15,6 @@ public:
     // "[ERROR] " + message, then "  Error: " + error when one is given; a lead-in the message
     // repeats ("X失败: X失败: …") is written once.
     static void error(const QString& message, const std::optional<QString>& error = std::nullopt);
-
-    // One line on standard output for a test or benchmark that watches the client ("first-frame",
-    // the test driver's answers), written at once.
-    static void report(const QByteArray& line);
 };
 
 // Text form of a caught exception for the log.

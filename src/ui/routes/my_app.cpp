@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_logger.h"
 #include "auth/auth_provider.h"
 #include "controls/dialog_frame.h"
 #include "detached_task.h"
@@ -15,6 +14,7 @@
 #include "infrastructure_providers.h"
 #include "memory_trim.h"
 #include "pages/login_page.h"
+#include "report_line.h"
 #include "routes/route_config.h"
 #include "shell/close_flow.h"
 #include "shell/main_shell.h"
@@ -125,7 +125,7 @@ void MyApp::paintEvent(QPaintEvent* event) {
     _firstFrameSeen = true;
     // The start-up benchmark waits for this line.
     if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME"))
-        AppLogger::report(QByteArrayLiteral("first-frame"));
+        reportLine(QByteArrayLiteral("first-frame"));
     // After the first frame: the first route is always on screen before any update prompt.
     QTimer::singleShot(
         0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });
