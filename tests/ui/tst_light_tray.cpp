@@ -149,7 +149,8 @@ private Q_SLOTS:
         }
         {
             Shown s;
-            QTRY_VERIFY(s.catalog());
+            // Loaded, so that no request is still under way when the fixture goes.
+            QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
             s.app->releaseWhileHidden();  // shown
             QVERIFY(!s.app->hasReleasedPages());
             auto* dialog = new LogoutConfirmDialog(s.app.get());
@@ -165,7 +166,7 @@ private Q_SLOTS:
     // Signed out while hidden (the session expired): the window comes back on the login page.
     void routeChangesWhileReleasedAreKept() {
         Shown s;
-        QTRY_VERIFY(s.catalog());
+        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
         s.hideAndRelease();
         s.app->navigator()->popUntilFirst();
         s.app->navigator()->replace(QStringLiteral("/"));
