@@ -9,4 +9,7 @@ namespace tarnwick {
 // `what` instead of vanishing with the discarded task.
 void startDetached(QCoro::Task<> task, QString what);
 
+// How many tasks started that way have not ended yet (all run on the main thread).
+int runningDetachedTasks();
+
 }  // namespace tarnwick

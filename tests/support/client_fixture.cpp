@@ -1,6 +1,10 @@
 #include "client_fixture.h"
 
+#include <QDeadlineTimer>
+#include <QTest>
+
 #include "auth/auth_provider.h"
+#include "detached_task.h"
 #include "device_utils.h"
 #include "repositories/auth_repository_impl.h"
 #include "services/api_client.h"
@@ -49,6 +53,11 @@ bool ClientFixture::signIn(const QString& username, const QString& password) {
 }
 
 ClientFixture::~ClientFixture() {
+    // What the widgets started (a load, its short waits) ends while the service still answers;
+    // a task left waiting when the test program ends would never finish, and the leak check
+    // would report its frames.
+    const QDeadlineTimer settle(5000);
+    while (runningDetachedTasks() > 0 && !settle.hasExpired()) QTest::qWait(10);
     // Signed out and disconnected before the local service stops.
     graph.apiClient->stopTokenRefreshTimer();
     try {
