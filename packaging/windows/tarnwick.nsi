@@ -14,7 +14,8 @@
 ; staging folder first, the old ones are moved aside and brought back if the swap fails.
 ; Each run appends its command line and outcome to %TEMP%\tarnwick-setup.log.
 
-Unicode true
+; A 64-bit setup program, as the client it installs (and Windows without 32-bit support runs it).
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user

@@ -111,24 +111,23 @@ SingleInstance::QuitOutcome SingleInstance::askRunningToQuit(int waitMs) {
         _lock->unlock();
         return QuitOutcome::NotRunning;
     }
-    bool asked = false;
-    while (!asked && !deadline.hasExpired()) {
+    // Asked again until it answers: on a busy machine the answer may be late, and a request
+    // repeated to a client already quitting does no harm.
+    while (true) {
+        if (deadline.hasExpired()) {
+            AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+            return QuitOutcome::StillRunning;
+        }
         QLocalSocket socket;
         socket.connectToServer(_name);
         if (socket.waitForConnected(500)) {
-            asked = exchange(socket, kQuitRequest, kQuittingAnswer);
-            break;
-        }
-        // Nobody listens: either the client is starting or the lock outlived a crashed one.
-        if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
+            if (exchange(socket, kQuitRequest, kQuittingAnswer)) break;
+        } else if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
+            // Nobody listens and the lock could be taken: no client runs (any more).
             _lock->unlock();
             return QuitOutcome::NotRunning;
         }
         QThread::msleep(50);
-    }
-    if (!asked) {
-        AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
-        return QuitOutcome::StillRunning;
     }
     // The client releases its lock as its process ends.
     while (!_lock->tryLock(0)) {
