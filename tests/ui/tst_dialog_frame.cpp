@@ -85,14 +85,19 @@ private Q_SLOTS:
     }
 
     // Opening gives the focus to the first field, also behind a link or button above it; a
-    // dialog without fields gives it to its first control, never to the title's cross.
+    // dialog without fields gives it to its default button, else to its first control, never to
+    // the title's cross.
     void firstFieldTakesTheFocus_data() {
-        QTest::addColumn<QStringList>("content");  // "field", "button" or "readonly" each
+        QTest::addColumn<QStringList>("content");  // "field", "button", "default" or "readonly"
         QTest::addColumn<int>("focused");          // index into content
         QTest::newRow("the field first") << QStringList{QStringLiteral("field"), QStringLiteral("button")} << 0;
         QTest::newRow("a link above the field") << QStringList{QStringLiteral("button"), QStringLiteral("field"), QStringLiteral("field")} << 1;
         QTest::newRow("a read-only text first") << QStringList{QStringLiteral("readonly"), QStringLiteral("field")} << 1;
         QTest::newRow("no field") << QStringList{QStringLiteral("button"), QStringLiteral("button")} << 0;
+        QTest::newRow("no field, a default button")
+            << QStringList{QStringLiteral("button"), QStringLiteral("default")} << 1;
+        QTest::newRow("a field and a default button")
+            << QStringList{QStringLiteral("default"), QStringLiteral("field")} << 1;
     }
     void firstFieldTakesTheFocus() {
         QFETCH(QStringList, content);
@@ -107,8 +112,10 @@ private Q_SLOTS:
         QList<QWidget*> made;
         for (const QString& kind : content) {
             QWidget* w = nullptr;
-            if (kind == QLatin1String("button")) {
-                w = new QPushButton(QStringLiteral("返回"), frame->card());
+            if (kind == QLatin1String("button") || kind == QLatin1String("default")) {
+                auto* button = new QPushButton(QStringLiteral("返回"), frame->card());
+                if (kind == QLatin1String("default")) frame->setDefaultButton(button);
+                w = button;
             } else {
                 auto* edit = new QLineEdit(frame->card());
                 edit->setReadOnly(kind == QLatin1String("readonly"));

@@ -137,8 +137,9 @@ void DialogFrame::focusFirstControl() {
     QWidget* focused = QApplication::focusWidget();
     if (focused && _card->isAncestorOf(focused) && focused->isVisible()) return;
     // The first field of the content takes the focus; a dialog without fields gives it to its
-    // first control (the title's cross only when there is nothing else), so the keyboard
-    // starts in the dialog, where the user types first.
+    // default button, else to its first control (the title's cross only when there is nothing
+    // else), so the keyboard starts in the dialog, where the user types first, and Enter
+    // presses what the dialog offers.
     QList<QWidget*> chain = focusChain();
     if (chain.size() > 1 && chain.first() == _close) chain.removeFirst();
     const auto field = std::find_if(chain.cbegin(), chain.cend(), [](QWidget* w) {
@@ -147,6 +148,8 @@ void DialogFrame::focusFirstControl() {
     });
     if (field != chain.cend())
         (*field)->setFocus(Qt::TabFocusReason);
+    else if (_default && chain.contains(_default))
+        _default->setFocus(Qt::TabFocusReason);
     else if (!chain.isEmpty())
         chain.first()->setFocus(Qt::TabFocusReason);
     else
