@@ -2,6 +2,7 @@
 // verified and installed without a further press, the client ending; a damaged installer and
 // the retry; cancelling; skipping; a forced update that cannot be closed.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
+#include "infrastructure_providers.h"
 #include "platform/window_manager.h"
 #include "routes/my_app.h"
 #include "shell/window_state_listener.h"
@@ -164,6 +166,22 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
+    }
+
+    // The offer opens with the focus on "立即更新": Enter takes the update and never skips it.
+    void enterTakesTheUpdate() {
+        Found s;
+        UpdateDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.dialog()));
+        QCOMPARE(QApplication::focusWidget(), dialog->primaryButton());
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
+                              served(s.installerBytes(), 5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(s.notifier()->state().isDownloading || s.notifier()->state().isDownloaded);
+        QVERIFY(s.c.container.read(preferencesProvider)
+                    ->getString(QStringLiteral("skipped_version"))
+                    .value_or(QString())
+                    .isEmpty());
     }
 
     // Closed while its download runs, the offer is asked for again once the download has been

@@ -125,6 +125,8 @@ UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
     footer->addWidget(_skip);
     footer->addWidget(_primary);
     body()->addLayout(footer);
+    // Enter takes the update (and the dialog opens with the focus there), never skips it.
+    setDefaultButton(_primary);
 
     connect(_skip, &QPushButton::clicked, this, [this] {
         _notifier->dismissUpdate();
