@@ -102,6 +102,9 @@ bool SingleInstance::exchange(QLocalSocket& socket, const QByteArray& request,
     QByteArray received;
     while (!received.contains('\n') && received.size() <= 64 && socket.waitForReadyRead(2000))
         received += socket.readAll();
+    // The answer may have come with the end of the connection (Windows pipes report the end
+    // rather than the data then).
+    received += socket.readAll();
     return received == answer;
 }
 
