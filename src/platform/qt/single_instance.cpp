@@ -114,23 +114,26 @@ SingleInstance::QuitOutcome SingleInstance::askRunningToQuit(int waitMs) {
         _lock->unlock();
         return QuitOutcome::NotRunning;
     }
-    // Asked again until it answers: on a busy machine the answer may be late, and a request
-    // repeated to a client already quitting does no harm.
-    while (true) {
-        if (deadline.hasExpired()) {
-            AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
-            return QuitOutcome::StillRunning;
-        }
+    bool asked = false;
+    while (!asked && !deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(_name);
         if (socket.waitForConnected(500)) {
-            if (exchange(socket, kQuitRequest, kQuittingAnswer)) break;
-        } else if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
-            // Nobody listens and the lock could be taken: no client runs (any more).
+            // Asked once only: a client that does not answer now may be hung, and requests
+            // left queued for it would end it later, after the caller has given up.
+            asked = exchange(socket, kQuitRequest, kQuittingAnswer);
+            break;
+        }
+        // Nobody listens: either the client is starting or the lock outlived a crashed one.
+        if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
             _lock->unlock();
             return QuitOutcome::NotRunning;
         }
         QThread::msleep(50);
+    }
+    if (!asked) {
+        AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+        return QuitOutcome::StillRunning;
     }
     // The client releases its lock as its process ends.
     while (!_lock->tryLock(0)) {
