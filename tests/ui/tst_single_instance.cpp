@@ -1,6 +1,7 @@
 // One running client per user and preferences: the real client started twice against the same
 // preferences folder, and again after the first one was killed.
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <signal.h>
+#endif
 
 #include "client_process.h"
 #include "single_instance.h"
@@ -132,6 +137,60 @@ private Q_SLOTS:
         QCOMPARE(quitter.exitCode(), 1);
         QCOMPARE(asked, 1);
     }
+
+    // A request whose sender gave up already (it waited for a client that was hung and later
+    // went on) must not end the client; a plain or current one does.
+    void lateQuitRequestIsIgnored_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("quits");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QTest::newRow("given up a minute ago")
+            << QByteArray("quit " + QByteArray::number(now - 60000) + "\n") << false;
+        QTest::newRow("waiting a minute more")
+            << QByteArray("quit " + QByteArray::number(now + 60000) + "\n") << true;
+        QTest::newRow("no time") << QByteArray("quit\n") << true;
+        QTest::newRow("not a time") << QByteArray("quit soon\n") << false;
+    }
+    void lateQuitRequestIsIgnored() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, quits);
+        QTemporaryDir dir;
+        tarnwick::SingleInstance running(dir.filePath(QStringLiteral("preferences.ini")));
+        QCOMPARE(running.claim(), tarnwick::SingleInstance::Role::Primary);
+        int asked = 0;
+        running.onQuitRequest = [&asked] { ++asked; };
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
+        QTest::qWait(50);  // the quit itself follows its answer
+        QCOMPARE(asked, quits ? 1 : 0);
+    }
+
+#ifndef Q_OS_WIN
+    // The setup program's request waits for a stopped client; it gives up and the client, going
+    // on later, keeps running (and answers the next start).
+    void stoppedClientKeepsRunningAfterTheSetupGaveUp() {
+        QTemporaryDir dir;
+        Client first(dir.path());
+        QVERIFY2(first.waitFor("first-frame"), first.process.readAllStandardError().constData());
+        const auto pid = static_cast<pid_t>(first.process.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QProcess quitter;
+        startQuitter(quitter, dir.path(), 1500);
+        const bool quitterEnded = quitter.waitForFinished(60000);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY(quitterEnded);
+        QCOMPARE(quitter.exitCode(), 1);
+        Client second(dir.path());
+        QVERIFY(second.process.waitForFinished(30000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(first.waitFor("window-raised", 10000));
+        QVERIFY(!first.process.waitForFinished(1000));
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+#endif
 
     // Another preferences folder is another client; another user would be too.
     void namesPerUserAndPreferences() {

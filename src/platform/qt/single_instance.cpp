@@ -1,6 +1,7 @@
 #include "single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -114,34 +115,50 @@ SingleInstance::QuitOutcome SingleInstance::askRunningToQuit(int waitMs) {
         _lock->unlock();
         return QuitOutcome::NotRunning;
     }
-    bool asked = false;
-    while (!asked && !deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(_name);
-        if (socket.waitForConnected(500)) {
-            // Asked once only: a client that does not answer now may be hung, and requests
-            // left queued for it would end it later, after the caller has given up.
-            asked = exchange(socket, kQuitRequest, kQuittingAnswer);
-            break;
-        }
-        // Nobody listens: either the client is starting or the lock outlived a crashed one.
-        if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
+    // The request names the moment this caller gives up. A client that reads it only later (it
+    // was hung, and the request waited for it) ignores it, so the request may be sent again
+    // while no answer came: the answer can be lost on the way, the lock going is what counts.
+    const QByteArray request = kQuitRequest.chopped(1) + ' ' +
+                               QByteArray::number(QDateTime::currentMSecsSinceEpoch() +
+                                                  std::max(waitMs, 0)) +
+                               '\n';
+    bool sent = false;
+    bool answered = false;
+    QDeadlineTimer nextAttempt(0);
+    while (!deadline.hasExpired()) {
+        // The client releases its lock as its process ends.
+        if (_lock->tryLock(0)) {
             _lock->unlock();
-            return QuitOutcome::NotRunning;
+            return sent ? QuitOutcome::Ended : QuitOutcome::NotRunning;
         }
-        QThread::msleep(50);
-    }
-    if (!asked) {
-        AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
-        return QuitOutcome::StillRunning;
-    }
-    // The client releases its lock as its process ends.
-    while (!_lock->tryLock(0)) {
-        if (deadline.hasExpired()) return QuitOutcome::StillRunning;
+        if (!answered && nextAttempt.hasExpired()) {
+            QLocalSocket socket;
+            socket.connectToServer(_name);
+            if (socket.waitForConnected(500)) {
+                sent = true;
+                answered = exchange(socket, request, kQuittingAnswer);
+                nextAttempt.setRemainingTime(2000);
+            } else if (_lock->removeStaleLockFile() && _lock->tryLock(0)) {
+                // Nobody listens and the process the lock names is gone: it crashed, or it
+                // ended after the request.
+                _lock->unlock();
+                return sent ? QuitOutcome::Ended : QuitOutcome::NotRunning;
+            }
+        }
         QThread::msleep(100);
     }
-    _lock->unlock();
-    return QuitOutcome::Ended;
+    if (!answered) AppLogger::error(QStringLiteral("无法联系正在运行的客户端"), _name);
+    return QuitOutcome::StillRunning;
+}
+
+// "quit\n", or "quit <ms since the epoch>\n" from a caller that waits until that moment.
+bool SingleInstance::isCurrentQuitRequest(const QByteArray& line, qint64 nowMs) {
+    if (line == kQuitRequest) return true;
+    const QByteArray prefix = kQuitRequest.chopped(1) + ' ';
+    if (!line.startsWith(prefix) || !line.endsWith('\n')) return false;
+    bool ok = false;
+    const qint64 giveUpAt = line.mid(prefix.size()).chopped(1).toLongLong(&ok);
+    return ok && nowMs <= giveUpAt;
 }
 
 void SingleInstance::listen() {
@@ -169,11 +186,18 @@ void SingleInstance::listen() {
                     if (onActivationRequest) onActivationRequest();
                     socket->write(kShownAnswer);
                     socket->flush();
-                } else if (line == kQuitRequest) {
-                    socket->write(kQuittingAnswer);
-                    socket->flush();
-                    // The answer goes out before the quit begins.
-                    if (onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+                } else if (line.startsWith(kQuitRequest.chopped(1))) {
+                    if (isCurrentQuitRequest(line, QDateTime::currentMSecsSinceEpoch())) {
+                        socket->write(kQuittingAnswer);
+                        socket->flush();
+                        // The answer goes out before the quit begins.
+                        if (onQuitRequest)
+                            QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+                    } else {
+                        // Its sender gave up on it long ago (this client was not running then).
+                        AppLogger::error(QStringLiteral("已忽略过期的退出请求"),
+                                         QString::fromLatin1(line.trimmed()));
+                    }
                 }
                 socket->disconnectFromServer();
             });

@@ -38,9 +38,13 @@ public:
         Ended,         // the running client was asked to quit and has ended
         StillRunning,  // it did not end within the time given (or could not be reached)
     };
-    // Asks the running client to quit and waits up to `waitMs` for it to end (its lock to go).
-    // Never claims the instance itself.
+    // Asks the running client to quit and waits up to `waitMs` for it to end (its lock to go),
+    // asking again while no answer came. Never claims the instance itself.
     QuitOutcome askRunningToQuit(int waitMs);
+
+    // Whether a line read by the running client asks it to quit now: a request whose sender
+    // has given up by `nowMs` is not.
+    static bool isCurrentQuitRequest(const QByteArray& line, qint64 nowMs);
 
     // The socket name for a user and a preferences file.
     static QString serverName(const QString& user, const QString& preferencesFile);
