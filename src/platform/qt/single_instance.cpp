@@ -90,7 +90,7 @@ SingleInstance::Contact SingleInstance::askPrimaryToShow() {
         socket.connectToServer(_name);
         if (socket.waitForConnected(500))
             return exchange(socket, kShowRequest, kShownAnswer) ? Contact::Shown
-                                                                 : Contact::NoAnswer;
+                                                                : Contact::NoAnswer;
         QThread::msleep(50);
     }
     return Contact::Nobody;
@@ -118,10 +118,9 @@ SingleInstance::QuitOutcome SingleInstance::askRunningToQuit(int waitMs) {
     // The request names the moment this caller gives up. A client that reads it only later (it
     // was hung, and the request waited for it) ignores it, so the request may be sent again
     // while no answer came: the answer can be lost on the way, the lock going is what counts.
-    const QByteArray request = kQuitRequest.chopped(1) + ' ' +
-                               QByteArray::number(QDateTime::currentMSecsSinceEpoch() +
-                                                  std::max(waitMs, 0)) +
-                               '\n';
+    const QByteArray request =
+        kQuitRequest.chopped(1) + ' ' +
+        QByteArray::number(QDateTime::currentMSecsSinceEpoch() + std::max(waitMs, 0)) + '\n';
     bool sent = false;
     bool answered = false;
     QDeadlineTimer nextAttempt(0);
@@ -191,8 +190,7 @@ void SingleInstance::listen() {
                         socket->write(kQuittingAnswer);
                         socket->flush();
                         // The answer goes out before the quit begins.
-                        if (onQuitRequest)
-                            QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+                        if (onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
                     } else {
                         // Its sender gave up on it long ago (this client was not running then).
                         AppLogger::error(QStringLiteral("已忽略过期的退出请求"),

@@ -54,8 +54,7 @@ private:
     enum class Contact { Shown, NoAnswer, Nobody };
     Contact askPrimaryToShow();
     // Sends one request line; true when the running client gave the expected answer.
-    static bool exchange(QLocalSocket& socket, const QByteArray& request,
-                         const QByteArray& answer);
+    static bool exchange(QLocalSocket& socket, const QByteArray& request, const QByteArray& answer);
     void listen();
 
     QString _name;
