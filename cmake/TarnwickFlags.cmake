@@ -10,6 +10,11 @@ target_compile_definitions(tarnwick_flags INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_KEYWORDS)
+if(WIN32)
+  # Windows 10 and later: the compiler's own default, stated for every target alike (the local
+  # service's HTTP library asks for it, and the precompiled headers must fit every target).
+  target_compile_definitions(tarnwick_flags INTERFACE _WIN32_WINNT=0x0A00)
+endif()
 if(TARNWICK_SANITIZE)
   target_compile_options(tarnwick_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tarnwick_flags INTERFACE -fsanitize=address,undefined)
