@@ -168,6 +168,30 @@ private Q_SLOTS:
         QCOMPARE(asked, quits ? 1 : 0);
     }
 
+    // A request sent again (its sender missed the answer) is answered, and the quit under way
+    // is not started a second time.
+    void repeatedQuitRequestQuitsOnce() {
+        QTemporaryDir dir;
+        tarnwick::SingleInstance running(dir.filePath(QStringLiteral("preferences.ini")));
+        QCOMPARE(running.claim(), tarnwick::SingleInstance::Role::Primary);
+        int asked = 0;
+        running.onQuitRequest = [&asked] { ++asked; };
+        for (int i = 0; i < 2; ++i) {
+            QLocalSocket socket;
+            socket.connectToServer(running.serverName());
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write("quit\n");
+            QByteArray answer;
+            QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains('\n') ||
+                                         socket.state() == QLocalSocket::UnconnectedState,
+                                     10000);
+            answer += socket.readAll();
+            QCOMPARE(answer, QByteArray("quitting\n"));
+        }
+        QTest::qWait(50);
+        QCOMPARE(asked, 1);
+    }
+
 #ifndef Q_OS_WIN
     // The setup program's request waits for a stopped client; it gives up and the client, going
     // on later, keeps running (and answers the next start).

@@ -189,10 +189,14 @@ void SingleInstance::listen() {
                     if (isCurrentQuitRequest(line, QDateTime::currentMSecsSinceEpoch())) {
                         socket->write(kQuittingAnswer);
                         socket->flush();
-                        // The answer goes out before the quit begins.
-                        if (onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+                        // The answer goes out before the quit begins; a request sent again
+                        // (its sender missed the answer) finds the quit under way.
+                        if (onQuitRequest && !_quitRequested)
+                            QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+                        _quitRequested = true;
                     } else {
-                        // Its sender gave up on it long ago (this client was not running then).
+                        // Its sender gave up on it before this client read it (this client was
+                        // stopped or busy meanwhile).
                         AppLogger::error(QStringLiteral("已忽略过期的退出请求"),
                                          QString::fromLatin1(line.trimmed()));
                     }

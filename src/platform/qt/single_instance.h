@@ -60,6 +60,7 @@ private:
     QString _name;
     std::unique_ptr<QLockFile> _lock;
     QLocalServer _server;
+    bool _quitRequested = false;
 };
 
 }  // namespace tarnwick
