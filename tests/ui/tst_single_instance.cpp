@@ -31,6 +31,16 @@ void startQuitter(QProcess& quitter, const QString& configDir, int waitMs) {
     quitter.start(QStringLiteral(TARNWICK_CLIENT_PATH),
                   {QStringLiteral("--quit-running"), QString::number(waitMs)});
 }
+
+// A running instance in this process that counts the quit requests it acts on.
+struct CountingInstance {
+    QTemporaryDir dir;
+    tarnwick::SingleInstance instance{dir.filePath(QStringLiteral("preferences.ini"))};
+    int quitRequests = 0;
+    CountingInstance() {
+        instance.onQuitRequest = [this] { ++quitRequests; };
+    }
+};
 }  // namespace
 
 class TestSingleInstance : public QObject {
@@ -125,17 +135,14 @@ private Q_SLOTS:
     // A client that hears the request but does not end (hung, or busy past the wait): the
     // setup program learns it after the wait and leaves the installation alone.
     void quitRequestToAClientThatDoesNotEnd() {
-        QTemporaryDir dir;
-        tarnwick::SingleInstance stubborn(dir.filePath(QStringLiteral("preferences.ini")));
-        QCOMPARE(stubborn.claim(), tarnwick::SingleInstance::Role::Primary);
-        int asked = 0;
-        stubborn.onQuitRequest = [&asked] { ++asked; };
+        CountingInstance stubborn;
+        QCOMPARE(stubborn.instance.claim(), tarnwick::SingleInstance::Role::Primary);
         QProcess quitter;
-        startQuitter(quitter, dir.path(), 1500);
+        startQuitter(quitter, stubborn.dir.path(), 1500);
         QTRY_COMPARE_WITH_TIMEOUT(quitter.state(), QProcess::NotRunning, 60000);
         QCOMPARE(quitter.exitStatus(), QProcess::NormalExit);
         QCOMPARE(quitter.exitCode(), 1);
-        QCOMPARE(asked, 1);
+        QCOMPARE(stubborn.quitRequests, 1);
     }
 
     // A request whose sender gave up already (it waited for a client that was hung and later
@@ -154,31 +161,25 @@ private Q_SLOTS:
     void lateQuitRequestIsIgnored() {
         QFETCH(QByteArray, request);
         QFETCH(bool, quits);
-        QTemporaryDir dir;
-        tarnwick::SingleInstance running(dir.filePath(QStringLiteral("preferences.ini")));
-        QCOMPARE(running.claim(), tarnwick::SingleInstance::Role::Primary);
-        int asked = 0;
-        running.onQuitRequest = [&asked] { ++asked; };
+        CountingInstance running;
+        QCOMPARE(running.instance.claim(), tarnwick::SingleInstance::Role::Primary);
         QLocalSocket socket;
-        socket.connectToServer(running.serverName());
+        socket.connectToServer(running.instance.serverName());
         QVERIFY(socket.waitForConnected(5000));
         socket.write(request);
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
         QTest::qWait(50);  // the quit itself follows its answer
-        QCOMPARE(asked, quits ? 1 : 0);
+        QCOMPARE(running.quitRequests, quits ? 1 : 0);
     }
 
     // A request sent again (its sender missed the answer) is answered, and the quit under way
     // is not started a second time.
     void repeatedQuitRequestQuitsOnce() {
-        QTemporaryDir dir;
-        tarnwick::SingleInstance running(dir.filePath(QStringLiteral("preferences.ini")));
-        QCOMPARE(running.claim(), tarnwick::SingleInstance::Role::Primary);
-        int asked = 0;
-        running.onQuitRequest = [&asked] { ++asked; };
+        CountingInstance running;
+        QCOMPARE(running.instance.claim(), tarnwick::SingleInstance::Role::Primary);
         for (int i = 0; i < 2; ++i) {
             QLocalSocket socket;
-            socket.connectToServer(running.serverName());
+            socket.connectToServer(running.instance.serverName());
             QVERIFY(socket.waitForConnected(5000));
             socket.write("quit\n");
             QByteArray answer;
@@ -189,7 +190,7 @@ private Q_SLOTS:
             QCOMPARE(answer, QByteArray("quitting\n"));
         }
         QTest::qWait(50);
-        QCOMPARE(asked, 1);
+        QCOMPARE(running.quitRequests, 1);
     }
 
 #ifndef Q_OS_WIN
