@@ -11,18 +11,28 @@ namespace tarnwick::test {
 
 // The real client as its own process, offscreen, on a preferences folder of the test's. With
 // `driven` it takes commands on its standard input (see the client's TestDriver).
+// TARNWICK_TEST_CLIENT_PLATFORM names another platform plugin for the client (say "xcb" on a
+// virtual X server with a notification area), so the paths that only a tray opens run too.
 struct ClientProcess {
+    static QString clientPlatform() {
+        const QString asked = qEnvironmentVariable("TARNWICK_TEST_CLIENT_PLATFORM");
+        return asked.isEmpty() ? QStringLiteral("offscreen") : asked;
+    }
+    // Whether the client runs where a notification area may be (anything but offscreen).
+    static bool onDesktop() { return clientPlatform() != QLatin1String("offscreen"); }
+
     struct Setup {
         QString configDir;
         // Nothing listens there by default: the start-up requests fail quietly.
         QString gatewayUrl = QStringLiteral("http://127.0.0.1:9");
         QString tempDir;  // the system's when empty
         bool driven = false;
+        QString platform = clientPlatform();
     };
 
     explicit ClientProcess(const Setup& setup) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), setup.platform);
         env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), setup.configDir);
         env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), setup.gatewayUrl);
         env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));

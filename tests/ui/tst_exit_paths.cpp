@@ -71,10 +71,12 @@ private Q_SLOTS:
             case Way::CloseAndQuit:
                 // The main window's close button runs the close flow. An offscreen desktop has no
                 // notification area, so the flow skips the confirmation and carries out "exit"
-                // at once: the very step "直接退出" runs (pressing that button is covered in
-                // process by tst_close_and_settings).
+                // at once: the very step "直接退出" runs. On a desktop with a tray the
+                // confirmation comes up and its "直接退出" is pressed.
                 QVERIFY(signIn(client));
                 QVERIFY(client.command(QStringLiteral("click 关闭")));
+                if (ClientProcess::onDesktop())
+                    QVERIFY(client.command(QStringLiteral("click 直接退出")));
                 break;
             case Way::Installer:
             case Way::ForcedInstaller: {
