@@ -13,11 +13,14 @@
 #include "platform/system_theme.h"
 #include "platform/url_opener.h"
 #include "provider_container.h"
+#include "session/session.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "services/auth_api_service.h"
+#include "services/captcha_api_service.h"
+#include "services/client_api_service.h"
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
 #include "services/user_api_service.h"
@@ -35,7 +38,24 @@ void _cleanupPendingDeleteFiles(std::shared_ptr<ScriptLocalDatasource> local,
     });
 }
 
-ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPieces& platform) {
+// The token refresh timer runs while somebody is signed in.
+QCoro::Task<> followWithTokenTimer(std::shared_ptr<ApiClient> api, Session session) {
+    if (session.isSignedIn())
+        api->startTokenRefreshTimer();
+    else
+        api->stopTokenRefreshTimer();
+    co_return;
+}
+
+// The local file store is the signed-in user's, nobody's after a sign-out.
+QCoro::Task<> followWithScriptStore(std::shared_ptr<ScriptRepository> scripts, Session session) {
+    const std::optional<QString> username = session.username();
+    co_await scripts->setCurrentUser(username);
+}
+
+}  // namespace
+
+ServiceGraph createProviderOverrides(ProviderContainer& container, const PlatformPieces& platform) {
     ServiceGraph g;
     g.secureDataService = std::make_shared<SecureDataService>(platform.protectedStore);
     g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);
@@ -44,6 +64,8 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPie
     g.authApiService = std::make_shared<AuthApiService>(g.apiClient);
     g.assistantApiService = std::make_shared<AssistantApiService>(g.apiClient);
     g.userApiService = std::make_shared<UserApiService>(g.apiClient);
+    g.captchaApiService = std::make_shared<CaptchaApiService>(g.apiClient);
+    g.clientApiService = std::make_shared<ClientApiService>(g.apiClient);
     g.authRepository = std::make_shared<AuthRepositoryImpl>(g.authApiService, platform.preferences,
                                                             g.secureDataService, g.tokenManager);
     g.scriptRemoteDatasource = std::make_shared<ScriptRemoteDatasource>(g.assistantApiService);
@@ -54,28 +76,30 @@ ServiceGraph _createApiProviders(ProviderContainer& container, const PlatformPie
     g.scriptRepository = std::make_shared<ScriptRepositoryImpl>(
         g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
         std::make_shared<ScriptLauncher>(platform.paths, platform.processes), g.userApiService);
+    g.appUpdater = std::make_shared<AppUpdater>(platform.paths, platform.processes);
     _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
-    g.userRepository = std::make_shared<UserRepositoryImpl>();
 
+    auto followers = std::make_shared<SessionFollowers>();
+    followers->followers = {
+        [api = g.apiClient](const Session& s) { return followWithTokenTimer(api, s); },
+        [scripts = std::shared_ptr<ScriptRepository>(g.scriptRepository)](const Session& s) {
+            return followWithScriptStore(scripts, s);
+        }};
+    container.overrideWithValue(sessionFollowersProvider, followers);
     container.overrideWithValue(apiClientProvider, g.apiClient);
     container.overrideWithValue<AuthRepository>(authRepositoryProvider, g.authRepository);
     container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, g.scriptRepository);
-    container.overrideWithValue<UserRepository>(userRepositoryProvider, g.userRepository);
+    container.overrideWithValue(captchaApiServiceProvider, g.captchaApiService);
+    container.overrideWithValue(userApiServiceProvider, g.userApiService);
+    container.overrideWithValue(clientApiServiceProvider, g.clientApiService);
     container.overrideWithValue(eventBusProvider, g.eventBus);
     container.overrideWithValue(preferencesProvider, platform.preferences);
     container.overrideWithValue(urlOpenerProvider, platform.urlOpener);
     if (platform.clipboard) container.overrideWithValue(clipboardProvider, platform.clipboard);
     if (platform.systemTheme)
         container.overrideWithValue(systemThemeProvider, platform.systemTheme);
-    container.overrideWithValue(appUpdaterProvider,
-                                std::make_shared<AppUpdater>(platform.paths, platform.processes));
+    container.overrideWithValue(appUpdaterProvider, g.appUpdater);
     return g;
-}
-
-}  // namespace
-
-ServiceGraph createProviderOverrides(ProviderContainer& container, const PlatformPieces& platform) {
-    return _createApiProviders(container, platform);
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@ namespace tarnwick {
 
 class ApiClient;
 class AppPaths;
+class AppUpdater;
 class AssistantApiService;
 class AuthApiService;
 class AuthRepositoryImpl;
@@ -26,7 +27,8 @@ class UrlOpener;
 class Clipboard;
 class SystemTheme;
 class UserApiService;
-class UserRepositoryImpl;
+class CaptchaApiService;
+class ClientApiService;
 
 // What the service graph needs of the machine: start-up hands in the real ones, tests fakes.
 struct PlatformPieces {
@@ -49,12 +51,14 @@ struct ServiceGraph {
     std::shared_ptr<AuthApiService> authApiService;
     std::shared_ptr<AssistantApiService> assistantApiService;
     std::shared_ptr<UserApiService> userApiService;
+    std::shared_ptr<CaptchaApiService> captchaApiService;
+    std::shared_ptr<ClientApiService> clientApiService;
     std::shared_ptr<AuthRepositoryImpl> authRepository;
     std::shared_ptr<ScriptRemoteDatasource> scriptRemoteDatasource;
     std::shared_ptr<ScriptLocalDatasource> scriptLocalDatasource;
     std::shared_ptr<ScriptDownloader> scriptDownloader;
     std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
-    std::shared_ptr<UserRepositoryImpl> userRepository;
+    std::shared_ptr<AppUpdater> appUpdater;
 };
 
 // Builds the graph in its fixed order, queues the clean-up of pending deletions and hands the

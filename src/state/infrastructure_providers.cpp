@@ -2,8 +2,6 @@
 
 #include "platform/system_theme.h"
 #include "platform/url_opener.h"
-#include "services/captcha_api_service.h"
-#include "services/user_api_service.h"
 
 namespace tarnwick {
 
@@ -15,9 +13,6 @@ const Provider<AuthRepository> authRepositoryProvider(QStringLiteral("authReposi
 const Provider<ScriptRepository> scriptRepositoryProvider(
     QStringLiteral("scriptRepositoryProvider"),
     MustBeInjected{u"ScriptRepository 需要在 main 中注入"});
-const Provider<UserRepository> userRepositoryProvider(QStringLiteral("userRepositoryProvider"),
-                                                      MustBeInjected{
-                                                          u"UserRepository 需要在 main 中注入"});
 
 const Provider<Preferences> preferencesProvider(QStringLiteral("preferencesProvider"),
                                                 MustBeInjected{u"Preferences 需要在 main 中注入"},
@@ -39,14 +34,14 @@ const Provider<SystemTheme> systemThemeProvider(QStringLiteral("systemThemeProvi
                                                 ProviderLifetime::KeepAlive);
 
 const Provider<CaptchaApiService> captchaApiServiceProvider(
-    QStringLiteral("captchaApiServiceProvider"), [](ProviderContainer& c) {
-        return std::make_shared<CaptchaApiService>(c.read(apiClientProvider));
-    });
+    QStringLiteral("captchaApiServiceProvider"),
+    MustBeInjected{u"CaptchaApiService 需要在 main 中注入"});
 const Provider<UserApiService> userApiServiceProvider(QStringLiteral("userApiServiceProvider"),
-                                                      [](ProviderContainer& c) {
-                                                          return std::make_shared<UserApiService>(
-                                                              c.read(apiClientProvider));
-                                                      });
+                                                      MustBeInjected{
+                                                          u"UserApiService 需要在 main 中注入"});
+const Provider<ClientApiService> clientApiServiceProvider(
+    QStringLiteral("clientApiServiceProvider"),
+    MustBeInjected{u"ClientApiService 需要在 main 中注入"});
 
 const Provider<EventBus> eventBusProvider(
     QStringLiteral("eventBusProvider"),

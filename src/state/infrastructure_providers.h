@@ -10,19 +10,21 @@ class AppUpdater;
 class Preferences;
 class AuthRepository;
 class ScriptRepository;
-class UserRepository;
 class CaptchaApiService;
+class ClientApiService;
 class UserApiService;
 class UrlOpener;
 class Clipboard;
 class SystemTheme;
 
-// The shared long-lived objects. The first four have no usable default: start-up overrides
-// them with the instances of its service graph.
+// The shared long-lived objects. None of these has a usable default: start-up overrides them
+// with the instances of its service graph.
 extern const Provider<ApiClient> apiClientProvider;
 extern const Provider<AuthRepository> authRepositoryProvider;
 extern const Provider<ScriptRepository> scriptRepositoryProvider;
-extern const Provider<UserRepository> userRepositoryProvider;
+extern const Provider<CaptchaApiService> captchaApiServiceProvider;
+extern const Provider<UserApiService> userApiServiceProvider;
+extern const Provider<ClientApiService> clientApiServiceProvider;
 
 // The process-wide preferences store and the client's updater, made at start-up.
 extern const Provider<Preferences> preferencesProvider;
@@ -32,10 +34,6 @@ extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
 // The system's light or dark setting, made at start-up; without it the theme stays as set.
 extern const Provider<SystemTheme> systemThemeProvider;
-
-// Made from the ApiClient in the container.
-extern const Provider<CaptchaApiService> captchaApiServiceProvider;
-extern const Provider<UserApiService> userApiServiceProvider;
 
 // Overridden at start-up with the bus the ApiClient raises its events on; without the
 // override, a fresh bus of its own.

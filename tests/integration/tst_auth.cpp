@@ -8,18 +8,15 @@
 
 #include "auth/auth_provider.h"
 #include "config/system_config_notifier.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
-#include "datasources/script_local_datasource.h"
-#include "datasources/script_remote_datasource.h"
 #include "device_utils.h"
+#include "graph_fixture.h"
 #include "infrastructure_providers.h"
-#include "qt_process_runner.h"
 #include "repositories/auth_repository_impl.h"
-#include "repositories/script_repository_impl.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
 #include "services/auth_api_service.h"
+#include "services/captcha_api_service.h"
+#include "services/client_api_service.h"
 #include "services/user_api_service.h"
 #include "settings_preferences.h"
 #include "test_support.h"
@@ -65,13 +62,17 @@ struct Client {
             std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
         DeviceUtils::resetForTests();
         await(DeviceUtils::init(*preferences));
-        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api),
-                                                          preferences, f.secure, f.tokens);
-        container.overrideWithValue(apiClientProvider, f.api);
-        container.overrideWithValue<AuthRepository>(authRepositoryProvider, repository);
-        container.overrideWithValue(eventBusProvider, f.bus);
+        graph = createProviderOverrides(container, test::testPlatform(f, dir.path(), preferences));
+        repository = graph.authRepository;
+        _listener = makeListener<TokenExpiredEvent>(
+            [this](const TokenExpiredEvent& e) { events << e.reason; });
+        graph.eventBus->on(_listener);
     }
-    ~Client() { DeviceUtils::resetForTests(); }
+    ~Client() {
+        graph.eventBus->off(_listener);
+        test::shutDown(graph);
+        DeviceUtils::resetForTests();
+    }
 
     // Reads Auth and keeps it observed for the test.
     Auth& auth() {
@@ -90,12 +91,15 @@ struct Client {
     QTemporaryDir dir;
     test::ServiceFixture f;
     std::shared_ptr<SettingsPreferences> preferences;
-    std::shared_ptr<AuthRepositoryImpl> repository;
     ProviderContainer container;
+    ServiceGraph graph;  // as start-up builds it
+    std::shared_ptr<AuthRepositoryImpl> repository;
+    QStringList events;  // reasons of TokenExpiredEvent on the graph's bus, in order
 
 private:
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _subscription;
+    Listener<TokenExpiredEvent> _listener;
 };
 }  // namespace
 
@@ -111,8 +115,8 @@ private Q_SLOTS:
         QCOMPARE(seen.first(), AuthStatus::loading);
         QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
         QCOMPARE(c.auth().state().user->username, kUser);
-        QVERIFY(await(c.f.tokens->hasValidToken()));
-        QVERIFY(c.f.api->refreshTimer() && c.f.api->refreshTimer()->isActive());
+        QVERIFY(await(c.graph.tokenManager->hasValidToken()));
+        QVERIFY(c.graph.apiClient->refreshTimer() && c.graph.apiClient->refreshTimer()->isActive());
         const QString stored = *c.preferences->getString(QStringLiteral("user"));
         QCOMPARE(QJsonDocument::fromJson(stored.toUtf8())
                      .object()
@@ -179,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(await(c.auth().autoLogin(thisDevice())));
 
         // Credentials eight days old: nothing is sent and the state stays.
-        await(c.f.secure->write(
+        await(c.graph.secureDataService->write(
             QStringLiteral("remember_me_expires"),
             QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).left(19)));
         c.f.service->clearRequests();
@@ -224,7 +228,7 @@ private Q_SLOTS:
         if (ok) {
             QCOMPARE(c.auth().state().status, AuthStatus::authenticated);
             QCOMPARE(c.auth().state().user->username, username);
-            QVERIFY(await(c.f.tokens->hasValidToken()));
+            QVERIFY(await(c.graph.tokenManager->hasValidToken()));
             // Registration signs in with the device identity and does not remember anything.
             const auto login = c.f.service->requestsTo(QStringLiteral("POST"),
                                                        QStringLiteral("/api/v1/auth/login"));
@@ -256,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(c.auth().state().errorMessage,
                  std::optional<QString>(QStringLiteral("注册成功，请登录（服务维护中）")));
         // The account exists all the same.
-        AuthApiService api(c.f.api);
+        AuthApiService api(c.graph.apiClient);
         QCOMPARE(await(api.registerUser(account)).failure().message(),
                  QStringLiteral("用户已存在"));
     }
@@ -269,9 +273,9 @@ private Q_SLOTS:
         await(c.auth().logout());
         QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
         QCOMPARE(c.auth().state().user, std::nullopt);
-        QCOMPARE(await(c.f.tokens->getAccessToken()), std::nullopt);
+        QCOMPARE(await(c.graph.tokenManager->getAccessToken()), std::nullopt);
         QVERIFY(!c.preferences->contains(QStringLiteral("user")));
-        QVERIFY(c.f.api->refreshTimer() == nullptr);
+        QVERIFY(c.graph.apiClient->refreshTimer() == nullptr);
         // The remembered name and password stay; the automatic sign-in does not.
         const auto saved = await(c.repository->getSavedCredentials());
         QVERIFY(saved && saved->password == kPassword);
@@ -323,7 +327,7 @@ private Q_SLOTS:
             // The call is answered, late, with a refusal of its token.
             c.f.service->script(QStringLiteral("GET"), kLibrary,
                                 json(200, R"({"code":2002,"message":"登录已过期"})", 3000));
-            call.emplace(sessionCall(c.f.api, done));
+            call.emplace(sessionCall(c.graph.apiClient, done));
             QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibrary).size(), 1);
             await(c.auth().logout());
         } else {
@@ -346,18 +350,18 @@ private Q_SLOTS:
                 c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"))
                     .size(),
                 1);
-            call.emplace(sessionCall(c.f.api, done));
+            call.emplace(sessionCall(c.graph.apiClient, done));
             QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("POST"), kRefresh).size(), 1);
             await(std::move(signOut));
         }
         QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
-        QCOMPARE(await(c.f.tokens->getAccessToken()), std::nullopt);
+        QCOMPARE(await(c.graph.tokenManager->getAccessToken()), std::nullopt);
         std::optional<QString> nextAccess, nextRefresh;
         if (otherSignsIn) {
             const Credentials other{kOther, kPassword, false, false};
             QVERIFY(await(c.auth().login(other, thisDevice())));
-            nextAccess = await(c.f.tokens->getAccessToken());
-            nextRefresh = await(c.f.tokens->getRefreshToken());
+            nextAccess = await(c.graph.tokenManager->getAccessToken());
+            nextRefresh = await(c.graph.tokenManager->getRefreshToken());
             QVERIFY(nextAccess && nextRefresh);
         }
         // Only now does the ended session's answer arrive.
@@ -365,9 +369,9 @@ private Q_SLOTS:
         await(std::move(*call));
         QTest::qWait(100);
 
-        QCOMPARE(c.f.events, QStringList());
-        QCOMPARE(await(c.f.tokens->getAccessToken()), nextAccess);
-        QCOMPARE(await(c.f.tokens->getRefreshToken()), nextRefresh);
+        QCOMPARE(c.events, QStringList());
+        QCOMPARE(await(c.graph.tokenManager->getAccessToken()), nextAccess);
+        QCOMPARE(await(c.graph.tokenManager->getRefreshToken()), nextRefresh);
         QCOMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibrary).size(), 1);
         QCOMPARE(c.f.service->requestsTo(QStringLiteral("POST"), kRefresh).size(),
                  late == QLatin1String("token refused") ? 0 : 1);
@@ -389,7 +393,7 @@ private Q_SLOTS:
         Auth& auth = c.auth();
         QTRY_COMPARE(auth.state().status, AuthStatus::authenticated);
         // The timer's first check finds no token and no refresh token.
-        QTRY_COMPARE(c.f.events, QStringList{QStringLiteral("no_refresh_token")});
+        QTRY_COMPARE(c.events, QStringList{QStringLiteral("no_refresh_token")});
         QTRY_COMPARE(auth.state().status, AuthStatus::guest);
     }
 
@@ -408,7 +412,7 @@ private Q_SLOTS:
         Client c;
         Auth& auth = c.auth();
         QSignalSpy spy(&auth, &Auth::stateChanged);
-        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTest::qWait(50);
         QCOMPARE(spy.count(), 0);
     }
@@ -417,43 +421,48 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn());
-        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
-        QVERIFY(c.f.api->refreshTimer() == nullptr);
+        QVERIFY(c.graph.apiClient->refreshTimer() == nullptr);
         QVERIFY(c.preferences->contains(QStringLiteral("user")));  // the stored user stays
     }
 
     void signInSelectsThePerUserScriptStore() {
         Client c;
         c.f.registerAccount(kUser, kPassword);
-        const auto paths = std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path());
-        auto scripts = std::make_shared<ScriptRepositoryImpl>(
-            std::make_shared<ScriptRemoteDatasource>(
-                std::make_shared<AssistantApiService>(c.f.api)),
-            std::make_shared<ScriptLocalDatasource>(c.preferences),
-            std::make_shared<ScriptDownloader>(ScriptDownloader::Options{}, paths),
-            std::make_shared<ScriptLauncher>(paths, std::make_shared<QtProcessRunner>()),
-            std::make_shared<UserApiService>(c.f.api));
-        c.container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, scripts);
         QVERIFY(c.signIn());
         QCOMPARE(c.preferences->getString(QStringLiteral("current_username")),
                  std::optional<QString>(kUser));
         await(c.auth().logout());
         QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
         QVERIFY(c.signIn());
-        c.f.bus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
+    }
+
+    // Every service the container hands out talks through the graph's one client, the one
+    // whose tokens the sign-in stores and whose bus reports an expired sign-in.
+    void servicesShareTheGraphsClient() {
+        Client c;
+        const std::shared_ptr<ApiClient>& client = c.graph.apiClient;
+        QCOMPARE(c.container.read(apiClientProvider).get(), client.get());
+        QCOMPARE(c.container.read(captchaApiServiceProvider)->client().get(), client.get());
+        QCOMPARE(c.container.read(userApiServiceProvider)->client().get(), client.get());
+        QCOMPARE(c.container.read(clientApiServiceProvider)->client().get(), client.get());
+        QCOMPARE(c.graph.authApiService->client().get(), client.get());
+        QCOMPARE(c.graph.assistantApiService->client().get(), client.get());
+        QCOMPARE(c.container.read(eventBusProvider).get(), c.graph.eventBus.get());
     }
 
     void releasedAuthUnsubscribes() {
         Client c;
         {
             auto [auth, sub] = c.container.watch(authProvider);
-            QCOMPARE(c.f.bus->listenerCount<TokenExpiredEvent>(), size_t(2));  // fixture + Auth
+            QCOMPARE(c.graph.eventBus->listenerCount<TokenExpiredEvent>(), size_t(2));  // test + Auth
         }
         QTRY_VERIFY(!c.container.exists(authProvider));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(c.f.bus->listenerCount<TokenExpiredEvent>(), size_t(1));
+        QCOMPARE(c.graph.eventBus->listenerCount<TokenExpiredEvent>(), size_t(1));
     }
 
     void systemConfigFetchedOnce() {

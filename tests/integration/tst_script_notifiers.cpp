@@ -10,20 +10,15 @@
 
 #include "analytics.h"
 #include "auth/auth_provider.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
-#include "datasources/script_local_datasource.h"
 #include "datasources/script_remote_datasource.h"
 #include "infrastructure_providers.h"
-#include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
 #include "scripts/my_script.h"
 #include "scripts/script_list.h"
 #include "scripts/script_running.h"
+#include "graph_fixture.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
-#include "services/auth_api_service.h"
-#include "services/user_api_service.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -37,29 +32,16 @@ const QString kPassword = QStringLiteral("secret1");
 struct Client {
     Client() {
         prefs = std::make_shared<test::MemoryPreferences>();
-        paths = std::make_shared<test::TestAppPaths>(dir.path(), dir.path());
-        processes = std::make_shared<test::RecordingProcessRunner>();
-        auto remote =
-            std::make_shared<ScriptRemoteDatasource>(std::make_shared<AssistantApiService>(f.api));
-        ScriptDownloader::Options options;
-        options.gatewayBaseUrl = QUrl(f.service->baseUrl());
-        scripts = std::make_shared<ScriptRepositoryImpl>(
-            remote, std::make_shared<ScriptLocalDatasource>(prefs),
-            std::make_shared<ScriptDownloader>(options, paths),
-            std::make_shared<ScriptLauncher>(paths, processes),
-            std::make_shared<UserApiService>(f.api));
-        container.overrideWithValue(apiClientProvider, f.api);
-        container.overrideWithValue(eventBusProvider, f.bus);
-        container.overrideWithValue<AuthRepository>(
-            authRepositoryProvider,
-            std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthApiService>(f.api), prefs,
-                                                 f.secure, f.tokens));
-        container.overrideWithValue<ScriptRepository>(scriptRepositoryProvider, scripts);
+        PlatformPieces platform = test::testPlatform(f, dir.path(), prefs);
+        platform.processes = processes;
+        graph = createProviderOverrides(container, platform);
+        scripts = graph.scriptRepository;
         auto [a, sub] = container.watch(authProvider);
         auth = a;
         authSubscription = std::move(sub);
         watchRunning();
     }
+    ~Client() { test::shutDown(graph); }
     // The running state belongs to a session: watch the one of the current session.
     void watchRunning() {
         auto [r, rsub] = container.watch(scriptRunningProvider);
@@ -81,10 +63,11 @@ struct Client {
     test::ServiceFixture f;
     QTemporaryDir dir;
     std::shared_ptr<test::MemoryPreferences> prefs;
-    std::shared_ptr<test::TestAppPaths> paths;
-    std::shared_ptr<test::RecordingProcessRunner> processes;
-    std::shared_ptr<ScriptRepositoryImpl> scripts;
+    std::shared_ptr<test::RecordingProcessRunner> processes =
+        std::make_shared<test::RecordingProcessRunner>();
     ProviderContainer container;
+    ServiceGraph graph;  // as start-up builds it, launches recorded
+    std::shared_ptr<ScriptRepositoryImpl> scripts;
     std::shared_ptr<Auth> auth;
     ProviderSubscription authSubscription;
     std::shared_ptr<ScriptRunning> running;
@@ -315,10 +298,10 @@ private Q_SLOTS:
         auto mine = c.container.read(myScriptProvider);
         QTRY_COMPARE(mine->state().scripts.size(), 1);
         // The real file, served slowly enough to sign out in the middle.
-        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.f.api));
+        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.graph.apiClient));
         const QString where = await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
         const QString path = QUrl(where).path();
-        const QByteArray bytes = await(c.f.api->http().get(where)).body;
+        const QByteArray bytes = await(c.graph.apiClient->http().get(where)).body;
         QVERIFY(bytes.size() > 20);
         devservice::ScriptedAnswer slow;
         slow.body = bytes;

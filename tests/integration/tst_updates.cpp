@@ -13,6 +13,7 @@
 #include "service_fixture.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
+#include "graph_fixture.h"
 
 using namespace tarnwick;
 using test::await;
@@ -28,11 +29,15 @@ struct Updates {
             AppUpdater::Options{std::chrono::seconds(30), std::chrono::seconds(30),
                                 std::chrono::milliseconds(0)});
         prefs = std::make_shared<test::MemoryPreferences>();
-        container.overrideWithValue(apiClientProvider, f.api);
+        PlatformPieces platform = test::testPlatform(f, dir.path(), prefs);
+        platform.paths = paths;
+        platform.processes = processes;
+        graph = createProviderOverrides(container, platform);
+        // An updater that ends nothing: the installer is only recorded.
         container.overrideWithValue(appUpdaterProvider, updater);
-        container.overrideWithValue<Preferences>(preferencesProvider, prefs);
         notifier = container.read(updateNotifierProvider);
     }
+    ~Updates() { test::shutDown(graph); }
     QString installerUrl() {
         return f.service->baseUrl() + QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe");
     }
@@ -44,6 +49,7 @@ struct Updates {
     std::shared_ptr<AppUpdater> updater;
     std::shared_ptr<test::MemoryPreferences> prefs;
     ProviderContainer container;
+    ServiceGraph graph;
     std::shared_ptr<UpdateNotifier> notifier;
 };
 

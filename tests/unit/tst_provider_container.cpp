@@ -9,6 +9,7 @@
 #include "services/user_api_service.h"
 #include "session/session.h"
 #include "shell/navigator_service.h"
+#include "test_support.h"
 
 using namespace tarnwick;
 
@@ -36,6 +37,27 @@ const Provider<Derived> derivedProvider(QStringLiteral("derivedProvider"),
                                                 Derived{c.read(keptProvider)});
                                         });
 
+Session sessionOf(const char* username) {
+    UserModel user;
+    user.id = QStringLiteral("u-") + QString::fromLatin1(username);
+    user.username = QString::fromLatin1(username);
+    Session session;
+    session.user = user;
+    return session;
+}
+
+QString nameOf(const Session& session) {
+    return session.username().value_or(QStringLiteral("nobody"));
+}
+
+// A follower that notes whom it was told of and who was signed in for the notifiers then; it
+// refuses a user named "refused".
+QCoro::Task<> noteSession(ProviderContainer& c, Session session, QStringList& seen) {
+    seen << nameOf(session) + QStringLiteral(" while ") + nameOf(*c.read(sessionProvider));
+    if (nameOf(session) == QLatin1String("refused")) throw std::runtime_error("store unwritable");
+    co_return;
+}
+
 // A per-user entry: made for one session, told when it ends.
 struct PerUser {
     std::optional<QString> user;
@@ -44,7 +66,7 @@ struct PerUser {
 const Provider<PerUser> perUserProvider(
     QStringLiteral("perUserProvider"),
     [](ProviderContainer& c) {
-        return std::make_shared<PerUser>(PerUser{c.read(sessionProvider)->username});
+        return std::make_shared<PerUser>(PerUser{c.read(sessionProvider)->username()});
     },
     ProviderLifetime::KeepAlive);
 
@@ -124,12 +146,11 @@ private Q_SLOTS:
             << 1 << QStringLiteral("AuthRepository 需要在 main 中注入");
         QTest::newRow("script repository")
             << 2 << QStringLiteral("ScriptRepository 需要在 main 中注入");
-        QTest::newRow("user repository")
-            << 3 << QStringLiteral("UserRepository 需要在 main 中注入");
-        QTest::newRow("captcha service, derived")
-            << 4 << QStringLiteral("ApiClient 需要在 main 中注入");
-        QTest::newRow("user service, derived")
-            << 5 << QStringLiteral("ApiClient 需要在 main 中注入");
+        QTest::newRow("client service")
+            << 3 << QStringLiteral("ClientApiService 需要在 main 中注入");
+        QTest::newRow("captcha service")
+            << 4 << QStringLiteral("CaptchaApiService 需要在 main 中注入");
+        QTest::newRow("user service") << 5 << QStringLiteral("UserApiService 需要在 main 中注入");
     }
     void infrastructureEntriesMustBeInjected() {
         QFETCH(int, which);
@@ -147,7 +168,7 @@ private Q_SLOTS:
                     c.read(scriptRepositoryProvider);
                     break;
                 case 3:
-                    c.read(userRepositoryProvider);
+                    c.read(clientApiServiceProvider);
                     break;
                 case 4:
                     c.read(captchaApiServiceProvider);
@@ -160,17 +181,6 @@ private Q_SLOTS:
         } catch (const ProviderError& e) {
             QCOMPARE(e.message(), text);
         }
-    }
-
-    void derivedUserServiceUsesTheInjectedClient() {
-        ProviderContainer c;
-        // Any shared pointer stands for the client: the entry only hands it on.
-        auto token = std::make_shared<int>(5);
-        auto client = std::shared_ptr<ApiClient>(token, reinterpret_cast<ApiClient*>(token.get()));
-        c.overrideWithValue(apiClientProvider, client);
-        auto service = c.read(userApiServiceProvider);
-        QCOMPARE(service->client().get(), client.get());
-        QCOMPARE(c.read(apiClientProvider).get(), client.get());
     }
 
     void eventBusOverrideIsTheOneBus() {
@@ -200,26 +210,55 @@ private Q_SLOTS:
 
     void aNewSessionRebuildsWhatWasMadeForTheOldOne() {
         ProviderContainer c;
-        QCOMPARE(c.read(sessionProvider)->username, std::nullopt);
+        QCOMPARE(c.read(sessionProvider)->username(), std::nullopt);
         const auto guest = c.read(perUserProvider);
         QCOMPARE(guest->user, std::nullopt);
         QObject context;
         int endings = 0;
         onSessionEnd(c, &context, [&] { ++endings; });
 
-        setSession(c, Session{QStringLiteral("player01")});
+        setSession(c, sessionOf("player01"));
         QCOMPARE(endings, 1);
         const auto first = c.read(perUserProvider);
         QVERIFY(first != guest);
         QCOMPARE(first->user, std::optional<QString>(QStringLiteral("player01")));
         QCOMPARE(c.read(perUserProvider), first);  // kept within the session
 
-        setSession(c, Session{QStringLiteral("player02")});
+        setSession(c, sessionOf("player02"));
         QCOMPARE(endings, 1);  // told once, for the session current when it asked
         QCOMPARE(c.read(perUserProvider)->user, std::optional<QString>(QStringLiteral("player02")));
         QCOMPARE(c.read(keptProvider)->id, 1);
         setSession(c, Session{});
         QCOMPARE(c.read(keptProvider)->id, 1);  // what does not read the session stays
+        QCOMPARE(c.read(perUserProvider)->user, std::nullopt);
+    }
+
+    // What follows the session outside the notifiers takes up a user before the notifiers are
+    // made for it, and lets the user go once the notifiers of the session are gone; a follower
+    // that fails stops a sign-in before anything is made for the user.
+    void followersComeBeforeASignInAndAfterASignOut() {
+        ProviderContainer c;
+        QStringList seen;
+        auto followers = std::make_shared<SessionFollowers>();
+        followers->followers = {
+            [&c, &seen](const Session& s) { return noteSession(c, s, seen); }};
+        c.overrideWithValue(sessionFollowersProvider, followers);
+
+        test::await(changeSession(c, sessionOf("player01")));
+        QCOMPARE(c.read(perUserProvider)->user, std::optional<QString>(QStringLiteral("player01")));
+        test::await(changeSession(c, Session{}));
+        QCOMPARE(c.read(perUserProvider)->user, std::nullopt);
+        QCOMPARE(seen, (QStringList{QStringLiteral("player01 while nobody"),
+                                    QStringLiteral("nobody while nobody")}));
+
+        bool thrown = false;
+        try {
+            test::await(changeSession(c, sessionOf("refused")));
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(c.read(sessionProvider)->username(), std::nullopt);  // nobody signed in
         QCOMPARE(c.read(perUserProvider)->user, std::nullopt);
     }
 

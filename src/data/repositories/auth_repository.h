@@ -32,12 +32,4 @@ public:
     virtual QCoro::Task<Result<void>> resetPassword(PasswordReset reset) = 0;
 };
 
-// The user data the profile pages work on beyond the account itself; it holds nothing yet.
-class UserRepository {
-public:
-    virtual ~UserRepository() = default;
-};
-
-class UserRepositoryImpl final : public UserRepository {};
-
 }  // namespace tarnwick

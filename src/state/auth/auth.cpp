@@ -7,8 +7,6 @@
 #include "infrastructure_providers.h"
 #include "provider_container.h"
 #include "repositories/auth_repository.h"
-#include "repositories/script_repository.h"
-#include "services/api_client.h"
 #include "session/session.h"
 
 namespace tarnwick {
@@ -43,7 +41,7 @@ QCoro::Task<> Auth::_loadStoredUser() {
     if (!self || stored.isFailure() || !stored.value()) co_return;
     const UserModel user = *stored.value();
     setState({AuthStatus::authenticated, user, std::nullopt});
-    co_await _enterSession(user.username);
+    co_await _enterSession(user);
 }
 
 QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device) {
@@ -59,8 +57,9 @@ QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device)
     }
     co_await repository->saveCredentials(credentials);
     if (!self) co_return true;
-    setState({AuthStatus::authenticated, result.value(), std::nullopt});
-    co_return co_await _enterSession(credentials.username);
+    const UserModel user = result.value();
+    setState({AuthStatus::authenticated, user, std::nullopt});
+    co_return co_await _enterSession(user);
 }
 
 QCoro::Task<bool> Auth::autoLogin(DeviceDescription device) {
@@ -82,17 +81,17 @@ QCoro::Task<bool> Auth::registerUser(NewAccount account) {
         setState({AuthStatus::guest, _state.user, result.failure().message()});
         co_return false;
     }
-    setState({AuthStatus::authenticated, result.value(), std::nullopt});
-    const QString signedIn = result.value().username;
-    co_return co_await _enterSession(signedIn);
+    const UserModel user = result.value();
+    setState({AuthStatus::authenticated, user, std::nullopt});
+    co_return co_await _enterSession(user);
 }
 
-QCoro::Task<bool> Auth::_enterSession(QString username) {
+QCoro::Task<bool> Auth::_enterSession(UserModel user) {
     QPointer<Auth> self(this);
     const auto repository = _repository;
     std::exception_ptr error;
     try {
-        co_await _postLoginInit(username);
+        co_await _postLoginInit(user);
     } catch (...) {
         error = std::current_exception();
     }
@@ -101,27 +100,22 @@ QCoro::Task<bool> Auth::_enterSession(QString username) {
     // cannot be kept is undone, so nothing half signed in stays behind.
     AppLogger::error(QStringLiteral("登录后初始化失败"), describeException(error));
     if (!self) co_return false;
-    _stopTokenTimer();
-    _endSession();
+    co_await _endSession();
     co_await repository->logout();  // the service, the tokens and the stored user
-    try {
-        co_await _setScriptUser(std::nullopt);
-    } catch (...) {
-        // The per-user store stays unselected in memory either way.
-    }
     if (!self) co_return false;
     setState({AuthStatus::guest, std::nullopt,
               QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限")});
     co_return false;
 }
 
-QCoro::Task<> Auth::_postLoginInit(QString username) {
+QCoro::Task<> Auth::_postLoginInit(UserModel user) {
     QPointer<Auth> self(this);
-    if (const auto api = _container.tryRead(apiClientProvider)) api->startTokenRefreshTimer();
-    co_await _setScriptUser(username);
+    // The token refresh timer and the user's local store follow first; then the catalog,
+    // library and running state are made again for this user.
+    Session session;
+    session.user = std::move(user);
+    co_await changeSession(_container, session);
     if (!self) co_return;
-    // The catalog, library and running state are made again for this user.
-    setSession(_container, Session{username});
     startDetached(refreshUserInfo(), QStringLiteral("[刷新用户信息] 获取失败: "));
 }
 
@@ -139,8 +133,8 @@ QCoro::Task<> Auth::refreshUserInfo() {
 
 QCoro::Task<> Auth::logout() {
     QPointer<Auth> self(this);
-    _stopTokenTimer();
-    _endSession();
+    co_await _endSession();
+    if (!self) co_return;
     const auto repository = _repository;  // the use case holds it too; kept past a dropped notifier
     const Result<void> outcome = co_await _logout();
     if (!self) co_return;
@@ -151,8 +145,6 @@ QCoro::Task<> Auth::logoutTail(Result<void> outcome) {
     QPointer<Auth> self(this);
     const auto repository = _repository;
     if (outcome.isSuccess()) co_await repository->clearAutoLogin();
-    if (!self) co_return;
-    co_await _setScriptUser(std::nullopt);
     if (!self) co_return;
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
 }
@@ -165,9 +157,7 @@ void Auth::onTokenExpired(const TokenExpiredEvent&) {
 QCoro::Task<> Auth::_handleTokenExpired() {
     QPointer<Auth> self(this);
     const QString username = _state.user ? _state.user->username : QString();
-    _stopTokenTimer();
-    _endSession();
-    co_await _setScriptUser(std::nullopt);
+    co_await _endSession();
     if (!self) co_return;
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
     Q_EMIT sessionExpired(username);
@@ -186,19 +176,17 @@ void Auth::clearError() {
     setState({_state.status, _state.user, std::nullopt});
 }
 
-void Auth::_stopTokenTimer() {
-    if (const auto api = _container.tryRead(apiClientProvider)) api->stopTokenRefreshTimer();
-}
-
-void Auth::_endSession() {
-    // Stops the running assistant and resets the catalog and library of the user leaving.
-    setSession(_container, Session{});
-}
-
-QCoro::Task<> Auth::_setScriptUser(std::optional<QString> username) {
-    // A container without the Scripts side (account tests) has no per-user store to select.
-    const auto scripts = _container.tryRead(scriptRepositoryProvider);
-    if (scripts) co_await scripts->setCurrentUser(username);
+QCoro::Task<> Auth::_endSession() {
+    // Stops the running assistant and resets the catalog and library of the user leaving; then
+    // the token refresh timer stops and the user's local store is let go.
+    try {
+        const Session nobody;
+        co_await changeSession(_container, nobody);
+    } catch (...) {
+        // The sign-out goes on: what stays selected in memory belongs to no session any more.
+        AppLogger::error(QStringLiteral("结束登录会话时出错"),
+                         describeException(std::current_exception()));
+    }
 }
 
 }  // namespace tarnwick

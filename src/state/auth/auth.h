@@ -44,16 +44,14 @@ Q_SIGNALS:
 private:
     void setState(AuthState state);
     QCoro::Task<> _loadStoredUser();
-    QCoro::Task<> _postLoginInit(QString username);
+    QCoro::Task<> _postLoginInit(UserModel user);
     // _postLoginInit, undoing the sign-in when the local store takes no writes.
-    QCoro::Task<bool> _enterSession(QString username);
+    QCoro::Task<bool> _enterSession(UserModel user);
     QCoro::Task<> _handleTokenExpired();
     QCoro::Task<> logoutTail(Result<void> outcome);
 
-    // Selects the per-user local script store.
-    QCoro::Task<> _setScriptUser(std::optional<QString> username);
-    void _endSession();
-    void _stopTokenTimer();
+    // Ends the session; what goes wrong in its followers is logged, never thrown.
+    QCoro::Task<> _endSession();
 
     ProviderContainer& _container;
     std::shared_ptr<AuthRepository> _repository;

@@ -5,23 +5,26 @@
 
 #include "analytics.h"
 #include "app_logger.h"
-#include "auth/auth_provider.h"
 #include "datasources/script_launcher.h"
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "qobject_pointer.h"
 #include "repositories/script_repository.h"
 #include "script_filter_service.h"
-#include "scripts/script_list.h"
+#include "scripts/library_changes.h"
 #include "scripts/script_load.h"
 #include "scripts/script_running.h"
 
 namespace tarnwick {
 
-MyScript::MyScript(ProviderContainer& container, const Session& session) : _container(container) {
+MyScript::MyScript(ProviderContainer& container, const Session& session)
+    : _container(container), _session(session), _changes(container.read(libraryChangesProvider)) {
     // The user leaving sees an empty library until the next read makes one for the new session.
     onSessionEnd(container, this, [this] { resetState(); });
     if (!session.isSignedIn()) return;
+    // An assistant added from the catalog: the library loads again.
+    onLibraryChanged(*_changes, this,
+                     [this] { startDetached(loadData(), QStringLiteral("加载我的辅助失败")); });
     // Bound to the container as well: neither may be gone when the load starts.
     QTimer::singleShot(0, &container, [self = QPointer<MyScript>(this)] {
         if (self) startDetached(self->loadData(), QStringLiteral("加载我的辅助失败"));
@@ -99,8 +102,7 @@ QCoro::Task<std::optional<QString>> MyScript::startScript(QString scriptId) {
 QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
     QPointer<MyScript> self(this);
     const std::optional<ScriptModel> found = _findScriptById(scriptId);
-    const auto auth = _container.read(authProvider);
-    const std::optional<UserModel> user = auth->state().user;
+    const std::optional<UserModel> user = _session.user;
     Analytics::track(QStringLiteral("script_start_click"),
                      {{QStringLiteral("script_id"), scriptId},
                       {QStringLiteral("script_name"), found ? found->name : QString()}});
@@ -160,9 +162,7 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
     QString scriptId, std::shared_ptr<CancelToken> session) {
     QPointer<MyScript> self(this);
     setProgress(scriptId, DownloadProgress{scriptId, 0, 1, true, false, std::nullopt});
-    const auto auth = _container.read(authProvider);
-    const std::optional<QString> username =
-        auth->state().user ? std::optional<QString>(auth->state().user->username) : std::nullopt;
+    const std::optional<QString> username = _session.username();
     const ScriptRepository::ProgressCallback onProgress = [self, scriptId, session](qint64 received,
                                                                                     qint64 total) {
         if (self && !session->isCancelled())
@@ -189,21 +189,13 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
     for (ScriptModel& s : next.scripts)
         if (s.id == scriptId) s.isDownloaded = true;
     setState(next);
-    reloadCatalogIds();
+    _changes->announce(this);
     _scheduleProgressRemoval(scriptId);
     co_return std::nullopt;
 }
 
 void MyScript::_scheduleProgressRemoval(const QString& id) {
     QTimer::singleShot(_progressRemovalMs, this, [this, id] { setProgress(id, std::nullopt); });
-}
-
-void MyScript::reloadCatalogIds() {
-    ProviderContainer* container = &_container;
-    QTimer::singleShot(0, container, [container] {
-        startDetached(container->read(scriptListProvider)->loadMyScripts(),
-                      QStringLiteral("加载我的辅助失败"));
-    });
 }
 
 QCoro::Task<std::optional<QString>> MyScript::deleteScript(QString scriptId) {
@@ -218,7 +210,7 @@ QCoro::Task<std::optional<QString>> MyScript::deleteScript(QString scriptId) {
     MyScriptState next = _state;
     next.scripts.removeIf([&](const ScriptModel& s) { return s.id == scriptId; });
     setState(next);
-    reloadCatalogIds();
+    _changes->announce(this);
     co_return std::nullopt;
 }
 

@@ -14,6 +14,8 @@
 
 namespace tarnwick {
 
+class LibraryChanges;
+
 namespace record {
 template <>
 struct Traits<QMap<QString, DownloadProgress>> {
@@ -84,9 +86,10 @@ private:
                                                         std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);
     void setProgress(const QString& id, std::optional<DownloadProgress> progress);
-    void reloadCatalogIds();
 
     ProviderContainer& _container;
+    const Session _session;
+    std::shared_ptr<LibraryChanges> _changes;
     MyScriptState _state;
     bool _isStarting = false;
     bool _reloadWanted = false;

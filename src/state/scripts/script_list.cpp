@@ -5,22 +5,25 @@
 #include <QTimer>
 
 #include "app_logger.h"
-#include "auth/auth_provider.h"
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "qobject_pointer.h"
 #include "repositories/script_repository.h"
 #include "script_filter_service.h"
-#include "scripts/my_script.h"
+#include "scripts/library_changes.h"
 #include "scripts/script_load.h"
 
 namespace tarnwick {
 
 ScriptList::ScriptList(ProviderContainer& container, const Session& session)
-    : _container(container) {
+    : _container(container), _session(session), _changes(container.read(libraryChangesProvider)) {
     // The user leaving sees an empty catalog until the next read makes one for the new session.
     onSessionEnd(container, this, [this] { resetState(); });
     if (!session.isSignedIn()) return;
+    // The library changed elsewhere (a download, a deletion): the marks follow it.
+    onLibraryChanged(*_changes, this, [this] {
+        startDetached(loadMyScripts(), QStringLiteral("加载我的辅助失败"));
+    });
     // Bound to the container as well: neither may be gone when the load starts.
     QTimer::singleShot(0, &container, [self = QPointer<ScriptList>(this)] {
         if (self) startDetached(self->loadMyScriptsThenData(), QStringLiteral("加载辅助列表失败"));
@@ -102,8 +105,7 @@ QCoro::Task<> ScriptList::loadMyScripts() {
 
 QCoro::Task<bool> ScriptList::addToMyScripts(ScriptModel script) {
     QPointer<ScriptList> self(this);
-    const auto auth = _container.read(authProvider);
-    const auto& user = auth->state().user;
+    const auto& user = _session.user;
     if (!user || user->id.isEmpty()) {
         ScriptListState failed = _state;
         failed.errorMessage = QStringLiteral("用户未登录");
@@ -125,11 +127,7 @@ QCoro::Task<bool> ScriptList::addToMyScripts(ScriptModel script) {
     for (ScriptModel& s : added.scripts)
         if (s.id == script.id) s.isDownloaded = true;
     setState(added);
-    ProviderContainer* container = &_container;
-    QTimer::singleShot(0, container, [container] {
-        startDetached(container->read(myScriptProvider)->loadData(),
-                      QStringLiteral("加载我的辅助失败"));
-    });
+    _changes->announce(this);
     co_return true;
 }
 

@@ -13,6 +13,8 @@
 
 namespace tarnwick {
 
+class LibraryChanges;
+
 namespace record {
 template <>
 struct Traits<QSet<QString>> {
@@ -82,6 +84,8 @@ private:
     QCoro::Task<> loadMyScriptsAndSettle();
 
     ProviderContainer& _container;
+    const Session _session;
+    std::shared_ptr<LibraryChanges> _changes;
     ScriptListState _state;
     bool _libraryIdsPending = false;
 };

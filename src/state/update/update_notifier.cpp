@@ -14,7 +14,7 @@
 namespace tarnwick {
 
 UpdateNotifier::UpdateNotifier(ProviderContainer& container)
-    : _api(std::make_shared<ClientApiService>(container.read(apiClientProvider))),
+    : _api(container.read(clientApiServiceProvider)),
       _updater(container.read(appUpdaterProvider)),
       _preferences(container.read(preferencesProvider)) {}
 
