@@ -8,6 +8,7 @@
 
 #include "app_constants.h"
 #include "app_logger.h"
+#include "client_start.h"
 #include "detached_task.h"
 #include "device_utils.h"
 #include "executable_version_reader.h"
@@ -22,12 +23,9 @@
 #include "qt_window_manager.h"
 #include "report_line.h"
 #include "routes/my_app.h"
-#include "scripts/script_running.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
-#include "shell/navigator_service.h"
 #include "shell/tray_service.h"
-#include "shell/window_state_listener.h"
 #include "single_instance.h"
 #include "system_theme_factory.h"
 #include "test_driver.h"
@@ -70,22 +68,13 @@ QCoro::Task<> startUp(Application& app) {
     platform.http.baseUrl = gatewayBaseUrl();
     app.graph = createProviderOverrides(*app.container, platform);
 
-    NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
-
-    // The tray hears of every change of the running assistant.
-    app.container->overrideWithValue(
-        runningStateListenerProvider,
-        std::make_shared<RunningStateListener>([](const std::optional<RunningAssistState>& s) {
-            TrayService::instance().updateRunningState(s);
-        }));
-    // The tray is configured before the root view, which starts it.
     const auto windowControl = std::make_shared<QtWindowControl>();
-    TrayService::instance().configure(std::make_shared<QtTrayIcon>(), windowControl, platform.paths,
-                                      platform.processes);
-    app.root = std::make_unique<MyApp>(*app.container, NavigatorService::navigatorKey());
-    windowControl->setWindow(app.root.get());
-    // The window takes the login geometry and shows itself; its events keep the geometry.
-    initWindowManager(std::make_shared<QtWindowManager>(app.root.get()), app.preferences);
+    ShellPieces shell;
+    shell.trayIcon = std::make_shared<QtTrayIcon>();
+    shell.windowControl = windowControl;
+    shell.attachWindow = [windowControl](QWidget* root) { windowControl->setWindow(root); };
+    shell.windowManager = [](QWidget* root) { return std::make_shared<QtWindowManager>(root); };
+    app.root = startShell(*app.container, platform, shell);
 }
 
 // Runs start-up; a failure there stops the client with exit code 1.

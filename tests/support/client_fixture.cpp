@@ -1,9 +1,17 @@
 #include "client_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "auth/auth_provider.h"
+#include "client_start.h"
+#include "controls/app_text_field.h"
+#include "controls/toast_helper.h"
+#include "pages/login_page.h"
+#include "routes/my_app.h"
+#include "shell/navigator.h"
 #include "detached_task.h"
 #include "device_utils.h"
 #include "repositories/auth_repository_impl.h"
@@ -27,15 +35,11 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
         std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
     DeviceUtils::resetForTests();
     await(DeviceUtils::init(*preferences));
-    const auto paths = std::make_shared<TestAppPaths>(dir.path(), dir.path());
-    PlatformPieces platform;
-    platform.preferences = preferences;
-    platform.protectedStore = f.store;
-    platform.paths = paths;
+    platform = testPlatform(f, dir.path(), preferences);
+    const auto paths = platform.paths;
     platform.processes = processes;
     platform.urlOpener = urlOpener;
     platform.clipboard = clipboard;
-    platform.http.baseUrl = QUrl(f.service->baseUrl());
     graph = createProviderOverrides(container, platform);
     authRepository = graph.authRepository;
 
@@ -43,6 +47,44 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
     TrayService::instance().configure(nullptr, nullptr, paths, processes);
     WindowStateListener::instance().resetForTests();
     initWindowManager(window, preferences);
+}
+
+std::unique_ptr<MyApp> ClientFixture::startWindow(std::shared_ptr<TrayIcon> trayIcon) {
+    ShellPieces shell;
+    shell.trayIcon = std::move(trayIcon);
+    shell.windowManager = [fake = window](QWidget*) { return fake; };
+    return startShell(container, platform, shell);
+}
+
+std::unique_ptr<MyApp> ClientFixture::openSignedIn(const QString& username,
+                                                  const QString& password, const QString& route,
+                                                  std::shared_ptr<TrayIcon> trayIcon) {
+    if (!signIn(username, password)) return nullptr;
+    auto app = startWindow(std::move(trayIcon));
+    showOn(*app, route);
+    return app;
+}
+
+void showOn(MyApp& app, const QString& route) {
+    app.resize(MyApp::kDefaultWidth, MyApp::kDefaultHeight);
+    app.show();
+    app.navigator()->replace(route);
+    app.activateWindow();
+}
+
+bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& password) {
+    auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+    if (!login) return false;
+    QTest::keyClicks(login->form()->usernameField()->lineEdit(), username);
+    QTest::keyClicks(login->form()->passwordField()->lineEdit(), password);
+    QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); },
+        15000);
+}
+
+QString toastText() {
+    return ToastHelper::current() ? ToastHelper::current()->text() : QString();
 }
 
 bool ClientFixture::signIn(const QString& username, const QString& password) {
@@ -59,11 +101,7 @@ ClientFixture::~ClientFixture() {
     const QDeadlineTimer settle(5000);
     while (runningDetachedTasks() > 0 && !settle.hasExpired()) QTest::qWait(10);
     // Signed out and disconnected before the local service stops.
-    graph.apiClient->stopTokenRefreshTimer();
-    try {
-        await(graph.tokenManager->clearTokens());
-    } catch (...) {
-    }
+    shutDown(graph);
     WindowStateListener::instance().resetForTests();
     TrayService::instance().resetForTests();
     DeviceUtils::resetForTests();

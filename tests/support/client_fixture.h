@@ -3,12 +3,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "graph_fixture.h"
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
 #include "service_fixture.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
 #include "test_support.h"
+
+namespace tarnwick {
+class MyApp;
+class TrayIcon;
+}  // namespace tarnwick
 
 namespace tarnwick::test {
 
@@ -32,10 +38,31 @@ struct ClientFixture {
     std::shared_ptr<RecordingProcessRunner> processes = std::make_shared<RecordingProcessRunner>();
     std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
     ProviderContainer container;
-    ServiceGraph graph;  // built as start-up builds it, on the fixture's keyring store
+    PlatformPieces platform;  // what the graph was built on
+    ServiceGraph graph;       // built as start-up builds it, on the fixture's keyring store
+
+    // The root view as start-up makes it around this fixture: the tray (with `trayIcon`, none
+    // by default), the fake window manager, the update check after the first frame. Not shown.
+    std::unique_ptr<MyApp> startWindow(std::shared_ptr<TrayIcon> trayIcon = nullptr);
+    // Signs in as `username` (registering the account first), then starts the window as above,
+    // shows it at `size` on `route` and activates it. None when the sign-in failed.
+    std::unique_ptr<MyApp> openSignedIn(const QString& username, const QString& password,
+                                        const QString& route = QStringLiteral("/scripts"),
+                                        std::shared_ptr<TrayIcon> trayIcon = nullptr);
 
     // Registers the account on the service and signs in through Auth, as the login page does.
     bool signIn(const QString& username, const QString& password);
 };
+
+// Shows `app` at the client's default size on `route` and activates it.
+void showOn(MyApp& app, const QString& route);
+
+// Types the account into the login page `app` shows and presses "登 录"; true once the catalog
+// shows.
+bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& password);
+
+// The text of the toast on screen; empty when none is (it may have gone already on a slow
+// machine).
+QString toastText();
 
 }  // namespace tarnwick::test

@@ -42,15 +42,11 @@ devservice::ScriptedAnswer answer(int status, QByteArray body) {
 // A signed-in client with its window open on the catalog.
 struct Account {
     explicit Account(const QString& password = kPassword) {
-        signedIn = c.signIn(kUser, password);
-        app = std::make_unique<MyApp>(c.container);
-        app->resize(1000, 700);
-        app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
-        app->activateWindow();
+        app = c.openSignedIn(kUser, password);
+        signedIn = app != nullptr;
     }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
     std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
 

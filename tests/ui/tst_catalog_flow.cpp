@@ -54,12 +54,7 @@ private Q_SLOTS:
         app.resize(1000, 700);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-        QVERIFY(login);
-        QTest::keyClicks(login->form()->usernameField()->lineEdit(), kUser);
-        QTest::keyClicks(login->form()->passwordField()->lineEdit(), kPassword);
-        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
 
         // The whole demo catalog.
         auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());

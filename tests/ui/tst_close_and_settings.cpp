@@ -51,20 +51,7 @@ struct Shell {
                    bool signIn = true)
         : c(std::move(options)) {
         if (signIn) signedIn = c.signIn(kUser, kPassword);
-        if (tray) {
-            // As start-up wires it: the tray hears of every change of the running assistant.
-            c.container.overrideWithValue(runningStateListenerProvider,
-                                          std::make_shared<RunningStateListener>(
-                                              [](const std::optional<RunningAssistState>& state) {
-                                                  TrayService::instance().updateRunningState(state);
-                                              }));
-            TrayService::instance().configure(
-                icon, nullptr, std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()),
-                c.processes);
-        }
-        if (!NavigatorService::instance().hasNavigatorKey())
-            NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
-        app = std::make_unique<MyApp>(c.container, NavigatorService::navigatorKey());
+        app = c.startWindow(tray ? icon : nullptr);
         app->resize(1000, 700);
         app->show();
         c.window->show();
@@ -89,7 +76,7 @@ struct Shell {
         return nullptr;
     }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
     bool quit() const { return c.processes->exitCode == 0 && icon->destroyed; }
     bool hidden() const { return !c.window->visible; }

@@ -38,10 +38,6 @@
 using namespace tarnwick;
 
 namespace {
-// The toast on screen; empty when none is (it may have gone already on a slow machine).
-QString toastText() {
-    return ToastHelper::current() ? ToastHelper::current()->text() : QString();
-}
 
 // The signed-in window at 1000 × 700 on "我的辅助".
 struct LibraryWindow {
@@ -76,11 +72,8 @@ private Q_SLOTS:
         MyApp app(c.container);
         app.resize(1000, 700);
         app.show();
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-        QTest::keyClicks(login->form()->usernameField()->lineEdit(), QStringLiteral("player01"));
-        QTest::keyClicks(login->form()->passwordField()->lineEdit(), QStringLiteral("Secret 123"));
-        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QVERIFY(test::signInOnTheLoginPage(app, QStringLiteral("player01"),
+                                           QStringLiteral("Secret 123")));
 
         // Two assistants from the catalog into the library.
         auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
@@ -122,7 +115,7 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(log.readAll())
                         .contains(QStringLiteral("started ") + first->assistant().id));
         }
-        QTRY_COMPARE(toastText(),
+        QTRY_COMPARE(test::toastText(),
                      QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QTRY_VERIFY(tray->toolTip.startsWith(name + QStringLiteral(" - 运行中 ")));
         QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
@@ -142,7 +135,7 @@ private Q_SLOTS:
         // A second start while the first runs: launched all the same, and said so.
         MyAssistCard* second = library->cardFor(library->model()->script(1).id);
         QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
-        QTRY_COMPARE(toastText(), QStringLiteral("已有辅助在运行中"));
+        QTRY_COMPARE(test::toastText(), QStringLiteral("已有辅助在运行中"));
         QCOMPARE(library->overlay()->nameShown(), name);  // still the first
         QCOMPARE(c.processes->started.size(), 2);
 
@@ -160,7 +153,7 @@ private Q_SLOTS:
         DeleteConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = app.findChild<DeleteConfirmDialog*>()));
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-        QTRY_COMPARE(toastText(), QStringLiteral("已删除 ") + name);
+        QTRY_COMPARE(test::toastText(), QStringLiteral("已删除 ") + name);
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
         TrayService::instance().resetForTests();
@@ -199,7 +192,7 @@ private Q_SLOTS:
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
-            toastText().startsWith(QStringLiteral("下载失败：")),
+            test::toastText().startsWith(QStringLiteral("下载失败：")),
             15000);
         QCOMPARE(c.processes->started.size(), 0);
         QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
@@ -240,7 +233,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(toastText() == toast,
+        QTRY_VERIFY_WITH_TIMEOUT(test::toastText() == toast,
                                  20000);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);

@@ -32,16 +32,6 @@ namespace {
 const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
-// Types the account into the login page and presses "登 录"; the catalog then shows.
-void signInOnTheLoginPage(MyApp& app) {
-    auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-    QVERIFY(login);
-    QTest::keyClicks(login->form()->usernameField()->lineEdit(), kUser);
-    QTest::keyClicks(login->form()->passwordField()->lineEdit(), kPassword);
-    QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
-    QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
-}
-
 MainShell* shell(MyApp& app) {
     return qobject_cast<MainShell*>(app.navigator()->currentWidget());
 }
@@ -238,7 +228,7 @@ private Q_SLOTS:
             NavigatorService::instance().setNavigatorKey(key);
         MyApp app(c.container, key);
         app.show();
-        signInOnTheLoginPage(app);
+        QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         c.window->setPosition(QPointF(300, 200));  // the user moves the main window
         app.navigator()->push(QStringLiteral("/profile"));
@@ -262,7 +252,7 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         MyApp app(c.container);
         app.show();
-        signInOnTheLoginPage(app);
+        QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
         app.navigator()->push(QStringLiteral("/profile"));
 
         c.graph.eventBus->emit<TokenExpiredEvent>(

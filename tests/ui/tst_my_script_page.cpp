@@ -39,17 +39,14 @@ struct Library {
             ready =
                 ready && await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess();
         c.container.read(myScriptProvider)->setProgressRemovalDelay(200);
-        app = std::make_unique<MyApp>(c.container);
-        app->resize(1000, 700);
-        app->show();
-        app->navigator()->replace(QStringLiteral("/my-scripts"));
-        app->activateWindow();
+        app = c.startWindow();
+        test::showOn(*app, QStringLiteral("/my-scripts"));
     }
     MyScriptPage* page() const {
         return qobject_cast<MyScriptPage*>(app->navigator()->currentWidget());
     }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
 
     test::ClientFixture c;

@@ -401,7 +401,8 @@ private Q_SLOTS:
             o.latestVersion = QStringLiteral("1.1.0");
             o.latestCode = 2;
             test::ClientFixture c(o);
-            MyApp app(c.container);
+            const auto window = c.startWindow();
+            MyApp& app = *window;
             settle(app, QSize(1000, 700));
             UpdateDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()));

@@ -60,7 +60,7 @@ struct Forgotten {
         return dialog;
     }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
 
     test::ClientFixture c;

@@ -38,15 +38,8 @@ const QString kPassword = QStringLiteral("Secret 123");
 // Signed in, the window on the catalog, the navigator registered as start-up registers it.
 struct Profile {
     Profile() {
-        signedIn = c.signIn(kUser, kPassword);
-        // Written once per process, as start-up writes it.
-        if (!NavigatorService::instance().hasNavigatorKey())
-            NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
-        app = std::make_unique<MyApp>(c.container, NavigatorService::navigatorKey());
-        app->resize(1000, 700);
-        app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
-        app->activateWindow();
+        app = c.openSignedIn(kUser, kPassword);
+        signedIn = app != nullptr;
     }
     std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
     TopBar* topBar() const {
@@ -54,7 +47,7 @@ struct Profile {
     }
     ProfileMenu* menu() const { return topBar()->profileMenu(); }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
 
     test::ClientFixture c;

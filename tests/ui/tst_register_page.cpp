@@ -46,7 +46,7 @@ struct Page {
             QTest::mouseClick(form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
     }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
 
     MyApp app;

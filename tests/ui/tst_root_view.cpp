@@ -31,7 +31,8 @@ private Q_SLOTS:
         test::ServiceFixture& f = c.f;
         ProviderContainer& container = c.container;
 
-        MyApp app(container);
+        const auto window = c.startWindow();
+        MyApp& app = *window;
         QCOMPARE(app.windowTitle(), QStringLiteral("塔恩维克"));
         QSignalSpy finished(&app, &MyApp::updateCheckFinished);
         QTest::qWait(50);

@@ -20,11 +20,8 @@ using namespace tarnwick;
 namespace {
 struct Shown {
     Shown() {
-        ready = c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
-        app = std::make_unique<MyApp>(c.container);
-        app->resize(1000, 700);
-        app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
+        app = c.openSignedIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
+        ready = app != nullptr;
     }
     MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
     RunningAssistOverlay* overlay() const { return shell()->overlay(); }

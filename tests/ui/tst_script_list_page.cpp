@@ -51,11 +51,8 @@ struct Catalog {
 
     bool open(bool signIn = true) {
         if (signIn && !c.signIn(kUser, kPassword)) return false;
-        app = std::make_unique<MyApp>(c.container);
-        app->resize(1000, 700);
-        app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
-        app->activateWindow();
+        app = c.startWindow();
+        test::showOn(*app, QStringLiteral("/scripts"));
         return QTest::qWaitForWindowActive(app.get());
     }
     ScriptListPage* page() const {
@@ -64,7 +61,7 @@ struct Catalog {
     std::shared_ptr<ScriptList> list() { return c.container.read(scriptListProvider); }
     ToolCard* card(int row) const { return static_cast<ToolCard*>(page()->grid()->cardFor(row)); }
     QString toast() const {
-        return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+        return test::toastText();
     }
 
     test::ClientFixture c;

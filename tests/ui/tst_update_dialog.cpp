@@ -42,7 +42,7 @@ devservice::Options newer(bool forced = false) {
 // The login window of a client whose start-up check found the service's newer version.
 struct Found {
     explicit Found(bool forced = false) : c(newer(forced)) {
-        app = std::make_unique<MyApp>(c.container);
+        app = c.startWindow();
         app->resize(1000, 700);
         app->show();
     }
@@ -287,7 +287,8 @@ private Q_SLOTS:
             std::optional<QString>(QStringLiteral("1.1.0")));
         // The next start does not offer it again; asking by hand still finds it.
         s.app.reset();
-        MyApp again(s.c.container);
+        const auto againWindow = s.c.startWindow();
+        MyApp& again = *againWindow;
         QSignalSpy checked(&again, &MyApp::updateCheckFinished);
         again.show();
         QVERIFY(checked.wait(5000));
@@ -373,7 +374,8 @@ private Q_SLOTS:
                 .toUtf8();
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
                             offer);
-        MyApp app(c.container);
+        const auto window = c.startWindow();
+        MyApp& app = *window;
         app.resize(1000, 700);
         app.show();
         UpdateDialog* dialog = nullptr;
@@ -411,7 +413,8 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         QFETCH(QString, reason);
         test::ClientFixture c;
-        MyApp app(c.container);
+        const auto window = c.startWindow();
+        MyApp& app = *window;
         QSignalSpy checked(&app, &MyApp::updateCheckFinished);
         app.resize(1000, 700);
         app.show();

@@ -27,7 +27,6 @@
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
 #include "theme/theme_follower.h"
-#include "update/update_notifier.h"
 
 namespace tarnwick {
 
@@ -126,9 +125,7 @@ void MyApp::paintEvent(QPaintEvent* event) {
     // The start-up benchmark waits for this line.
     if (qEnvironmentVariableIsSet("TARNWICK_REPORT_FIRST_FRAME"))
         reportLine(QByteArrayLiteral("first-frame"));
-    // After the first frame: the first route is always on screen before any update prompt.
-    QTimer::singleShot(
-        0, this, [this] { startDetached(_checkForUpdate(), QStringLiteral("检查更新异常")); });
+    QTimer::singleShot(0, this, [this] { Q_EMIT firstFrameShown(); });
 }
 
 void MyApp::returnToLogin(const QString& username) {
@@ -141,20 +138,6 @@ void MyApp::returnToLogin(const QString& username) {
     _navigator->replace(QStringLiteral("/"));
     if (auto* page = qobject_cast<LoginPage*>(_navigator->currentWidget()))
         page->form()->showNotice(QStringLiteral("登录已过期，请重新登录"), username);
-}
-
-QCoro::Task<> MyApp::_checkForUpdate() {
-    QPointer<MyApp> self(this);
-    const auto notifier = _container.read(updateNotifierProvider);
-    const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
-    if (!self) co_return;
-    // A version the user skipped is not offered at start-up again; asking by hand still shows it.
-    if (found && found->hasUpdate && _navigator && !notifier->wasSkipped(*found)) {
-        const ClientVersionCheckResponse response = *found;
-        startDetached(showUpdateDialog(_navigator, _container, response),
-                      QStringLiteral("更新对话框出错"));
-    }
-    Q_EMIT updateCheckFinished();
 }
 
 }  // namespace tarnwick

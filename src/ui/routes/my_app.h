@@ -47,7 +47,9 @@ public:
     ThemeFollower* themeFollower() const { return _themeFollower; }
 
 Q_SIGNALS:
-    // The update check that follows the first frame has finished.
+    // The first frame is on screen (emitted once, on the next turn of the event loop).
+    void firstFrameShown();
+    // The update check that start-up runs after the first frame has finished.
     void updateCheckFinished();
     // The pages were given back while the window was hidden.
     void pagesReleased();
@@ -58,7 +60,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QCoro::Task<> _checkForUpdate();
     // An expired sign-in while the main frame shows: back to the login page, with a word.
     void returnToLogin(const QString& username);
 
