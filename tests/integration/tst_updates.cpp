@@ -182,10 +182,12 @@ private Q_SLOTS:
         file.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/setup.exe"), file);
         test::StderrCapture err;
-        const auto r = await(u.updater->download(
-            u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe"),
-            md5.isEmpty() ? std::nullopt : std::optional<QString>(md5),
-            sha256.isEmpty() ? std::nullopt : std::optional<QString>(sha256), size, {}));
+        DownloadRequest installer;
+        installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe");
+        installer.checks.expectedSize = size;
+        if (!md5.isEmpty()) installer.checks.md5 = md5;
+        if (!sha256.isEmpty()) installer.checks.sha256 = sha256;
+        const auto r = await(u.updater->download(installer, {}));
         QCOMPARE(r.isSuccess(), accepted);
         const QString path =
             QDir(u.dir.path()).filePath(QStringLiteral("tarnwick_update/setup.exe"));
@@ -205,7 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("announced");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("movesOnTheWay");
-        QTest::newRow("no size announced") << qint64(-1) << true << false;
+        QTest::newRow("no size announced") << qint64(0) << true << false;
         QTest::newRow("the size announced") << qint64(300) << true << true;
         QTest::newRow("a smaller size announced") << qint64(100) << false << true;
     }
@@ -221,15 +223,14 @@ private Q_SLOTS:
         chunked.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
         QList<double> reported;
-        const std::optional<qint64> size =
-            announced < 0 ? std::nullopt : std::optional<qint64>(announced);
         test::StderrCapture err;
         // An offer always carries a digest: without one nothing is downloaded.
-        const QString sha256 = QString::fromLatin1(
+        DownloadRequest installer;
+        installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe");
+        installer.checks.expectedSize = announced;
+        installer.checks.sha256 = QString::fromLatin1(
             QCryptographicHash::hash(QByteArray(300, 'z'), QCryptographicHash::Sha256).toHex());
-        const auto r = await(u.updater->download(
-            u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, sha256,
-            size, [&](double p) { reported << p; }));
+        const auto r = await(u.updater->download(installer, [&](double p) { reported << p; }));
         QCOMPARE(r.isSuccess(), accepted);
         if (accepted) QCOMPARE(QFileInfo(r.value()).size(), 300);
         QVERIFY(std::is_sorted(reported.begin(), reported.end()));

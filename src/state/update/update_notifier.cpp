@@ -93,6 +93,8 @@ QCoro::Task<> UpdateNotifier::startDownload() {
     QPointer<UpdateNotifier> self(this);
     const auto updater = _updater;
     const ClientVersionCheckResponse info = *_state.updateInfo;
+    const DownloadRequest installer{
+        *info.downloadUrl, DownloadChecks{info.fileSize.value_or(0), info.md5, info.sha256}};
     UpdateState starting = _state;
     starting.isDownloading = true;
     starting.isDownloaded = false;
@@ -101,16 +103,15 @@ QCoro::Task<> UpdateNotifier::startDownload() {
     starting.downloadedFilePath.reset();
     setState(starting);
 
-    // A named callback, not a temporary argument: GCC 12 destroys lambda temporaries passed to a
-    // coroutine twice.
+    // A named request and callback, not temporary arguments: GCC 12 destroys class-type
+    // temporaries passed to a coroutine twice.
     const std::function<void(double)> onProgress = [self](double fraction) {
         if (!self) return;
         UpdateState progress = self->_state;
         progress.downloadProgress = fraction;
         self->setState(progress);
     };
-    const auto result = co_await updater->download(*info.downloadUrl, info.md5, info.sha256,
-                                                   info.fileSize, onProgress);
+    const auto result = co_await updater->download(installer, onProgress);
     if (!self) co_return;
     UpdateState done = _state;
     done.isDownloading = false;
