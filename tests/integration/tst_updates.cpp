@@ -135,7 +135,8 @@ private Q_SLOTS:
                 [&] { progress << u.notifier->state().downloadProgress; });
         await(u.notifier->startDownload());
         const UpdateState& s = u.notifier->state();
-        QVERIFY2(s.isDownloaded, qPrintable(s.errorMessage.value_or(QString())));
+        QVERIFY2(s.phase == UpdatePhase::downloaded,
+                 qPrintable(s.errorMessage.value_or(QString())));
         QCOMPARE(s.downloadProgress, 1.0);
         QCOMPARE(*s.downloadedFilePath,
                  QDir(u.dir.path())
@@ -151,6 +152,9 @@ private Q_SLOTS:
                               QStringLiteral("/CLOSEAPPLICATIONS"),
                               QStringLiteral("/RESTARTAPPLICATIONS")}));
         QCOMPARE(u.processes->exitCode, std::optional<int>(0));
+        // Started: it stays so until the process has ended.
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::installing);
+        QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
     }
 
     void digestChecks_data() {
@@ -249,14 +253,14 @@ private Q_SLOTS:
         u.f.service->script(QStringLiteral("GET"),
                             QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"), slow);
         auto download = u.notifier->startDownload();
-        QVERIFY(u.notifier->state().isDownloading);
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::downloading);
         QTRY_COMPARE(u.f.service
                          ->requestsTo(QStringLiteral("GET"),
                                       QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"))
                          .size(),
                      1);
         u.notifier->cancelDownload();
-        QVERIFY(!u.notifier->state().isDownloading);
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::idle);
         await(std::move(download));
         QCOMPARE(u.notifier->state().errorMessage,
                  std::optional<QString>(QStringLiteral("下载已取消")));
@@ -266,7 +270,7 @@ private Q_SLOTS:
         u.notifier->resetDownload();
         QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
         await(u.notifier->startDownload());
-        QVERIFY2(u.notifier->state().isDownloaded,
+        QVERIFY2(u.notifier->state().phase == UpdatePhase::downloaded,
                  qPrintable(u.notifier->state().errorMessage.value_or(QString())));
     }
 
@@ -288,8 +292,8 @@ private Q_SLOTS:
         await(u.notifier->installUpdate());
         QCOMPARE(u.notifier->state().errorMessage,
                  std::optional<QString>(QStringLiteral("启动安装程序失败: 拒绝访问")));
-        QVERIFY(!u.notifier->state().isInstalling);
-        QVERIFY(u.notifier->state().isDownloaded);
+        // Back to the verified file, which "重试" starts again.
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::downloaded);
         QVERIFY(err.text().contains(QStringLiteral("[ERROR] 启动安装程序失败\n  Error: 拒绝访问")));
         QCOMPARE(u.processes->exitCode, std::nullopt);
     }
