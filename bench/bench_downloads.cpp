@@ -86,13 +86,13 @@ struct Run {
 };
 
 Run measure(HttpClient& http, const QString& url, const QString& path, DownloadChecks checks) {
+    const DownloadRequest file{url, std::move(checks)};
     Run run;
     const qint64 before = bench::residentKiB();
     Lateness lateness;
     QElapsedTimer t;
     t.start();
-    const DownloadResult r =
-        bench::wait(downloadVerified(http, url, path, std::move(checks), ProgressCallback()));
+    const DownloadResult r = bench::wait(downloadVerified(http, file, path, ProgressCallback()));
     run.wall = seconds(t);
     lateness.stop();
     run.ok = r.path.has_value();

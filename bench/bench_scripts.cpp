@@ -149,9 +149,10 @@ int main(int argc, char* argv[]) {
             QProcess::execute(QStringLiteral("sync"), {});
             QElapsedTimer t;
             t.start();
-            const ScriptDownload file{
-                url,          QStringLiteral("bench-large"), QStringLiteral("bench"),
-                std::nullopt, where.value().fileSize,        where.value().fileMd5};
+            ScriptDownload file;
+            file.request = {url, {where.value().fileSize, where.value().fileMd5, std::nullopt}};
+            file.scriptId = QStringLiteral("bench-large");
+            file.scriptName = QStringLiteral("bench");
             const QString path = bench::wait(downloader.download(file, {}));
             const double clientTime = seconds(t);
             QFile::remove(path);

@@ -428,12 +428,13 @@ private Q_SLOTS:
         s.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/t/Tool.exe"), file);
         QString error;
         try {
-            const ScriptDownload tool{QStringLiteral("/files/t/Tool.exe"),
-                                      QStringLiteral("77"),
-                                      QStringLiteral("Tool"),
-                                      kUser,
-                                      announced,
-                                      md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)};
+            ScriptDownload tool;
+            tool.request.url = QStringLiteral("/files/t/Tool.exe");
+            tool.request.checks.expectedSize = announced;
+            if (!md5.isEmpty()) tool.request.checks.md5 = md5;
+            tool.scriptId = QStringLiteral("77");
+            tool.scriptName = QStringLiteral("Tool");
+            tool.username = kUser;
             await(s.downloader->download(tool, {}));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());

@@ -141,7 +141,8 @@ private Q_SLOTS:
                 [&] { progress << u.notifier->state().downloadProgress; });
         await(u.notifier->startDownload());
         const UpdateState& s = u.notifier->state();
-        QVERIFY2(s.isDownloaded, qPrintable(s.errorMessage.value_or(QString())));
+        QVERIFY2(s.phase == UpdatePhase::downloaded,
+                 qPrintable(s.errorMessage.value_or(QString())));
         QCOMPARE(s.downloadProgress, 1.0);
         QCOMPARE(*s.downloadedFilePath,
                  QDir(u.dir.path())
@@ -157,6 +158,9 @@ private Q_SLOTS:
                               QStringLiteral("/CLOSEAPPLICATIONS"),
                               QStringLiteral("/RESTARTAPPLICATIONS")}));
         QCOMPARE(u.processes->exitCode, std::optional<int>(0));
+        // Started: it stays so until the process has ended.
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::installing);
+        QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
     }
 
     void digestChecks_data() {
@@ -188,10 +192,12 @@ private Q_SLOTS:
         file.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/setup.exe"), file);
         test::StderrCapture err;
-        const auto r = await(u.updater->download(
-            u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe"),
-            md5.isEmpty() ? std::nullopt : std::optional<QString>(md5),
-            sha256.isEmpty() ? std::nullopt : std::optional<QString>(sha256), size, {}));
+        DownloadRequest installer;
+        installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe");
+        installer.checks.expectedSize = size;
+        if (!md5.isEmpty()) installer.checks.md5 = md5;
+        if (!sha256.isEmpty()) installer.checks.sha256 = sha256;
+        const auto r = await(u.updater->download(installer, {}));
         QCOMPARE(r.isSuccess(), accepted);
         const QString path =
             QDir(u.dir.path()).filePath(QStringLiteral("tarnwick_update/setup.exe"));
@@ -211,7 +217,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("announced");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("movesOnTheWay");
-        QTest::newRow("no size announced") << qint64(-1) << true << false;
+        QTest::newRow("no size announced") << qint64(0) << true << false;
         QTest::newRow("the size announced") << qint64(300) << true << true;
         QTest::newRow("a smaller size announced") << qint64(100) << false << true;
     }
@@ -227,15 +233,14 @@ private Q_SLOTS:
         chunked.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
         QList<double> reported;
-        const std::optional<qint64> size =
-            announced < 0 ? std::nullopt : std::optional<qint64>(announced);
         test::StderrCapture err;
         // An offer always carries a digest: without one nothing is downloaded.
-        const QString sha256 = QString::fromLatin1(
+        DownloadRequest installer;
+        installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe");
+        installer.checks.expectedSize = announced;
+        installer.checks.sha256 = QString::fromLatin1(
             QCryptographicHash::hash(QByteArray(300, 'z'), QCryptographicHash::Sha256).toHex());
-        const auto r = await(u.updater->download(
-            u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe"), std::nullopt, sha256,
-            size, [&](double p) { reported << p; }));
+        const auto r = await(u.updater->download(installer, [&](double p) { reported << p; }));
         QCOMPARE(r.isSuccess(), accepted);
         if (accepted) QCOMPARE(QFileInfo(r.value()).size(), 300);
         QVERIFY(std::is_sorted(reported.begin(), reported.end()));
@@ -254,14 +259,14 @@ private Q_SLOTS:
         u.f.service->script(QStringLiteral("GET"),
                             QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"), slow);
         auto download = u.notifier->startDownload();
-        QVERIFY(u.notifier->state().isDownloading);
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::downloading);
         QTRY_COMPARE(u.f.service
                          ->requestsTo(QStringLiteral("GET"),
                                       QStringLiteral("/files/client/Tarnwick_Setup_1.1.0.exe"))
                          .size(),
                      1);
         u.notifier->cancelDownload();
-        QVERIFY(!u.notifier->state().isDownloading);
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::idle);
         await(std::move(download));
         QCOMPARE(u.notifier->state().errorMessage,
                  std::optional<QString>(QStringLiteral("下载已取消")));
@@ -271,7 +276,7 @@ private Q_SLOTS:
         u.notifier->resetDownload();
         QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
         await(u.notifier->startDownload());
-        QVERIFY2(u.notifier->state().isDownloaded,
+        QVERIFY2(u.notifier->state().phase == UpdatePhase::downloaded,
                  qPrintable(u.notifier->state().errorMessage.value_or(QString())));
     }
 
@@ -293,8 +298,8 @@ private Q_SLOTS:
         await(u.notifier->installUpdate());
         QCOMPARE(u.notifier->state().errorMessage,
                  std::optional<QString>(QStringLiteral("启动安装程序失败: 拒绝访问")));
-        QVERIFY(!u.notifier->state().isInstalling);
-        QVERIFY(u.notifier->state().isDownloaded);
+        // Back to the verified file, which "重试" starts again.
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::downloaded);
         QVERIFY(err.text().contains(QStringLiteral("[ERROR] 启动安装程序失败\n  Error: 拒绝访问")));
         QCOMPARE(u.processes->exitCode, std::nullopt);
     }

@@ -49,6 +49,8 @@ struct Bench {
         f.service->script(QStringLiteral("GET"), kPath, std::move(answer));
     }
     QString url() const { return f.service->baseUrl() + kPath; }
+    // The served file, with the given checks (none by default).
+    DownloadRequest request(DownloadChecks checks = {}) const { return {url(), std::move(checks)}; }
     // Whatever lies in the folder besides the target (a temporary file would show here).
     QStringList leftovers() const {
         QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -59,7 +61,8 @@ struct Bench {
 QCoro::Task<> downloadInto(Bench& b, ProgressCallback onProgress,
                            std::shared_ptr<CancelToken> cancel,
                            std::optional<DownloadResult>& out) {
-    out = co_await downloadVerified(b.http, b.url(), b.target, {}, onProgress, cancel);
+    const DownloadRequest file = b.request();
+    out = co_await downloadVerified(b.http, file, b.target, onProgress, cancel);
 }
 }  // namespace
 
@@ -136,7 +139,7 @@ private Q_SLOTS:
         QList<qint64> progress;
         const ProgressCallback onProgress = [&progress](qint64 got, qint64) { progress << got; };
         const DownloadResult r =
-            await(downloadVerified(b.http, b.url(), b.target, checks, onProgress));
+            await(downloadVerified(b.http, b.request(checks), b.target, onProgress));
 
         QCOMPARE(r.path.has_value(), saved);
         QCOMPARE(r.failure.has_value(), !saved);
@@ -170,7 +173,7 @@ private Q_SLOTS:
             if (got > 0) cancel->cancel();
         };
         const DownloadResult r =
-            await(downloadVerified(b.http, b.url(), b.target, {}, onProgress, cancel));
+            await(downloadVerified(b.http, b.request(), b.target, onProgress, cancel));
         QVERIFY(r.failure);
         QCOMPARE(r.failure->kind, DownloadFailure::Kind::Cancelled);
         QCOMPARE(readAll(b.target), kEarlier);
@@ -216,7 +219,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const DownloadResult r = await(downloadVerified(
-            b.http, b.url(), blocker + QStringLiteral("/payload.bin"), {}, ProgressCallback()));
+            b.http, b.request(), blocker + QStringLiteral("/payload.bin"), ProgressCallback()));
         QVERIFY(r.failure);
         QCOMPARE(r.failure->kind, DownloadFailure::Kind::Unwritable);
         QVERIFY(!r.failure->message.isEmpty());

@@ -418,7 +418,7 @@ private Q_SLOTS:
                                 QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(notifier->state().downloadProgress > 0.3, 15000);
-            QVERIFY(notifier->state().isDownloading);
+            QCOMPARE(notifier->state().phase, UpdatePhase::downloading);
             QTest::qWait(50);
             QVERIFY(app.grab().save(shot("update_downloading")));
             notifier->cancelDownload();

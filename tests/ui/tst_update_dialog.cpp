@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isInstallingShown(), 15000);
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("正在安装..."));
         QVERIFY(!dialog->primaryButton()->isEnabled());
+        QVERIFY(!dialog->skipButton()->isVisible());
+        QVERIFY(dialog->progressText().isEmpty());
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
         const auto [program, arguments] = s.c.processes->started.first();
@@ -177,7 +179,7 @@ private Q_SLOTS:
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 5));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(s.notifier()->state().isDownloading || s.notifier()->state().isDownloaded);
+        QTRY_VERIFY(s.notifier()->state().phase != UpdatePhase::idle);
         QVERIFY(s.c.container.read(preferencesProvider)
                     ->getString(QStringLiteral("skipped_version"))
                     .value_or(QString())
@@ -193,10 +195,10 @@ private Q_SLOTS:
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 5));
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY(s.notifier()->state().isDownloading);
+        QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloading);
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
-        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().isDownloaded, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.notifier()->state().phase, UpdatePhase::downloaded, 15000);
         // Nobody saw it finish: nothing is installed behind the user's back.
         QTest::qWait(100);
         QVERIFY(s.c.processes->started.isEmpty());
@@ -228,13 +230,15 @@ private Q_SLOTS:
         connect(s.notifier().get(), &UpdateNotifier::stateChanged, dialog,
                 [&] { shown << dialog->progressText(); });
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().isDownloaded, 15000);
+        // Verified: the open dialog goes on to start the installer at once.
+        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().downloadedFilePath.has_value(), 15000);
         shown.removeAll(QString());
         QVERIFY2(!shown.isEmpty(), "no progress shown");
         double last = 0;
         bool moved = false;
         for (const QString& text : std::as_const(shown)) {
-            const auto m = QRegularExpression(QStringLiteral("^已下载 (\\d{1,3}\\.\\d)%$")).match(text);
+            const auto m =
+                QRegularExpression(QStringLiteral("^已下载 (\\d{1,3}\\.\\d)%$")).match(text);
             QVERIFY2(m.hasMatch(), qPrintable(text));
             const double percent = m.captured(1).toDouble();
             QVERIFY2(percent >= last && percent <= 100.0, qPrintable(shown.join(u',')));
@@ -264,13 +268,13 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->primaryButton()->text(), QStringLiteral("取消下载"));
         QTest::qWait(300);
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QVERIFY(!s.notifier()->state().isDownloading);
+        QCOMPARE(s.notifier()->state().phase, UpdatePhase::idle);
         QVERIFY(dialog->progressText().isEmpty());
         QVERIFY(dialog->skipButton()->isVisible());
         QTRY_COMPARE(dialog->errorShown(), QStringLiteral("下载已取消"));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
         QTest::qWait(500);
-        QVERIFY(!s.notifier()->state().isDownloaded);
+        QCOMPARE(s.notifier()->state().phase, UpdatePhase::idle);
         QVERIFY(dialog->primaryButton()->isEnabled());
         QVERIFY(s.installersOnDisk().isEmpty());
         QVERIFY(s.c.processes->started.isEmpty());
@@ -346,6 +350,9 @@ private Q_SLOTS:
             dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")), 15000);
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
         QVERIFY(dialog->primaryButton()->isEnabled());
+        // The verified installer is still at hand: it is not skipped, and nothing spins.
+        QVERIFY(!dialog->skipButton()->isVisible());
+        QVERIFY(!dialog->isInstallingShown());
         QVERIFY(dialog->isOpen());
         QVERIFY(!s.c.processes->exitCode);
         const QString path = *s.notifier()->state().downloadedFilePath;

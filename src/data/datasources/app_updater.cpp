@@ -52,9 +52,7 @@ void AppUpdater::cancelDownload() {
     _cancel.reset();
 }
 
-QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QString> md5,
-                                                  std::optional<QString> sha256,
-                                                  std::optional<qint64> fileSize,
+QCoro::Task<Result<QString>> AppUpdater::download(DownloadRequest installer,
                                                   std::function<void(double)> onProgress) {
     using R = Result<QString>;
     const auto cancel = std::make_shared<CancelToken>();
@@ -70,9 +68,10 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
 
     // Without a digest nothing tells the installer from an error page or a substituted program,
     // and what is downloaded here is run: an offer without MD5 and SHA-256 is refused.
-    if (md5.value_or(QString()).trimmed().isEmpty() &&
-        sha256.value_or(QString()).trimmed().isEmpty()) {
-        AppLogger::error(QStringLiteral("更新包没有校验值，已拒绝"), url);
+    const DownloadChecks& checks = installer.checks;
+    if (checks.md5.value_or(QString()).trimmed().isEmpty() &&
+        checks.sha256.value_or(QString()).trimmed().isEmpty()) {
+        AppLogger::error(QStringLiteral("更新包没有校验值，已拒绝"), installer.url);
         co_return R::failure(ValidationFailure(QStringLiteral(
             "更新信息缺少安装包的校验值（MD5 或 SHA-256），无法确认安装包完整可信，已停止更新")));
     }
@@ -80,21 +79,20 @@ QCoro::Task<Result<QString>> AppUpdater::download(QString url, std::optional<QSt
     const QString folder = downloadFolder();
     if (!QDir().mkpath(folder))
         co_return R::failure(NetworkFailure(QStringLiteral("下载失败: 无法创建文件夹 ") + folder));
-    const QString path = QDir(folder).filePath(installerFileName(url));
+    const QString path = QDir(folder).filePath(installerFileName(installer.url));
     if (QFileInfo::exists(path)) QFile::remove(path);
 
-    // Checked on a worker thread while the bytes arrive; the installer name appears only after
-    // the size and both digests pass.
-    const DownloadChecks checks{fileSize.value_or(0), md5, sha256};
     // Without a length in the answer, the size the service announced stands in for the total;
     // the fraction never passes 1, whatever the server sends.
-    const qint64 announced = fileSize.value_or(0);
+    const qint64 announced = checks.expectedSize;
     const ProgressCallback progress = [&onProgress, announced](qint64 got, qint64 total) {
         const qint64 whole = total > 0 ? total : announced;
         if (whole > 0 && onProgress) onProgress(std::min(1.0, double(got) / double(whole)));
     };
+    // Checked on a worker thread while the bytes arrive; the installer name appears only after
+    // the size and both digests pass.
     const DownloadResult result =
-        co_await downloadVerified(*_http, url, path, checks, progress, cancel);
+        co_await downloadVerified(*_http, installer, path, progress, cancel);
     if (result.path) co_return R::success(*result.path);
 
     const DownloadFailure& f = *result.failure;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
+#include "datasources/download_request.h"
 #include "result.h"
 
 namespace tarnwick {
@@ -32,11 +32,10 @@ public:
         : AppUpdater(std::move(paths), std::move(processes), Options{}) {}
     ~AppUpdater();
 
-    // `onProgress` gets received / total (the announced `fileSize` when the answer carries no
-    // length; nothing while neither is known), at most 1.
-    QCoro::Task<Result<QString>> download(QString url, std::optional<QString> md5,
-                                          std::optional<QString> sha256,
-                                          std::optional<qint64> fileSize,
+    // Refuses an installer with neither MD5 nor SHA-256 to check. `onProgress` gets received /
+    // total (the announced `checks.expectedSize` when the answer carries no length; nothing
+    // while neither is known), at most 1.
+    QCoro::Task<Result<QString>> download(DownloadRequest installer,
                                           std::function<void(double)> onProgress);
     void cancelDownload();
     // Starts the installer with its four silent-install switches and ends the client.

@@ -186,30 +186,31 @@ bool ScriptDownloader::isInUserFolder(const QString& path,
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                                 DownloadProgressCallback onProgress,
                                                 std::shared_ptr<CancelToken> cancel) {
-    const QString address = resolveUrl(wanted.url);
+    // Only the address changes; the checks are the ones asked for.
+    DownloadRequest file = wanted.request;
+    file.url = resolveUrl(wanted.request.url);
+    const DownloadChecks& checks = file.checks;
 
     const QString folder =
         QDir(_paths->executableDir())
             .filePath(QStringLiteral("scripts/") + userFolderName(wanted.username));
     if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
     // Refused before the first byte rather than half-way: a full disk says so plainly.
-    if (wanted.expectedSize > 0) {
+    if (checks.expectedSize > 0) {
         const qint64 free =
             _options.freeSpace ? _options.freeSpace(folder) : QStorageInfo(folder).bytesAvailable();
-        if (free >= 0 && free < wanted.expectedSize)
+        if (free >= 0 && free < checks.expectedSize)
             throw ScriptError(QStringLiteral("磁盘空间不足，需要 ") +
-                              DateFormatter::formatFileSize(wanted.expectedSize) +
+                              DateFormatter::formatFileSize(checks.expectedSize) +
                               QStringLiteral("，可用 ") + DateFormatter::formatFileSize(free));
     }
-    const QString extension = co_await _getFileExtensionFromUrl(address);
+    const QString extension = co_await _getFileExtensionFromUrl(file.url);
     const QString path =
         QDir(folder).filePath(scriptFileName(wanted.scriptName, wanted.scriptId, extension));
 
     // Checked on a worker thread while the bytes arrive; the target is replaced only when the
     // size and the MD5 are right.
-    const DownloadChecks checks{wanted.expectedSize, wanted.expectedMd5, std::nullopt};
-    const DownloadResult result =
-        co_await downloadVerified(*_http, address, path, checks, onProgress, cancel);
+    const DownloadResult result = co_await downloadVerified(*_http, file, path, onProgress, cancel);
     if (result.failure) {
         const DownloadFailure& f = *result.failure;
         switch (f.kind) {

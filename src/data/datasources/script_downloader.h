@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "datasources/download_request.h"
 #include "record.h"
 
 namespace tarnwick {
@@ -38,14 +39,13 @@ struct DownloadProgress {
 
 using DownloadProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
-// One assistant file to fetch and the checks its bytes must pass.
+// One assistant file to fetch, and whose it is.
 struct ScriptDownload {
-    QString url;  // absolute, or a path on the gateway
+    // The url is absolute, or a path on the gateway; the service announces size and MD5.
+    DownloadRequest request;
     QString scriptId;
     QString scriptName;
     std::optional<QString> username;  // whose folder; nobody's when absent
-    qint64 expectedSize = 0;          // unchecked when not positive
-    std::optional<QString> expectedMd5;
 
     friend bool operator==(const ScriptDownload&, const ScriptDownload&) = default;
 };

@@ -17,12 +17,12 @@ QCoro::Task<> settle(VerifyingFileWriter& writer, bool keep) {
 }
 }  // namespace
 
-QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QString path,
-                                             DownloadChecks checks, ProgressCallback onProgress,
+QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest file, QString path,
+                                             ProgressCallback onProgress,
                                              std::shared_ptr<CancelToken> cancel) {
     using Kind = DownloadFailure::Kind;
     // Only web addresses: a "file:" or other address would read something of this machine.
-    const QString scheme = QUrl(url).scheme().toLower();
+    const QString scheme = QUrl(file.url).scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         DownloadFailure refused;
         refused.kind = Kind::Transport;
@@ -30,7 +30,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QStr
         refused.transport = TransportErrorKind::BadResponse;
         co_return DownloadResult{std::nullopt, refused};
     }
-    VerifyingFileWriter writer(path, checks);
+    VerifyingFileWriter writer(path, file.checks);
     if (!writer.start())
         co_return DownloadResult{std::nullopt,
                                  DownloadFailure{Kind::Unwritable, writer.errorString(), 0, {}}};
@@ -38,7 +38,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QStr
     std::optional<DownloadFailure> failure;
     try {
         HttpRequest request;
-        request.path = url;
+        request.path = file.url;
         const HttpResponse answer =
             co_await http.download(std::move(request), &writer, onProgress, cancel);
         if (answer.status < 200 || answer.status >= 300)

@@ -31,12 +31,12 @@ struct DownloadResult {
     std::optional<DownloadFailure> failure;
 };
 
-// Streams `url` into `path` through a VerifyingFileWriter: the digests and the writes run on a
-// worker thread while the UI thread hands buffers over; the file takes its name only once the
-// status, size and digests pass. On any failure the earlier file at `path` stays as it was and
-// no temporary file is left. The folder must exist.
-QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, QString url, QString path,
-                                             DownloadChecks checks, ProgressCallback onProgress,
+// Streams `file.url` into `path` through a VerifyingFileWriter: the digests and the writes run
+// on a worker thread while the UI thread hands buffers over; the file takes its name only once
+// the status and `file.checks` pass. On any failure the earlier file at `path` stays as it was
+// and no temporary file is left. The folder must exist.
+QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest file, QString path,
+                                             ProgressCallback onProgress,
                                              std::shared_ptr<CancelToken> cancel = {});
 
 }  // namespace tarnwick

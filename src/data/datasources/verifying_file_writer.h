@@ -6,14 +6,9 @@
 #include <memory>
 #include <optional>
 
-namespace tarnwick {
+#include "datasources/download_request.h"
 
-// What a finished download must match; an empty or absent value is not checked.
-struct DownloadChecks {
-    qint64 expectedSize = 0;  // checked when positive
-    std::optional<QString> md5;
-    std::optional<QString> sha256;
-};
+namespace tarnwick {
 
 // Why a verified file was not given its name, with what was expected and found.
 struct VerificationOutcome {

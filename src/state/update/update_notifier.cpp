@@ -78,8 +78,9 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReas
     }
     // A verified download is kept only while the service still offers that installer: a newer
     // offer is downloaded afresh rather than the older file installed in its place.
-    if (done.isDownloaded && !sameInstaller(done.updateInfo, answer->value())) {
-        done.isDownloaded = false;
+    // An installer that is already being started stays in that phase; only its file is dropped.
+    if (done.downloadedFilePath && !sameInstaller(done.updateInfo, answer->value())) {
+        if (done.phase == UpdatePhase::downloaded) done.phase = UpdatePhase::idle;
         done.downloadProgress = 0.0;
         done.downloadedFilePath.reset();
     }
@@ -93,32 +94,35 @@ QCoro::Task<> UpdateNotifier::startDownload() {
     QPointer<UpdateNotifier> self(this);
     const auto updater = _updater;
     const ClientVersionCheckResponse info = *_state.updateInfo;
+    const DownloadRequest installer{
+        *info.downloadUrl, DownloadChecks{info.fileSize.value_or(0), info.md5, info.sha256}};
     UpdateState starting = _state;
-    starting.isDownloading = true;
-    starting.isDownloaded = false;
+    starting.phase = UpdatePhase::downloading;
     starting.downloadProgress = 0.0;
     starting.errorMessage.reset();
     starting.downloadedFilePath.reset();
     setState(starting);
 
-    // A named callback, not a temporary argument: GCC 12 destroys lambda temporaries passed to a
-    // coroutine twice.
+    // A named request and callback, not temporary arguments: GCC 12 destroys class-type
+    // temporaries passed to a coroutine twice.
     const std::function<void(double)> onProgress = [self](double fraction) {
         if (!self) return;
         UpdateState progress = self->_state;
         progress.downloadProgress = fraction;
         self->setState(progress);
     };
-    const auto result = co_await updater->download(*info.downloadUrl, info.md5, info.sha256,
-                                                   info.fileSize, onProgress);
+    const auto result = co_await updater->download(installer, onProgress);
     if (!self) co_return;
     UpdateState done = _state;
-    done.isDownloading = false;
     if (result.isSuccess()) {
-        done.isDownloaded = true;
+        // An installer that is already being started (an earlier download finished first) stays
+        // in that phase.
+        if (done.phase != UpdatePhase::installing) done.phase = UpdatePhase::downloaded;
         done.downloadProgress = 1.0;
         done.downloadedFilePath = result.value();
     } else {
+        // Only a download still under way ends here: a cancelled one has already left the phase.
+        if (done.phase == UpdatePhase::downloading) done.phase = UpdatePhase::idle;
         done.errorMessage = result.failure().message();
     }
     setState(done);
@@ -127,15 +131,15 @@ QCoro::Task<> UpdateNotifier::startDownload() {
 void UpdateNotifier::cancelDownload() {
     _updater->cancelDownload();
     UpdateState cancelled = _state;
-    cancelled.isDownloading = false;
+    if (cancelled.phase == UpdatePhase::downloading) cancelled.phase = UpdatePhase::idle;
     cancelled.downloadProgress = 0.0;
     setState(cancelled);
 }
 
 void UpdateNotifier::resetDownload() {
     UpdateState reset = _state;
-    reset.isDownloading = false;
-    reset.isDownloaded = false;
+    // An installer that is being started is not called back.
+    if (reset.phase != UpdatePhase::installing) reset.phase = UpdatePhase::idle;
     reset.downloadProgress = 0.0;
     reset.errorMessage.reset();
     reset.downloadedFilePath.reset();
@@ -148,19 +152,22 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     const auto updater = _updater;
     const QString path = *_state.downloadedFilePath;
     UpdateState installing = _state;
-    installing.isInstalling = true;
+    installing.phase = UpdatePhase::installing;
     installing.errorMessage.reset();
     setState(installing);
     const auto result = co_await updater->install(path);
     if (!self || result.isSuccess()) co_return;
     UpdateState failed = _state;
-    failed.isInstalling = false;
+    // Back to the verified file, to be started again; or, when a check dropped it meanwhile,
+    // to nothing downloaded.
+    failed.phase = failed.downloadedFilePath ? UpdatePhase::downloaded : UpdatePhase::idle;
     failed.errorMessage = result.failure().message();
     setState(failed);
 }
 
 QCoro::Task<> UpdateNotifier::retryInstall() {
-    if (_state.isInstalling || _state.isDownloading) co_return;
+    if (_state.phase == UpdatePhase::installing || _state.phase == UpdatePhase::downloading)
+        co_return;
     if (_state.downloadedFilePath && QFileInfo(*_state.downloadedFilePath).isFile()) {
         co_await installUpdate();
         co_return;

@@ -7,13 +7,42 @@
 
 namespace tarnwick {
 
-// What the update dialog shows.
+// Where the offered installer is. A check is no step of this: it may run in any phase (the
+// dialog can be closed while the installer downloads, and the version dialog checks again).
+enum class UpdatePhase {
+    idle,         // nothing fetched; after a failed or cancelled download `errorMessage` says why
+    downloading,  // the installer is being downloaded
+    downloaded,   // downloaded and verified, at `downloadedFilePath`; after a failed start of
+                  // the installer `errorMessage` says why
+    installing,   // the installer is being started
+};
+
+namespace record {
+template <>
+struct Traits<UpdatePhase> {
+    static QString text(UpdatePhase p) {
+        switch (p) {
+            case UpdatePhase::idle:
+                return QStringLiteral("UpdatePhase.idle");
+            case UpdatePhase::downloading:
+                return QStringLiteral("UpdatePhase.downloading");
+            case UpdatePhase::downloaded:
+                return QStringLiteral("UpdatePhase.downloaded");
+            case UpdatePhase::installing:
+                return QStringLiteral("UpdatePhase.installing");
+        }
+        return {};
+    }
+};
+}  // namespace record
+
+// What the update dialog shows. `downloadedFilePath` is set in `downloaded`, never in `idle` or
+// `downloading`; in `installing` it is the file being started (unless a check found a different
+// installer offered meanwhile).
 struct UpdateState {
     bool isChecking = false;
-    bool isDownloading = false;
-    bool isDownloaded = false;
+    UpdatePhase phase = UpdatePhase::idle;
     double downloadProgress = 0.0;
-    bool isInstalling = false;
     std::optional<ClientVersionCheckResponse> updateInfo;
     std::optional<QString> errorMessage;
     std::optional<QString> downloadedFilePath;
@@ -23,10 +52,8 @@ struct UpdateState {
         using namespace record;
         using R = UpdateState;
         return std::tuple{local("isChecking", &R::isChecking),
-                          local("isDownloading", &R::isDownloading),
-                          local("isDownloaded", &R::isDownloaded),
+                          local("phase", &R::phase),
                           local("downloadProgress", &R::downloadProgress),
-                          local("isInstalling", &R::isInstalling),
                           local("updateInfo", &R::updateInfo),
                           local("errorMessage", &R::errorMessage),
                           local("downloadedFilePath", &R::downloadedFilePath)};

@@ -142,53 +142,58 @@ UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
 
 void UpdateDialog::pressPrimary() {
     const UpdateState& s = _notifier->state();
-    if (s.isDownloading) {
-        _notifier->cancelDownload();
-    } else if (s.isInstalling) {
-        return;
-    } else if (s.isDownloaded) {
-        // The installer did not start: it may be started again (or fetched again if it went).
-        if (s.errorMessage)
-            startDetached(_notifier->retryInstall(), QStringLiteral("安装更新失败"));
-    } else if (!s.errorMessage) {
-        if (_response.downloadUrl.value_or(QString()).isEmpty()) {
-            reject();
+    switch (s.phase) {
+        case UpdatePhase::downloading:
+            _notifier->cancelDownload();
             return;
-        }
-        startDetached(_notifier->startDownload(), QStringLiteral("下载更新失败"));
-    } else {
-        _notifier->resetDownload();
-        startDetached(_notifier->startDownload(), QStringLiteral("下载更新失败"));
+        case UpdatePhase::installing:
+            return;
+        case UpdatePhase::downloaded:
+            // The installer did not start: it may be started again (or fetched again if it
+            // went). Without an error it is about to start by itself.
+            if (s.errorMessage)
+                startDetached(_notifier->retryInstall(), QStringLiteral("安装更新失败"));
+            return;
+        case UpdatePhase::idle:
+            if (s.errorMessage) {
+                _notifier->resetDownload();
+            } else if (_response.downloadUrl.value_or(QString()).isEmpty()) {
+                reject();
+                return;
+            }
+            startDetached(_notifier->startDownload(), QStringLiteral("下载更新失败"));
+            return;
     }
 }
 
 void UpdateDialog::refresh() {
     const UpdateState& s = _notifier->state();
-    // A download that has just been verified starts the installer, right after this change.
-    if (s.isDownloaded && !_wasDownloaded && !s.isInstalling) {
+    // A download that has just been verified starts the installer, right after this change; a
+    // failed start (back from `installing`) waits for "重试".
+    if (s.phase == UpdatePhase::downloaded && !_wasDownloaded) {
         QPointer<UpdateDialog> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
                 startDetached(self->_notifier->installUpdate(), QStringLiteral("安装更新失败"));
         });
     }
-    _wasDownloaded = s.isDownloaded;
-    _progressBox->setVisible(s.isDownloading);
+    _wasDownloaded = s.phase == UpdatePhase::downloaded || s.phase == UpdatePhase::installing;
+    _progressBox->setVisible(s.phase == UpdatePhase::downloading);
     _progress->setValue(qRound(qBound(0.0, s.downloadProgress, 1.0) * 1000));
     _progressText->setText(QStringLiteral("已下载 ") +
                            QString::number(qBound(0.0, s.downloadProgress, 1.0) * 100, 'f', 1) +
                            QStringLiteral("%"));
-    _installingBox->setVisible(s.isInstalling);
+    _installingBox->setVisible(s.phase == UpdatePhase::installing);
     _error->setVisible(s.errorMessage.has_value());
     _error->setText(boundedText(s.errorMessage.value_or(QString()), 500));
-    _skip->setVisible(!_response.forceUpdate && !s.isDownloading && !s.isInstalling &&
-                      !s.isDownloaded);
+    _skip->setVisible(!_response.forceUpdate && s.phase == UpdatePhase::idle);
     QString role = QStringLiteral("primary");
-    if (s.isDownloading) {
+    if (s.phase == UpdatePhase::downloading) {
         _primary->setText(QStringLiteral("取消下载"));
         role = QStringLiteral("quiet");
         _primary->setEnabled(true);
-    } else if (s.isInstalling || (s.isDownloaded && !s.errorMessage)) {
+    } else if (s.phase == UpdatePhase::installing ||
+               (s.phase == UpdatePhase::downloaded && !s.errorMessage)) {
         _primary->setText(QStringLiteral("正在安装..."));
         _primary->setEnabled(false);
     } else {
@@ -201,7 +206,8 @@ void UpdateDialog::refresh() {
 
 bool UpdateDialog::closable() const {
     const UpdateState& s = _notifier->state();
-    return !_response.forceUpdate && !s.isDownloading && !s.isInstalling;
+    return !_response.forceUpdate && s.phase != UpdatePhase::downloading &&
+           s.phase != UpdatePhase::installing;
 }
 
 void UpdateDialog::keyPressEvent(QKeyEvent* event) {
