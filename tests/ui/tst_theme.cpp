@@ -1,11 +1,9 @@
-// The theme layer, decorations and the pulsing icon.
+// The theme layer, painted shadows and the pulsing icon.
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
 
 #include "client_fixture.h"
@@ -151,31 +149,6 @@ private Q_SLOTS:
         QCOMPARE(heard, start + 2);
         QVERIFY(!system.prefersDark());
         QGuiApplication::setPalette(original);
-    }
-
-    void decorations() {
-        QWidget card;
-        card.setObjectName(QStringLiteral("card"));
-        DecorationStyles::card(&card);
-        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
-        QVERIFY(shadow);
-        QCOMPARE(shadow->offset(), QPointF(0, 4));
-        QCOMPARE(shadow->blurRadius(), 10.0);
-        QCOMPARE(qRound(shadow->color().alphaF() * 100), 4);
-        QVERIFY(card.styleSheet().contains(QStringLiteral("border-radius: 16px")));
-        DecorationStyles::cardHovered(&card);
-        shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
-        QCOMPARE(shadow->blurRadius(), 12.0);
-        QCOMPARE(shadow->color().rgb(), AppColors::primary.rgb());
-        QVERIFY(
-            card.styleSheet().contains(QStringLiteral("2px solid ") + AppColors::primary.name()));
-        QPushButton add;
-        ButtonStyles::compact(&add);
-        QCOMPARE(
-            qRound(
-                qobject_cast<QGraphicsDropShadowEffect*>(add.graphicsEffect())->color().alphaF() *
-                100),
-            30);
     }
 
     void pulse() {

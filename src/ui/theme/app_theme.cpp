@@ -1,7 +1,6 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -18,15 +17,6 @@ namespace tarnwick {
 namespace {
 QString hex(const QColor& c) {
     return c.name();
-}
-
-void shadow(QWidget* widget, QColor colour, qreal alpha, QPointF offset, qreal blur) {
-    auto* effect = new QGraphicsDropShadowEffect(widget);
-    colour.setAlphaF(alpha);
-    effect->setColor(colour);
-    effect->setOffset(offset);
-    effect->setBlurRadius(blur);
-    widget->setGraphicsEffect(effect);
 }
 }  // namespace
 
@@ -389,34 +379,6 @@ void AppTheme::setStyleState(QWidget* widget, const char* property, const QVaria
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
-}
-
-void AppTheme::cardShadow(QWidget* widget) {
-    shadow(widget, Qt::black, 0.04, QPointF(0, 4), 10);
-}
-
-void DecorationStyles::card(QWidget* widget, const QColor& border, int radius) {
-    widget->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
-            .arg(widget->objectName(), border.name())
-            .arg(radius));
-    AppTheme::cardShadow(widget);
-}
-
-void DecorationStyles::cardHovered(QWidget* widget) {
-    widget->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border: 2px solid %2; border-radius: 16px; }")
-            .arg(widget->objectName(), AppColors::primary.name()));
-    shadow(widget, AppColors::primary, 0.15, QPointF(0, 4), 12);
-}
-
-void ButtonStyles::compact(QWidget* button) {
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-            "padding: 0 12px; }")
-            .arg(AppColors::primary.name()));
-    shadow(button, AppColors::primary, 0.30, QPointF(0, 3), 6);
 }
 
 }  // namespace tarnwick
