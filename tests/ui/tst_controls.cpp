@@ -132,8 +132,23 @@ private Q_SLOTS:
         QVERIFY(field->isObscured());
         field->lineEdit()->clearFocus();
         QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+        const QImage idle = field->grab().toImage();
         field->lineEdit()->setFocus();
         QTRY_COMPARE(field->borderState(), QStringLiteral("focused"));
+        // A soft primary glow around the focused box, painted by the field itself: no widget of
+        // it carries a graphics effect (that would draw the input through an offscreen picture).
+        const QImage focused = field->grab().toImage();
+        for (const QWidget* part : field->findChildren<QWidget*>())
+            QVERIFY2(!part->graphicsEffect(), qPrintable(part->objectName()));
+        const QWidget* box = field->findChild<QFrame*>(QStringLiteral("fieldBox"));
+        QVERIFY(box);
+        const auto above = [&](const QImage& shot, int gap) {
+            return shot.pixel(box->geometry().center().x(), box->y() - gap);
+        };
+        QVERIFY(qBlue(above(focused, 1)) < qBlue(above(idle, 1)) - 8);  // tinted orange
+        QVERIFY(qBlue(above(focused, 4)) < qBlue(above(idle, 4)));      // fading out
+        QVERIFY(qBlue(above(focused, 4)) > qBlue(above(focused, 1)));
+        QCOMPARE(above(focused, 7), above(idle, 7));  // and gone
         field->setErrorText(QStringLiteral("两次输入的密码不一致"));
         QCOMPARE(field->borderState(), QStringLiteral("error"));  // error wins over focus
         field->setErrorText(std::nullopt);
@@ -146,6 +161,8 @@ private Q_SLOTS:
         QVERIFY(field->isObscured());
         field->lineEdit()->clearFocus();
         QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+        QCOMPARE(above(field->grab().toImage(), 1),
+                 above(idle, 1));  // the glow gone with the focus
     }
 
     void searchField() {

@@ -1,11 +1,12 @@
-// The theme layer, decorations and the pulsing icon.
+// The theme layer: its style sheets and palettes, painted shadows, following the system, and
+// the pulsing icon.
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "client_fixture.h"
@@ -17,6 +18,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
+#include "theme/sheet_palette.h"
 #include "theme/theme_follower.h"
 
 using namespace tarnwick;
@@ -86,7 +88,73 @@ private Q_SLOTS:
         QVERIFY(AppTheme::darkTheme().contains(QStringLiteral("#1A1A2E"), Qt::CaseInsensitive));
         AppTheme::apply(*qApp);
         QCOMPARE(qApp->styleSheet(), AppTheme::systemPrefersDark() ? AppTheme::darkTheme() : light);
+        // Both sheets parse: the toolkit drops a sheet it cannot read, with only a warning.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Could not parse")));
+        for (const QString& sheet : {light, AppTheme::darkTheme()}) {
+            qApp->setStyleSheet(sheet);
+            QLabel label(QStringLiteral("样式"));
+            label.ensurePolished();
+        }
         qApp->setStyleSheet(QString());
+    }
+
+    // A sheet names its colours ("@text"); the palette puts them in and lists the names it
+    // lacks, which stay as written.
+    void colourNames_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("resolved");
+        QTest::addColumn<QStringList>("unknown");
+        const auto row = [](const char* name, const char* sheet, const char* resolved,
+                            QStringList unknown = {}) {
+            QTest::newRow(name) << QString::fromUtf8(sheet) << QString::fromUtf8(resolved)
+                                << unknown;
+        };
+        row("names become colours", "QLabel { color: @text; background: @primary; }",
+            "QLabel { color: #111827; background: #ff8f00; }");
+        row("a longer name is its own", "a { color: @text-secondary; } b { color: @text}",
+            "a { color: #6b7280; } b { color: #111827}");
+        row("a translucent colour", "a { background: @glow; }",
+            "a { background: rgba(255, 143, 0, 0.2); }");
+        row("no names", "a { color: white; }", "a { color: white; }");
+        row("an unknown name, listed once",
+            "a { color: @txet; border-color: @txet; background: @primary; }",
+            "a { color: @txet; border-color: @txet; background: #ff8f00; }",
+            {QStringLiteral("txet")});
+        row("a bare @ at the end", "a { color: @text; } b { color: @",
+            "a { color: #111827; } b { color: @", {QString()});
+        row("two unknown names", "a { color: @Text; background: @primary_1; }",
+            "a { color: @Text; background: @primary_1; }",
+            {QStringLiteral("Text"), QStringLiteral("primary_1")});
+    }
+    void colourNames() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, resolved);
+        QFETCH(QStringList, unknown);
+        const SheetPalette palette{
+            {QStringLiteral("text"), QColor(0x11, 0x18, 0x27)},
+            {QStringLiteral("text-secondary"), QColor(0x6B, 0x72, 0x80)},
+            {QStringLiteral("primary"), QColor(0xFF, 0x8F, 0x00)},
+            {QStringLiteral("glow"), QColor(0xFF, 0x8F, 0x00, 51)},
+        };
+        const SheetPalette::Resolved out = palette.resolve(sheet);
+        QCOMPARE(out.sheet, resolved);
+        QCOMPARE(out.unknownNames, unknown);
+    }
+
+    // Every name the shipped sheets use is in the palette they are read with, so no theme
+    // comes out with a name left in it.
+    void shippedSheetsNameOnlyKnownColours() {
+        for (const bool dark : {false, true}) {
+            for (const AppTheme::Part& part : AppTheme::parts(dark)) {
+                QFile file(part.resource);
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(part.resource));
+                const QString source = QString::fromUtf8(file.readAll());
+                QVERIFY2(source.contains(QLatin1Char('@')), qPrintable(part.resource));
+                QCOMPARE(part.palette.resolve(source).unknownNames, QStringList());
+            }
+            QVERIFY(!(dark ? AppTheme::darkTheme() : AppTheme::lightTheme())
+                         .contains(QLatin1Char('@')));
+        }
     }
 
     // The client takes the theme the system uses at start-up and switches, cross-faded over
@@ -151,31 +219,6 @@ private Q_SLOTS:
         QCOMPARE(heard, start + 2);
         QVERIFY(!system.prefersDark());
         QGuiApplication::setPalette(original);
-    }
-
-    void decorations() {
-        QWidget card;
-        card.setObjectName(QStringLiteral("card"));
-        DecorationStyles::card(&card);
-        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
-        QVERIFY(shadow);
-        QCOMPARE(shadow->offset(), QPointF(0, 4));
-        QCOMPARE(shadow->blurRadius(), 10.0);
-        QCOMPARE(qRound(shadow->color().alphaF() * 100), 4);
-        QVERIFY(card.styleSheet().contains(QStringLiteral("border-radius: 16px")));
-        DecorationStyles::cardHovered(&card);
-        shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
-        QCOMPARE(shadow->blurRadius(), 12.0);
-        QCOMPARE(shadow->color().rgb(), AppColors::primary.rgb());
-        QVERIFY(
-            card.styleSheet().contains(QStringLiteral("2px solid ") + AppColors::primary.name()));
-        QPushButton add;
-        ButtonStyles::compact(&add);
-        QCOMPARE(
-            qRound(
-                qobject_cast<QGraphicsDropShadowEffect*>(add.graphicsEffect())->color().alphaF() *
-                100),
-            30);
     }
 
     void pulse() {

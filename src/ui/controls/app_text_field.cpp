@@ -1,17 +1,28 @@
 #include "controls/app_text_field.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
+
+namespace {
+// The primary colour at 20 %, even all round, hugging the box's 8 px corners. It reaches as far
+// as the toolkit's drop shadow of blur radius 8 does: a blur of 4 as CSS measures it.
+ShadowLook focusGlow() {
+    QColor colour = AppColors::primary;
+    colour.setAlphaF(0.2);
+    return ShadowLook{colour, QPointF(0, 0), 4, 8};
+}
+}  // namespace
 
 AppTextField::AppTextField(Options options, QWidget* parent)
     : QWidget(parent),
@@ -95,20 +106,16 @@ bool AppTextField::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void AppTextField::paintEvent(QPaintEvent*) {
+    if (borderState() != QLatin1String("focused")) return;
+    QPainter painter(this);
+    paintShadow(painter, _box->geometry(), focusGlow());
+}
+
 void AppTextField::refreshBox() {
     const QString state = borderState();
     AppTheme::setStyleState(_box, "state", state);
-    if (state == QLatin1String("focused")) {
-        auto* glow = new QGraphicsDropShadowEffect(_box);
-        QColor c = AppColors::primary;
-        c.setAlphaF(0.2);
-        glow->setColor(c);
-        glow->setBlurRadius(8);
-        glow->setOffset(0, 0);
-        _box->setGraphicsEffect(glow);
-    } else {
-        _box->setGraphicsEffect(nullptr);
-    }
+    update();  // the glow comes or goes
     if (_eye) {
         const bool struck = isObscured() != _eyeShowsAction;
         _eye->setIcon(LucideIcons::controlIcon(

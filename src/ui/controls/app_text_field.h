@@ -10,8 +10,9 @@ class QToolButton;
 
 namespace tarnwick {
 
-// A labelled single-line input: label row, a box whose border shows error, focus or idle,
-// an optional eye button for passwords, and an error line below.
+// A labelled single-line input: label row, a box whose border shows error, focus or idle (with
+// a soft glow around the box while focused), an optional eye button for passwords, and an error
+// line below.
 class AppTextField : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The focus glow, drawn here beneath the box: the box's own children stay drawn directly.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refreshBox();

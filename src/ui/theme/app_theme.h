@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QColor>
+#include <QList>
 #include <QString>
+
+#include "theme/sheet_palette.h"
 
 class QApplication;
 class QPixmap;
@@ -11,7 +13,8 @@ class QWidget;
 namespace tarnwick {
 
 // The light and dark themes as one application style sheet; every page and control takes its
-// look from here through object names and properties.
+// look from here through object names and properties. The rules are the style sheet resources
+// under :/tarnwick/theme, which name their colours ("@primary"); the palettes here give them.
 class AppTheme {
 public:
     static QString lightTheme();
@@ -24,28 +27,17 @@ public:
     // Sets a style property the theme selects on ("state", "selected") and restyles.
     static void setStyleState(QWidget* widget, const char* property, const QVariant& value);
 
-    // One soft shadow under cards: black at 4 %, offset (0, 4), blur 10.
-    static void cardShadow(QWidget* widget);
+    // One piece of a theme: a style sheet resource and the palette its colour names come from.
+    struct Part {
+        QString resource;
+        SheetPalette palette;
+    };
+    // The pieces of the light or dark theme, in order. The rules both themes share keep the
+    // light colours in the dark theme too; only the dark theme's own rules take dark ones.
+    static QList<Part> parts(bool dark);
 };
 
 // The application logo, drawn sharp for the screen's scale at `size` × `size`.
 QPixmap appLogo(int size = 40, qreal devicePixelRatio = 0);
-
-// Box decorations shared by cards.
-class DecorationStyles {
-public:
-    // White, 1 px border (default border colour), the radius (default 16), cardShadow.
-    static void card(QWidget* widget, const QColor& border = QColor(0xE5, 0xE7, 0xEB),
-                     int radius = 16);
-    // White, 2 px primary border, radius 16, a primary shadow at 15 %, offset (0, 4), blur 12.
-    static void cardHovered(QWidget* widget);
-};
-
-class ButtonStyles {
-public:
-    // The small primary action of catalog cards: primary fill, white text, radius 8, a primary
-    // shadow at 30 %.
-    static void compact(QWidget* button);
-};
 
 }  // namespace tarnwick
