@@ -16,6 +16,7 @@ class UserApiService;
 class UrlOpener;
 class Clipboard;
 class SystemTheme;
+class Clock;
 
 // The shared long-lived objects. The first four have no usable default: start-up overrides
 // them with the instances of its service graph.
@@ -32,6 +33,10 @@ extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
 // The system's light or dark setting, made at start-up; without it the theme stays as set.
 extern const Provider<SystemTheme> systemThemeProvider;
+
+// The clock that deadlines and countdowns count against: the system's unless a test hands in
+// one it moves by hand.
+extern const Provider<Clock> clockProvider;
 
 // Made from the ApiClient in the container.
 extern const Provider<CaptchaApiService> captchaApiServiceProvider;
