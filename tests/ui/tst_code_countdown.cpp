@@ -77,6 +77,8 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
         if (d->step() != ForgotPasswordDialog::Step::inputCode) return o;
         o = {d, d->flow(), d->resendLink(), QStringLiteral("重新发送")};
     } else {
+        // The binding calls are the signed-in user's.
+        if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return o;
         startDetached(run(phone ? showBindPhoneDialog(window, c.container)
                                 : showBindEmailDialog(window, c.container)),
                       {});
