@@ -1,5 +1,6 @@
 #include "infrastructure_providers.h"
 
+#include "platform/clock.h"
 #include "platform/system_theme.h"
 #include "platform/url_opener.h"
 
@@ -32,6 +33,18 @@ const Provider<Clipboard> clipboardProvider(QStringLiteral("clipboardProvider"),
 const Provider<SystemTheme> systemThemeProvider(QStringLiteral("systemThemeProvider"),
                                                 MustBeInjected{u"SystemTheme 需要在 main 中注入"},
                                                 ProviderLifetime::KeepAlive);
+
+namespace {
+// The system clock as a shared object of the container.
+class SystemTime final : public Clock {
+public:
+    QDateTime now() const override { return Clock::system().now(); }
+};
+}  // namespace
+
+const Provider<Clock> clockProvider(
+    QStringLiteral("clockProvider"),
+    [](ProviderContainer&) { return std::make_shared<SystemTime>(); }, ProviderLifetime::KeepAlive);
 
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"),

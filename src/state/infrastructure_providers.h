@@ -16,6 +16,7 @@ class UserApiService;
 class UrlOpener;
 class Clipboard;
 class SystemTheme;
+class Clock;
 
 // The shared long-lived objects. None of these has a usable default: start-up overrides them
 // with the instances of its service graph.
@@ -34,6 +35,10 @@ extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
 // The system's light or dark setting, made at start-up; without it the theme stays as set.
 extern const Provider<SystemTheme> systemThemeProvider;
+
+// The clock that deadlines and countdowns count against: the system's unless a test hands in
+// one it moves by hand.
+extern const Provider<Clock> clockProvider;
 
 // Overridden at start-up with the bus the ApiClient raises its events on; without the
 // override, a fresh bus of its own.

@@ -1,6 +1,6 @@
 // Binding a phone or an e-mail address, unbinding and changing the e-mail, on the real dialogs
-// against the local service: each step and its rules, the countdown on a fake clock, the captcha's
-// states, and the service's refusals.
+// against the local service: each step and its rules, going back from the code step, the
+// captcha's states, and the service's refusals. The countdown's table is tst_code_countdown.
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "account/account_code_flow.h"
 #include "account/bind.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
@@ -17,7 +18,6 @@
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/verification_code_dialog.h"
-#include "dialogs/verification_code_mixin.h"
 #include "pages/captcha_input_field.h"
 #include "routes/my_app.h"
 #include "shell/navigator.h"
@@ -72,7 +72,7 @@ VerificationCodeDialog* openDialog(Account& a) {
 }
 
 QString captchaAnswer(Account& a) {
-    const auto id = a.c.container.read(bindStateProvider)->state().captchaId;
+    const auto id = a.c.container.read(contactCodeFlowProvider)->state().captchaId;
     return id ? a.c.f.service->captchaAnswer(*id) : QString();
 }
 
@@ -126,13 +126,13 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("请输入图形验证码")));
 
         // A wrong answer: refused, a new captcha, the answer emptied, the message under it.
-        const auto firstId = a.c.container.read(bindStateProvider)->state().captchaId;
+        const auto firstId = a.c.container.read(contactCodeFlowProvider)->state().captchaId;
         type(dialog->captchaField()->lineEdit(), QStringLiteral("0000x"));
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaError(),
                      std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
         QCOMPARE(dialog->captchaField()->text(), QString());
-        QTRY_VERIFY(a.c.container.read(bindStateProvider)->state().captchaId != firstId);
+        QTRY_VERIFY(a.c.container.read(contactCodeFlowProvider)->state().captchaId != firstId);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
 
         // The right answer: the code step, the countdown, the toast; "+86" went to the service.
@@ -179,42 +179,31 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("+86") + kPhone));
     }
 
-    // The countdown counts against the clock: a fake one, advanced by hand, no sleeping.
-    void countdownAndGoingBack() {
+    // "修改" in the code step: back to the first step with the countdown gone; a new send starts a
+    // fresh 60 seconds.
+    void goingBackFromTheCodeStep() {
         Account a;
-        test::FakeClock clock;
-        clock.set(QDateTime::currentDateTime());
         const std::shared_ptr<Bind> bind = a.c.container.read(bindProvider);
         VerificationCodeDialog::Options options{
             VerificationType::phone, QStringLiteral("绑定手机号"), QString(),
-            [bind](QString contact, QString id, QString answer) {
-                return bind->sendPhoneCode(std::move(answer), std::move(id), std::move(contact));
+            [bind](QString contact, CaptchaAnswer captcha) {
+                return bind->sendPhoneCode(std::move(captcha), std::move(contact));
             },
             [bind](QString contact, QString code) {
                 return bind->bindPhone(std::move(contact), std::move(code));
             }};
-        auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options, clock);
+        auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options);
         dialog->open();
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
         sendTo(a, dialog, kPhone);
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-        QPushButton* resend = dialog->codeSection()->resendLink();
-        clock.advance(1);
-        dialog->mixin()->tick();
-        QCOMPARE(resend->text(), QStringLiteral("59秒后重发"));
-        clock.advance(58);
-        dialog->mixin()->tick();
-        QCOMPARE(resend->text(), QStringLiteral("1秒后重发"));
-        clock.advance(1);
-        dialog->mixin()->tick();
-        QCOMPARE(resend->text(), QStringLiteral("重新获取"));
-        QVERIFY(resend->isEnabled());
+        QCOMPARE(dialog->flow()->state().countdownSeconds, 60);
 
-        // "修改": back to the first step, the countdown gone, the code emptied, the rest kept.
+        // The code emptied, the contact kept.
         type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123"));
         QTest::mouseClick(dialog->changeLink(), Qt::LeftButton);
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
-        QCOMPARE(dialog->mixin()->countdownSeconds(), 0);
+        QCOMPARE(dialog->flow()->state().countdownSeconds, 0);
         QCOMPARE(dialog->codeSection()->codeField()->text(), QString());
         QCOMPARE(dialog->targetField()->text(), kPhone);
         // A new send after "修改" starts a fresh 60 seconds (a new captcha: the first one is used).
@@ -225,7 +214,8 @@ private Q_SLOTS:
                               answer(200, R"({"code":0,"message":"ok","data":null})"));
         await(dialog->sendCode());
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-        QCOMPARE(dialog->mixin()->countdownSeconds(), 60);
+        QCOMPARE(dialog->flow()->state().countdownSeconds, 60);
+        QCOMPARE(dialog->codeSection()->resendLink()->text(), QStringLiteral("60秒后重发"));
         dialog->reject();
     }
 
@@ -242,17 +232,20 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         // "not a picture": the refresh box, never a broken image.
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
-        // A failed load: the refresh box too, and a send without an identifier is refused.
+        // A failed load: the refresh box too; the identifier of the earlier load stays, so a send
+        // still goes out with it.
         a.c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
                               answer(500, R"({"code":9001,"message":"x"})"));
-        a.c.container.read(bindStateProvider)->setCaptchaData(std::nullopt, std::nullopt);
         QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
+        QCOMPARE(dialog->flow()->state().captchaId, std::optional<QString>(QStringLiteral("c1")));
         type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
         type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
         await(dialog->sendCode());
-        QCOMPARE(dialog->captchaError(),
-                 std::optional<QString>(QStringLiteral("图形验证码未加载，请刷新")));
+        const auto sent = a.c.f.service->requestsTo(QStringLiteral("POST"),
+                                                    QStringLiteral("/api/v1/users/me/send-email-code"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.last().body.contains("\"captcha_id\":\"c1\""));
         // The service's own again: a picture.
         QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
@@ -260,6 +253,22 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->actions()->cancel(), Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, false);
+
+        // A dialog whose captcha never loaded refuses to send without an identifier.
+        a.c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
+                              answer(500, R"({"code":9001,"message":"x"})"));
+        QTRY_VERIFY(!a.app->findChild<VerificationCodeDialog*>());
+        const auto again = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), again), {});
+        QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
+        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
+        QCOMPARE(dialog->flow()->state().captchaId, std::nullopt);
+        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
+        type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
+        await(dialog->sendCode());
+        QCOMPARE(dialog->captchaError(),
+                 std::optional<QString>(QStringLiteral("图形验证码未加载，请刷新")));
+        dialog->reject();
     }
 
     // The code field takes any 6 characters, digits or not, typed or pasted; from a pasted

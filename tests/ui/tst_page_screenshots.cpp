@@ -265,7 +265,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone")));
         bind->targetField()->lineEdit()->setText(QStringLiteral("13800138000"));
-        const auto id = c.container.read(bindStateProvider)->state().captchaId;
+        const auto id = bind->flow()->state().captchaId;
         bind->captchaField()->lineEdit()->setText(c.f.service->captchaAnswer(*id));
         test::await(bind->sendCode());
         QTest::qWait(100);

@@ -1,5 +1,6 @@
 // "忘记密码？" on the real dialog against the local service: the four steps, their rules and
-// texts, the step indicator, the countdown on a fake clock, and signing in with the new password.
+// texts, the step indicator, and signing in with the new password. The countdown's table is
+// tst_code_countdown.
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include "controls/busy_button.h"
 #include "controls/toast_helper.h"
 #include "dialogs/forgot_password_dialog.h"
-#include "dialogs/verification_code_mixin.h"
 #include "infrastructure_providers.h"
 #include "pages/auth_widgets.h"
 #include "pages/captcha_input_field.h"
@@ -222,29 +222,6 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.last().body.contains("\"captcha_code\":\"\""));
         QVERIFY(!sent.last().body.contains("\"phone\""));
-    }
-
-    // The resend countdown runs on the clock it is given.
-    void countdown() {
-        Forgotten f;
-        test::FakeClock clock;
-        clock.set(QDateTime::currentDateTime());
-        auto* d = new ForgotPasswordDialog(f.app.get(), f.c.container, clock);
-        d->open();
-        d->chooseMethod(ResetMethod::phone);
-        QTRY_VERIFY(d->captchaId().has_value());
-        type(d->phoneField()->lineEdit(), kPhone);
-        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
-        await(d->sendCode());
-        QCOMPARE(d->resendLink()->text(), QStringLiteral("60秒后重发"));
-        clock.advance(30);
-        d->mixin()->tick();
-        QCOMPARE(d->resendLink()->text(), QStringLiteral("30秒后重发"));
-        clock.advance(30);
-        d->mixin()->tick();
-        QCOMPARE(d->resendLink()->text(), QStringLiteral("重新发送"));
-        QVERIFY(d->resendLink()->isEnabled());
-        d->reject();
     }
 
     // Any 6 characters move on to the new password, digits or not, without a service call: the

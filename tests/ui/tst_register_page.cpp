@@ -62,24 +62,6 @@ QString errorLine(AppTextField* field) {
 class TestRegisterPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void usernameRule_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("5") << "abcde" << false;
-        QTest::newRow("6") << "abc123" << true;
-        QTest::newRow("16") << "ABCdef0123456789" << true;
-        QTest::newRow("17") << "ABCdef01234567890" << false;
-        QTest::newRow("space") << "abc 123" << false;
-        QTest::newRow("underscore") << "abc_123" << false;
-        QTest::newRow("non-ASCII") << "玩家abcdef" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void usernameRule() {
-        QFETCH(QString, name);
-        QFETCH(bool, valid);
-        QCOMPARE(RegisterFields::isUsernameValid(name), valid);
-    }
-
     void strength_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("level");

@@ -2,10 +2,8 @@
 
 #include <QPointer>
 
-#include "app_logger.h"
 #include "infrastructure_providers.h"
 #include "qobject_pointer.h"
-#include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "session/session.h"
 
@@ -15,13 +13,6 @@ void BindState::setState(BindStateData state) {
     if (state == _state) return;
     _state = std::move(state);
     Q_EMIT stateChanged();
-}
-
-void BindState::setCaptchaData(std::optional<QString> captchaId, std::optional<QString> image) {
-    BindStateData next = _state;
-    next.captchaId = std::move(captchaId);
-    next.captchaImage = std::move(image);
-    setState(std::move(next));
 }
 
 void BindState::setEmailBinding(bool binding) {
@@ -48,29 +39,14 @@ void BindState::setPhoneError(std::optional<QString> error) {
     setState(std::move(next));
 }
 
-QCoro::Task<Result<CaptchaData>> Bind::getCaptcha() {
-    const auto service = _container.read(captchaApiServiceProvider);
-    const auto state = _container.read(bindStateProvider);
-    Result<CaptchaData> result = co_await service->getCaptcha();
-    if (result.isSuccess())
-        state->setCaptchaData(result.value().captchaId, result.value().image);
-    else
-        AppLogger::error(QStringLiteral("[图形验证码] 加载失败: ") + result.failure().message());
-    co_return result;
+QCoro::Task<Result<void>> Bind::sendPhoneCode(CaptchaAnswer captcha, QString phone) {
+    const auto service = _container.read(userApiServiceProvider);
+    co_return co_await service->sendPhoneCode(std::move(captcha), std::move(phone));
 }
 
-QCoro::Task<Result<void>> Bind::sendPhoneCode(QString captchaAnswer, QString captchaId,
-                                              QString phone) {
+QCoro::Task<Result<void>> Bind::sendEmailCode(CaptchaAnswer captcha, QString email) {
     const auto service = _container.read(userApiServiceProvider);
-    const CaptchaAnswer captcha{std::move(captchaId), std::move(captchaAnswer)};
-    co_return co_await service->sendPhoneCode(captcha, std::move(phone));
-}
-
-QCoro::Task<Result<void>> Bind::sendEmailCode(QString captchaAnswer, QString captchaId,
-                                              QString email) {
-    const auto service = _container.read(userApiServiceProvider);
-    const CaptchaAnswer captcha{std::move(captchaId), std::move(captchaAnswer)};
-    co_return co_await service->sendEmailCode(captcha, std::move(email));
+    co_return co_await service->sendEmailCode(std::move(captcha), std::move(email));
 }
 
 QCoro::Task<Result<void>> Bind::bindPhone(QString phone, QString code) {

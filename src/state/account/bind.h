@@ -4,21 +4,20 @@
 #include <QObject>
 #include <optional>
 
-#include "models/auth_models.h"
+#include "models/account_requests.h"
 #include "provider_container.h"
 #include "record.h"
 #include "result.h"
 
 namespace tarnwick {
 
-// Where a contact binding stands: the request in flight, the last refusal, the last captcha.
+// Where a contact binding stands: the request in flight, the last refusal. The captcha of the
+// binding dialog is the account-code flow's.
 struct BindStateData {
     bool isEmailBinding = false;
     bool isPhoneBinding = false;
     std::optional<QString> emailError;
     std::optional<QString> phoneError;
-    std::optional<QString> captchaId;
-    std::optional<QString> captchaImage;  // Base64
 
     static QString typeName() { return QStringLiteral("BindStateData"); }
     static constexpr auto fields() {
@@ -26,10 +25,7 @@ struct BindStateData {
         using R = BindStateData;
         return std::tuple{local("isEmailBinding", &R::isEmailBinding),
                           local("isPhoneBinding", &R::isPhoneBinding),
-                          local("emailError", &R::emailError),
-                          local("phoneError", &R::phoneError),
-                          local("captchaId", &R::captchaId),
-                          local("captchaImage", &R::captchaImage)};
+                          local("emailError", &R::emailError), local("phoneError", &R::phoneError)};
     }
     TARNWICK_RECORD(BindStateData)
 };
@@ -39,7 +35,6 @@ class BindState : public QObject {
     Q_OBJECT
 public:
     const BindStateData& state() const { return _state; }
-    void setCaptchaData(std::optional<QString> captchaId, std::optional<QString> image);
     void setEmailBinding(bool binding);
     void setEmailError(std::optional<QString> error);
     void setPhoneBinding(bool binding);
@@ -53,17 +48,14 @@ private:
     BindStateData _state;
 };
 
-// The binding operations: captcha, codes, bind and unbind. Holds nothing of its own.
+// The binding operations: codes, bind and unbind. Holds nothing of its own.
 class Bind : public QObject {
     Q_OBJECT
 public:
     explicit Bind(ProviderContainer& container) : _container(container) {}
 
-    QCoro::Task<Result<CaptchaData>> getCaptcha();
-    QCoro::Task<Result<void>> sendPhoneCode(QString captchaAnswer, QString captchaId,
-                                            QString phone);
-    QCoro::Task<Result<void>> sendEmailCode(QString captchaAnswer, QString captchaId,
-                                            QString email);
+    QCoro::Task<Result<void>> sendPhoneCode(CaptchaAnswer captcha, QString phone);
+    QCoro::Task<Result<void>> sendEmailCode(CaptchaAnswer captcha, QString email);
     QCoro::Task<Result<void>> bindPhone(QString phone, QString code);
     QCoro::Task<Result<void>> bindEmail(QString email, QString code);
     QCoro::Task<Result<void>> unbindEmail(QString password);

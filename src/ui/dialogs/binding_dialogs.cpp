@@ -109,9 +109,8 @@ QCoro::Task<bool> showEmailVerificationDialog(QWidget* context, ProviderContaine
 
 QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& container) {
     const std::shared_ptr<Bind> bind = container.read(bindProvider);
-    VerificationCodeDialog::SendCallback send = [bind](QString contact, QString id,
-                                                       QString answer) {
-        return bind->sendPhoneCode(std::move(answer), std::move(id), std::move(contact));
+    VerificationCodeDialog::SendCallback send = [bind](QString contact, CaptchaAnswer captcha) {
+        return bind->sendPhoneCode(std::move(captcha), std::move(contact));
     };
     VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
         return bind->bindPhone(std::move(contact), std::move(code));
@@ -122,9 +121,8 @@ QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& conta
 
 QCoro::Task<bool> showBindEmailDialog(QWidget* context, ProviderContainer& container) {
     const std::shared_ptr<Bind> bind = container.read(bindProvider);
-    VerificationCodeDialog::SendCallback send = [bind](QString contact, QString id,
-                                                       QString answer) {
-        return bind->sendEmailCode(std::move(answer), std::move(id), std::move(contact));
+    VerificationCodeDialog::SendCallback send = [bind](QString contact, CaptchaAnswer captcha) {
+        return bind->sendEmailCode(std::move(captcha), std::move(contact));
     };
     VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
         return bind->bindEmail(std::move(contact), std::move(code));

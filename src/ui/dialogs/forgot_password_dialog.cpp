@@ -3,22 +3,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app_logger.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/account_dialog_parts.h"
-#include "dialogs/verification_code_mixin.h"
-#include "infrastructure_providers.h"
-#include "models/account_requests.h"
 #include "pages/captcha_input_field.h"
-#include "repositories/auth_repository.h"
-#include "services/captcha_api_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
@@ -163,10 +156,9 @@ QString StepIndicator::label(int circle) const {
     return _labels.at(circle - 1)->text();
 }
 
-ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& container,
-                                           const Clock& clock)
-    : DialogFrame(over, resetLook()), _container(container) {
-    _mixin = new VerificationCodeMixin(clock, this);
+ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& container)
+    : DialogFrame(over, resetLook()) {
+    std::tie(_flow, _flowSubscription) = container.watch(passwordResetCodeFlowProvider);
     QWidget* host = card();
     body()->setSpacing(20);
 
@@ -216,7 +208,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     captcha.hint = QStringLiteral("请输入4位验证码");
     captcha.maxLength = 4;
     captcha.showLeadingIcon = true;
-    captcha.errorFor = [this](const QString&) { return _captchaError; };
+    captcha.errorFor = [this](const QString&) { return _flow->state().captchaError; };
     _captcha = new CaptchaInputField(captcha, account);
     _send = new BusyButton(QStringLiteral("发送验证码"), account);
     layout->addWidget(_email);
@@ -228,7 +220,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     QWidget* codeStep = column(_steps, &layout);
     _code = field(QStringLiteral("验证码"), QStringLiteral("请输入6位验证码"),
                   QStringLiteral("tag"), codeStep);
-    acceptCode(_code->lineEdit(), 6);
+    acceptCode(_code->lineEdit(), Validators::codeLength);
     layout->addWidget(_code);
     auto* sentRow = new QHBoxLayout;
     _sentTo = new QLabel(codeStep);
@@ -273,13 +265,19 @@ ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& con
     connect(_verify, &QPushButton::clicked, this, &ForgotPasswordDialog::verifyCode);
     connect(_reset, &QPushButton::clicked, this,
             [this] { startDetached(resetPassword(), QStringLiteral("重置密码失败")); });
-    connect(_mixin, &VerificationCodeMixin::changed, this, &ForgotPasswordDialog::refresh);
+    connect(_flow.get(), &AccountCodeFlow::stateChanged, this, &ForgotPasswordDialog::refresh);
+    connect(this, &DialogFrame::finished, this, &ForgotPasswordDialog::endFlow);
     refresh();
     startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
 }
 
 ForgotPasswordDialog::~ForgotPasswordDialog() {
-    _mixin->disposeVerificationCode();
+    endFlow();
+}
+
+void ForgotPasswordDialog::endFlow() {
+    disconnect(_flow.get(), nullptr, this, nullptr);
+    _flow->end();
 }
 
 QString ForgotPasswordDialog::title() const {
@@ -324,13 +322,16 @@ void ForgotPasswordDialog::refresh() {
     _steps->setCurrentIndex(static_cast<int>(_step));
     _email->setVisible(!phone);
     _phone->setVisible(phone);
+    const AccountCodeFlowState& flow = _flow->state();
+    _email->setErrorText(phone ? std::nullopt : flow.contactError);
+    _phone->setErrorText(phone ? flow.contactError : std::nullopt);
     _captcha->setVisible(phone);
-    _captcha->setLoading(_mixin->isCaptchaLoading());
-    if (!_mixin->isCaptchaLoading())
-        _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
-    _send->setBusy(_loading && _step == Step::inputAccount);
-    _reset->setBusy(_loading && _step == Step::inputPassword);
-    const int seconds = _mixin->countdownSeconds();
+    _captcha->setLoading(flow.isCaptchaLoading);
+    if (!flow.isCaptchaLoading) _captcha->setImage(flow.captchaImage.value_or(QByteArray()));
+    _captcha->refresh();
+    _send->setBusy(flow.isBusy() && _step == Step::inputAccount);
+    _reset->setBusy(flow.isBusy() && _step == Step::inputPassword);
+    const int seconds = flow.countdownSeconds;
     _resend->setText(seconds > 0 ? QString::number(seconds) + QStringLiteral("秒后重发")
                                  : QStringLiteral("重新发送"));
     _resend->setEnabled(seconds <= 0);
@@ -350,105 +351,35 @@ void ForgotPasswordDialog::chooseMethod(ResetMethod method) {
     (method == ResetMethod::phone ? _phone : _email)->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
-void ForgotPasswordDialog::setCaptchaError(std::optional<QString> error) {
-    _captchaError = std::move(error);
-    _captcha->refresh();
-    fitContent();
-}
-
 QCoro::Task<> ForgotPasswordDialog::loadCaptcha() {
-    QPointer<ForgotPasswordDialog> self(this);
-    const auto service = _container.read(captchaApiServiceProvider);
-    _mixin->setCaptchaLoading();
-    const tarnwick::Result<CaptchaData> result = co_await service->getCaptcha();
-    if (!self || !isOpen()) co_return;
-    if (result.isSuccess()) {
-        _mixin->setCaptchaImage(QByteArray::fromBase64(result.value().image.toLatin1()));
-        _captchaId = result.value().captchaId;
-    } else {
-        AppLogger::error(QStringLiteral("图形验证码加载失败: ") + result.failure().message());
-        _mixin->setCaptchaImage(std::nullopt);
-        _captchaId.reset();
-    }
-    refresh();
+    const auto flow = _flow;
+    co_await flow->loadCaptcha();
 }
 
 QCoro::Task<> ForgotPasswordDialog::sendCode() {
     QPointer<ForgotPasswordDialog> self(this);
-    const QString email = _email->text().trimmed();
-    const QString phone = _phone->text().trimmed();
-    const QString answer = _captcha->text().trimmed();
-    _email->setErrorText(std::nullopt);
-    _phone->setErrorText(std::nullopt);
-    setCaptchaError(std::nullopt);
+    const auto flow = _flow;
     const bool byPhone = _method == ResetMethod::phone;
-    if (byPhone) {
-        static const QRegularExpression rule(QStringLiteral("^1[3-9]\\d{9}$"));
-        if (phone.isEmpty()) {
-            _phone->setErrorText(QStringLiteral("请输入手机号"));
-            co_return fitContent();
-        }
-        if (!rule.match(phone).hasMatch()) {
-            _phone->setErrorText(QStringLiteral("请输入正确的手机号"));
-            co_return fitContent();
-        }
-        if (answer.isEmpty()) {
-            setCaptchaError(QStringLiteral("请输入图形验证码"));
-            co_return;
-        }
-        if (!_captchaId) {
-            setCaptchaError(QStringLiteral("图形验证码未加载，请刷新"));
-            co_return;
-        }
-    } else {
-        static const QRegularExpression rule(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-        if (email.isEmpty()) {
-            _email->setErrorText(QStringLiteral("请输入邮箱地址"));
-            co_return fitContent();
-        }
-        if (!rule.match(email).hasMatch()) {
-            _email->setErrorText(QStringLiteral("请输入正确的邮箱地址"));
-            co_return fitContent();
-        }
-    }
-    _loading = true;
-    refresh();
-    const auto repository = _container.read(authRepositoryProvider);
-    const ResetCodeRequest request{{_captchaId.value_or(QString()), byPhone ? answer : QString()},
-                                   byPhone ? QString() : email,
-                                   byPhone ? QStringLiteral("+86") + phone : QString()};
-    const tarnwick::Result<void> result = co_await repository->sendResetCode(request);
+    const CodeRequest request{byPhone ? ContactKind::phone : ContactKind::email, accountText(),
+                              _captcha->text().trimmed()};
+    const AccountCodeFlow::SendOutcome outcome = co_await flow->sendResetCode(request);
     if (!self || !isOpen()) co_return;
-    _loading = false;
-    if (result.isSuccess()) {
+    if (outcome == AccountCodeFlow::SendOutcome::sent) {
         _step = Step::inputCode;
-        _mixin->startCountdown();
         refresh();
         _code->lineEdit()->setFocus(Qt::OtherFocusReason);
         ToastHelper::showSuccess(
             this, byPhone ? QStringLiteral("验证码已发送至您的手机")
                           : QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
-        co_return;
-    }
-    refresh();
-    if (byPhone) {
-        startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
+    } else if (outcome == AccountCodeFlow::SendOutcome::refused && byPhone) {
         _captcha->lineEdit()->clear();
-        setCaptchaError(result.failure().message());
-    } else {
-        _email->setErrorText(result.failure().message());
-        fitContent();
     }
 }
 
 void ForgotPasswordDialog::verifyCode() {
-    const QString code = _code->text().trimmed();
-    _code->setErrorText(std::nullopt);
-    if (code.isEmpty()) {
-        _code->setErrorText(QStringLiteral("请输入验证码"));
-    } else if (code.size() != 6) {
-        _code->setErrorText(QStringLiteral("验证码长度不正确"));
-    } else {
+    const ValidationResult check = Validators::validateCode(_code->text().trimmed());
+    _code->setErrorText(check.errorMessage);
+    if (check.isValid) {
         _step = Step::inputPassword;
         refresh();
         _password->lineEdit()->setFocus(Qt::OtherFocusReason);
@@ -460,36 +391,20 @@ void ForgotPasswordDialog::verifyCode() {
 QCoro::Task<> ForgotPasswordDialog::resetPassword() {
     QPointer<ForgotPasswordDialog> self(this);
     const QString password = _password->text();
-    const QString confirmation = _confirm->text();
-    _password->setErrorText(std::nullopt);
-    _confirm->setErrorText(std::nullopt);
-    if (password.isEmpty()) {
-        _password->setErrorText(QStringLiteral("请输入新密码"));
-        co_return fitContent();
-    }
-    if (password.size() < 6) {
-        _password->setErrorText(QStringLiteral("密码至少需要6个字符"));
-        co_return fitContent();
-    }
-    if (confirmation.isEmpty()) {
-        _confirm->setErrorText(QStringLiteral("请再次输入新密码"));
-        co_return fitContent();
-    }
-    if (confirmation != password) {
-        _confirm->setErrorText(QStringLiteral("两次输入的密码不一致"));
-        co_return fitContent();
-    }
-    _loading = true;
-    refresh();
+    const ValidationResult passwordCheck = Validators::validateNewPassword(password);
+    const ValidationResult confirmCheck =
+        passwordCheck.isValid ? Validators::validateConfirmation(password, _confirm->text())
+                              : ValidationResult::valid();
+    _password->setErrorText(passwordCheck.errorMessage);
+    _confirm->setErrorText(confirmCheck.errorMessage);
+    if (!passwordCheck.isValid || !confirmCheck.isValid) co_return fitContent();
     const bool byPhone = _method == ResetMethod::phone;
-    const auto repository = _container.read(authRepositoryProvider);
+    const auto flow = _flow;
     const PasswordReset reset{
         _code->text().trimmed(), byPhone ? QString() : _email->text().trimmed(),
         byPhone ? QStringLiteral("+86") + _phone->text().trimmed() : QString(), password};
-    const tarnwick::Result<void> result = co_await repository->resetPassword(reset);
+    const tarnwick::Result<void> result = co_await flow->resetPassword(reset);
     if (!self || !isOpen()) co_return;
-    _loading = false;
-    refresh();
     if (result.isSuccess()) {
         QWidget* window = parentWidget();
         accept();

@@ -2,10 +2,11 @@
 
 #include <QCoroTask>
 #include <QPushButton>
+#include <memory>
 #include <optional>
 
+#include "account/account_code_flow.h"
 #include "controls/dialog_frame.h"
-#include "platform/clock.h"
 #include "provider_container.h"
 
 class QLabel;
@@ -16,7 +17,6 @@ namespace tarnwick {
 class AppTextField;
 class BusyButton;
 class CaptchaInputField;
-class VerificationCodeMixin;
 
 enum class ResetMethod { email, phone };
 
@@ -53,8 +53,7 @@ class ForgotPasswordDialog : public DialogFrame {
 public:
     enum class Step { chooseMethod, inputAccount, inputCode, inputPassword };
 
-    ForgotPasswordDialog(QWidget* over, ProviderContainer& container,
-                         const Clock& clock = Clock::system());
+    ForgotPasswordDialog(QWidget* over, ProviderContainer& container);
     ~ForgotPasswordDialog() override;
 
     Step step() const { return _step; }
@@ -76,9 +75,9 @@ public:
     AppTextField* passwordField() const { return _password; }
     AppTextField* confirmField() const { return _confirm; }
     BusyButton* resetButton() const { return _reset; }
-    VerificationCodeMixin* mixin() const { return _mixin; }
-    std::optional<QString> captchaError() const { return _captchaError; }
-    std::optional<QString> captchaId() const { return _captchaId; }
+    AccountCodeFlow* flow() const { return _flow.get(); }
+    std::optional<QString> captchaError() const { return _flow->state().captchaError; }
+    std::optional<QString> captchaId() const { return _flow->state().captchaId; }
 
     void chooseMethod(ResetMethod method);
     QCoro::Task<> loadCaptcha();
@@ -88,16 +87,13 @@ public:
 
 private:
     void refresh();
-    void setCaptchaError(std::optional<QString> error);
+    void endFlow();
     QString accountText() const;
 
-    ProviderContainer& _container;
-    VerificationCodeMixin* _mixin;
+    std::shared_ptr<AccountCodeFlow> _flow;
+    ProviderSubscription _flowSubscription;
     ResetMethod _method = ResetMethod::email;
     Step _step = Step::chooseMethod;
-    std::optional<QString> _captchaId;
-    std::optional<QString> _captchaError;
-    bool _loading = false;
 
     QPushButton* _back;
     QLabel* _title;

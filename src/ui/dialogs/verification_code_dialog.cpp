@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,7 +14,6 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/account_dialog_parts.h"
-#include "dialogs/verification_code_mixin.h"
 #include "pages/captcha_input_field.h"
 #include "theme/app_colors.h"
 #include "theme/lucide_icons.h"
@@ -40,7 +38,7 @@ VerificationCodeInputSection::VerificationCodeInputSection(QWidget* parent) : QW
     code.hint = QStringLiteral("请输入6位验证码");
     _code = new AppTextField(code, this);
     _code->lineEdit()->setAccessibleName(QStringLiteral("请输入验证码"));
-    acceptCode(_code->lineEdit(), 6);
+    acceptCode(_code->lineEdit(), Validators::codeLength);
     column->addWidget(_code);
 }
 
@@ -62,11 +60,10 @@ VerificationCodeActions::VerificationCodeActions(QWidget* parent) : QWidget(pare
 }
 
 VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer& container,
-                                               Options options, const Clock& clock)
+                                               Options options)
     : DialogFrame(over, accountDialogLook()), _options(std::move(options)) {
-    _bind = container.read(bindProvider);
     std::tie(_bindState, _bindStateSubscription) = container.watch(bindStateProvider);
-    _mixin = new VerificationCodeMixin(clock, this);
+    std::tie(_flow, _flowSubscription) = container.watch(contactCodeFlowProvider);
     card()->setAccessibleName(_options.title);
 
     QWidget* host = card();
@@ -96,7 +93,7 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     CaptchaInputField::Options captcha;
     captcha.hint = QStringLiteral("请输入验证码");
     captcha.maxLength = 6;
-    captcha.errorFor = [this](const QString&) { return _captchaError; };
+    captcha.errorFor = [this](const QString&) { return _flow->state().captchaError; };
     _captcha = new CaptchaInputField(captcha, first);
     firstColumn->addWidget(_captcha);
     _steps->addWidget(first);
@@ -146,27 +143,30 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
             [this] { startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败")); });
     // A shown contact error goes as soon as the contact passes.
     connect(_target->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (_target->errorText() && isValidTarget(text.trimmed())) setTargetError(std::nullopt);
+        const QString typed = text.trimmed();
+        if (_flow->state().contactError &&
+            (isPhone() ? Validators::isPhone(typed) : Validators::isEmail(typed)))
+            _flow->clearContactError();
     });
-    connect(_mixin, &VerificationCodeMixin::changed, this, &VerificationCodeDialog::refresh);
+    connect(_flow.get(), &AccountCodeFlow::stateChanged, this, &VerificationCodeDialog::refresh);
     connect(_bindState.get(), &BindState::stateChanged, this, &VerificationCodeDialog::refresh);
+    connect(this, &DialogFrame::finished, this, &VerificationCodeDialog::endFlow);
     refresh();
     startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
 }
 
 VerificationCodeDialog::~VerificationCodeDialog() {
-    _mixin->disposeVerificationCode();
+    endFlow();
 }
 
-bool VerificationCodeDialog::isValidTarget(const QString& text) const {
-    static const QRegularExpression phone(QStringLiteral("^1[3-9]\\d{9}$"));
-    static const QRegularExpression email(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    return (isPhone() ? phone : email).match(text).hasMatch();
+void VerificationCodeDialog::endFlow() {
+    disconnect(_flow.get(), nullptr, this, nullptr);
+    _flow->end();
 }
 
 bool VerificationCodeDialog::isBusy() const {
     const BindStateData& s = _bindState->state();
-    return _submitting || (isPhone() ? s.isPhoneBinding : s.isEmailBinding);
+    return _flow->state().isBusy() || (isPhone() ? s.isPhoneBinding : s.isEmailBinding);
 }
 
 QString VerificationCodeDialog::maskedTarget() const {
@@ -179,113 +179,57 @@ void VerificationCodeDialog::refresh() {
     if (!isBusy())
         _actions->primary()->setText(_step == Step::inputTarget ? QStringLiteral("下一步")
                                                                 : QStringLiteral("确认"));
-    _codeSection->setCountdown(_mixin->countdownSeconds());
-    _captcha->setLoading(_mixin->isCaptchaLoading());
-    if (!_mixin->isCaptchaLoading())
-        _captcha->setImage(_mixin->captchaImage().value_or(QByteArray()));
+    const AccountCodeFlowState& flow = _flow->state();
+    _codeSection->setCountdown(flow.countdownSeconds);
+    _captcha->setLoading(flow.isCaptchaLoading);
+    if (!flow.isCaptchaLoading) _captcha->setImage(flow.captchaImage.value_or(QByteArray()));
+    _captcha->refresh();
+    _target->setErrorText(flow.contactError);
     const QString typed = _target->text().trimmed();
     _maskedTarget->setText(isPhone() ? ContactMasks::phoneForCodeStep(typed)
                                      : ContactMasks::emailForCodeStep(typed));
     fitContent();
 }
 
-void VerificationCodeDialog::setTargetError(std::optional<QString> error) {
-    _target->setErrorText(error);
-    fitContent();
-}
-
-void VerificationCodeDialog::setCaptchaError(std::optional<QString> error) {
-    _captchaError = std::move(error);
-    _captcha->refresh();
-    fitContent();
-}
-
 QCoro::Task<> VerificationCodeDialog::loadCaptcha() {
-    QPointer<VerificationCodeDialog> self(this);
-    const auto bind = _bind;
-    const auto state = _bindState;
-    _mixin->setCaptchaLoading();
-    const tarnwick::Result<CaptchaData> result = co_await bind->getCaptcha();
-    if (!self || !isOpen()) co_return;
-    const auto image = state->state().captchaImage;
-    if (result.isSuccess() && image)
-        _mixin->setCaptchaImage(QByteArray::fromBase64(image->toLatin1()));
-    else
-        _mixin->setCaptchaImage(std::nullopt);
+    const auto flow = _flow;
+    co_await flow->loadCaptcha();
 }
 
 QCoro::Task<> VerificationCodeDialog::sendCode() {
     QPointer<VerificationCodeDialog> self(this);
-    const QString contact = _target->text().trimmed();
-    const QString answer = _captcha->text().trimmed();
-    setTargetError(std::nullopt);
-    setCaptchaError(std::nullopt);
-    const QString noun = isPhone() ? QStringLiteral("手机号") : QStringLiteral("邮箱");
-    if (contact.isEmpty()) {
-        setTargetError(QStringLiteral("请输入") + noun);
-        co_return;
-    }
-    if (!isValidTarget(contact)) {
-        setTargetError(QStringLiteral("请输入正确的") + noun);
-        co_return;
-    }
-    if (answer.isEmpty()) {
-        setCaptchaError(QStringLiteral("请输入图形验证码"));
-        co_return;
-    }
-    const std::optional<QString> captchaId = _bindState->state().captchaId;
-    if (!captchaId) {
-        setCaptchaError(QStringLiteral("图形验证码未加载，请刷新"));
-        co_return;
-    }
-    _submitting = true;
-    refresh();
-    const QString sent = isPhone() ? QStringLiteral("+86") + contact : contact;
-    _sentContact = sent;
+    const auto flow = _flow;
+    const CodeRequest request{isPhone() ? ContactKind::phone : ContactKind::email,
+                              _target->text().trimmed(), _captcha->text().trimmed()};
     const SendCallback send = _options.send;
-    const QString id = *captchaId;
-    const tarnwick::Result<void> result = co_await send(sent, id, answer);
+    const AccountCodeFlow::SendOutcome outcome = co_await flow->sendCode(request, send);
     if (!self || !isOpen()) co_return;
-    _submitting = false;
-    if (result.isSuccess()) {
+    if (outcome == AccountCodeFlow::SendOutcome::sent) {
         _step = Step::inputCode;
-        _mixin->startCountdown();
         refresh();
         _codeSection->codeField()->lineEdit()->setFocus(Qt::OtherFocusReason);
         ToastHelper::showSuccess(
             this, isPhone() ? QStringLiteral("验证码已发送至您的手机")
                             : QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
-        co_return;
+    } else if (outcome == AccountCodeFlow::SendOutcome::refused) {
+        _captcha->lineEdit()->clear();
     }
-    refresh();
-    startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败"));
-    _captcha->lineEdit()->clear();
-    setCaptchaError(result.failure().message());
 }
 
 QCoro::Task<> VerificationCodeDialog::submit() {
     QPointer<VerificationCodeDialog> self(this);
     AppTextField* field = _codeSection->codeField();
     const QString code = field->text().trimmed();
-    field->setErrorText(std::nullopt);
-    if (code.isEmpty()) {
-        field->setErrorText(QStringLiteral("请输入验证码"));
+    const ValidationResult check = Validators::validateCode(code);
+    field->setErrorText(check.errorMessage);
+    if (!check.isValid) {
         fitContent();
         co_return;
     }
-    if (code.size() != 6) {
-        field->setErrorText(QStringLiteral("验证码长度不正确"));
-        fitContent();
-        co_return;
-    }
-    _submitting = true;
-    refresh();
+    const auto flow = _flow;
     const SubmitCallback submitCode = _options.submit;
-    const QString contact = _sentContact.value_or(QString());
-    const tarnwick::Result<void> result = co_await submitCode(contact, code);
+    const tarnwick::Result<void> result = co_await flow->submitCode(code, submitCode);
     if (!self || !isOpen()) co_return;
-    _submitting = false;
-    refresh();
     if (result.isSuccess()) {
         QWidget* window = parentWidget();
         accept();
@@ -299,7 +243,7 @@ void VerificationCodeDialog::goToStep1() {
     _step = Step::inputTarget;
     _codeSection->codeField()->lineEdit()->clear();
     _codeSection->codeField()->setErrorText(std::nullopt);
-    _mixin->cancelCountdown();
+    _flow->cancelCountdown();
     refresh();
     _target->lineEdit()->setFocus(Qt::OtherFocusReason);
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "account/account_code_flow.h"
 #include "controls/dialog_frame.h"
-#include "platform/clock.h"
 #include "provider_container.h"
-#include "result.h"
 
 class QLabel;
 class QStackedWidget;
@@ -16,11 +14,9 @@ class QStackedWidget;
 namespace tarnwick {
 
 class AppTextField;
-class Bind;
 class BindState;
 class BusyButton;
 class CaptchaInputField;
-class VerificationCodeMixin;
 
 enum class VerificationType { phone, email };
 
@@ -60,10 +56,10 @@ private:
 class VerificationCodeDialog : public DialogFrame {
     Q_OBJECT
 public:
-    using SendCallback = std::function<QCoro::Task<tarnwick::Result<void>>(
-        QString contact, QString captchaId, QString captchaAnswer)>;
-    using SubmitCallback =
-        std::function<QCoro::Task<tarnwick::Result<void>>(QString contact, QString code)>;
+    // Receives the contact (a phone number with "+86") and the captcha's identifier and answer.
+    using SendCallback = AccountCodeFlow::CodeSender;
+    // Receives the contact as it was sent and the code.
+    using SubmitCallback = AccountCodeFlow::CodeSubmitter;
     struct Options {
         VerificationType type = VerificationType::phone;
         QString title;
@@ -73,8 +69,7 @@ public:
     };
     enum class Step { inputTarget, inputCode };
 
-    VerificationCodeDialog(QWidget* over, ProviderContainer& container, Options options,
-                           const Clock& clock = Clock::system());
+    VerificationCodeDialog(QWidget* over, ProviderContainer& container, Options options);
     ~VerificationCodeDialog() override;
 
     Step step() const { return _step; }
@@ -84,8 +79,8 @@ public:
     VerificationCodeActions* actions() const { return _actions; }
     QPushButton* changeLink() const { return _change; }
     QString maskedTarget() const;
-    VerificationCodeMixin* mixin() const { return _mixin; }
-    std::optional<QString> captchaError() const { return _captchaError; }
+    AccountCodeFlow* flow() const { return _flow.get(); }
+    std::optional<QString> captchaError() const { return _flow->state().captchaError; }
 
     QCoro::Task<> loadCaptcha();
     QCoro::Task<> sendCode();
@@ -94,21 +89,16 @@ public:
 
 private:
     bool isPhone() const { return _options.type == VerificationType::phone; }
-    bool isValidTarget(const QString& text) const;
     bool isBusy() const;
     void refresh();
-    void setTargetError(std::optional<QString> error);
-    void setCaptchaError(std::optional<QString> error);
+    void endFlow();
 
     Options _options;
-    std::shared_ptr<Bind> _bind;
     std::shared_ptr<BindState> _bindState;
     ProviderSubscription _bindStateSubscription;
-    VerificationCodeMixin* _mixin;
+    std::shared_ptr<AccountCodeFlow> _flow;
+    ProviderSubscription _flowSubscription;
     Step _step = Step::inputTarget;
-    std::optional<QString> _captchaError;
-    bool _submitting = false;
-    std::optional<QString> _sentContact;
 
     QStackedWidget* _steps;
     AppTextField* _target;

@@ -22,6 +22,7 @@
 #include "pages/auth_widgets.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "validators.h"
 
 namespace tarnwick {
 
@@ -170,13 +171,8 @@ QCoro::Task<> LoginForm::handleLogin() {
     refreshFromAuth();
     const QString username = _username->text().trimmed();
     const QString password = _password->text();
-    _usernameError.reset();
-    if (username.isEmpty())
-        _usernameError = QStringLiteral("请输入用户名");
-    else if (username.size() < 6)
-        _usernameError = QStringLiteral("用户名至少需要6个字符");
-    _passwordError.reset();
-    if (password.isEmpty()) _passwordError = QStringLiteral("请输入密码");
+    _usernameError = Validators::validateSignInUsername(username).errorMessage;
+    _passwordError = Validators::validateSignInPassword(password).errorMessage;
     showErrors();
     if (_usernameError || _passwordError) co_return;
 

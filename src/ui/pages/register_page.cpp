@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,13 +24,9 @@
 #include "platform/url_opener.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "validators.h"
 
 namespace tarnwick {
-
-bool RegisterFields::isUsernameValid(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9]+$"));
-    return text.size() >= 6 && text.size() <= 16 && pattern.match(text).hasMatch();
-}
 
 AppTextField* RegisterFields::buildUsernameField(QWidget* parent) {
     return new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, false,
@@ -137,14 +132,15 @@ void RegisterForm::setView(const View& view) {
     const QString password = _password->text();
     const QString confirm = _confirm->text();
     _username->setErrorText(
-        !username.isEmpty() && !RegisterFields::isUsernameValid(username)
+        !username.isEmpty() && !Validators::validateUsername(username).isValid
             ? std::optional<QString>(QStringLiteral("用户名必须是6-16位字母或数字"))
             : std::nullopt);
     _strength->setVisible(!password.isEmpty());
     _strength->setStrength(PasswordStrengthCalculator::calculate(password));
-    _confirm->setErrorText(!confirm.isEmpty() && confirm != password
-                               ? std::optional<QString>(QStringLiteral("两次输入的密码不一致"))
-                               : std::nullopt);
+    // Only a mismatch shows while the repeat is being typed.
+    _confirm->setErrorText(confirm.isEmpty()
+                               ? std::nullopt
+                               : Validators::validateConfirmation(password, confirm).errorMessage);
     if (_password->isObscured() == view.showPassword) _password->setObscured(!view.showPassword);
     if (_confirm->isObscured() == view.showConfirmPassword)
         _confirm->setObscured(!view.showConfirmPassword);
@@ -214,8 +210,10 @@ RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
 
 bool RegisterPage::isFormValid() const {
     const QString password = _form->passwordField()->text();
-    return RegisterFields::isUsernameValid(_form->usernameField()->text()) &&
-           password.size() >= 6 && _form->confirmField()->text() == password && _termsAccepted;
+    return Validators::validateUsername(_form->usernameField()->text()).isValid &&
+           Validators::validatePassword(password).isValid &&
+           Validators::validateConfirmation(password, _form->confirmField()->text()).isValid &&
+           _termsAccepted;
 }
 
 void RegisterPage::rebuild() {
@@ -273,9 +271,9 @@ void RegisterPage::returnToLogin(const QString& username, const QString& message
 }
 
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
-    startDetached(openConfiguredDocument(this, _config, _container.read(urlOpenerProvider), key,
-                                         label),
-                  QStringLiteral("打开链接失败"));
+    startDetached(
+        openConfiguredDocument(this, _config, _container.read(urlOpenerProvider), key, label),
+        QStringLiteral("打开链接失败"));
 }
 
 }  // namespace tarnwick

@@ -20,12 +20,9 @@ class PasswordStrengthIndicator;
 class Spinner;
 class SystemConfig;
 
-// The rules and builders of the registration fields.
+// The builders of the registration fields (their rules are the Validators').
 class RegisterFields {
 public:
-    // 6 to 16 ASCII letters or digits.
-    static bool isUsernameValid(const QString& text);
-
     static AppTextField* buildUsernameField(QWidget* parent);
     static AppTextField* buildPasswordField(QWidget* parent);
     static AppTextField* buildConfirmPasswordField(QWidget* parent);
