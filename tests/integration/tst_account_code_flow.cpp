@@ -27,14 +27,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 const QString kPhone = QStringLiteral("13800138000");
 
-devservice::ScriptedAnswer answer(int status, QByteArray body, int delayMs = 0) {
-    devservice::ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    a.contentType = "application/json";
-    a.delayMs = delayMs;
-    return a;
-}
+using test::answer;
 
 // A container around one local service, with a clock that stands still.
 struct Flows {

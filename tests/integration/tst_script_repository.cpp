@@ -29,12 +29,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 namespace {
 const QString kUser = QStringLiteral("player01");
 
-devservice::ScriptedAnswer answer(int status, QByteArray body) {
-    devservice::ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    return a;
-}
+using test::answer;
 
 QByteArray page(int total, int pageNo, int pageSize, int count) {
     QJsonArray items;

@@ -53,12 +53,7 @@ struct Updates {
     std::shared_ptr<UpdateNotifier> notifier;
 };
 
-devservice::ScriptedAnswer answer(int status, QByteArray body) {
-    devservice::ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    return a;
-}
+using test::answer;
 }  // namespace
 
 class TestUpdates : public QObject {

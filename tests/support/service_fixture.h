@@ -21,6 +21,15 @@ inline ScriptModel scriptModel(const char* id, const char* name) {
     return s;
 }
 
+// A scripted answer of the local service: `status` with `body` as JSON, after `delayMs`.
+inline devservice::ScriptedAnswer answer(int status, QByteArray body, int delayMs = 0) {
+    devservice::ScriptedAnswer a;
+    a.status = status;
+    a.body = std::move(body);
+    a.delayMs = delayMs;
+    return a;
+}
+
 // A local service on a free port and the client's service graph pointed at it, with secrets
 // in the real keyring under a service name of this fixture only.
 struct ServiceFixture {

@@ -31,13 +31,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 const QString kPhone = QStringLiteral("13800138000");
 
-devservice::ScriptedAnswer answer(int status, QByteArray body) {
-    devservice::ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    a.contentType = "application/json";
-    return a;
-}
+using test::answer;
 
 // A signed-in client with its window open on the catalog.
 struct Account {

@@ -35,14 +35,7 @@ const QString kPassword = QStringLiteral("Secret 123");
 const QString kAssistants = QStringLiteral("/api/v1/assistants");
 const QString kLibrary = QStringLiteral("/api/v1/users/me/assistants");
 
-devservice::ScriptedAnswer answer(int status, QByteArray body, int delayMs = 0) {
-    devservice::ScriptedAnswer a;
-    a.status = status;
-    a.body = std::move(body);
-    a.contentType = "application/json";
-    a.delayMs = delayMs;
-    return a;
-}
+using test::answer;
 
 // A signed-in client showing the catalog in a 1000 × 700 window.
 struct Catalog {
