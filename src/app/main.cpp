@@ -105,6 +105,8 @@ void tearDown(Application& app) {
 }  // namespace tarnwick
 
 int main(int argc, char* argv[]) {
+    // The client's error lines go to standard error as "[ERROR] …" from the first one on.
+    tarnwick::AppLogger::installHandler();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("塔恩维克"));

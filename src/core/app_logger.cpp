@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+Q_LOGGING_CATEGORY(lcTarnwick, "tarnwick")
+
 namespace {
 // A line says its lead-in once: "X失败: X失败: detail" (a caller's prefix before a failure
 // message that carries the same prefix) becomes "X失败: detail". Then it is cut to its cap.
@@ -22,13 +24,32 @@ QString tidy(QString text) {
                QStringLiteral("…（已截断，共 %1 字符）").arg(text.size());
     return text;
 }
+
+// The handler that was in place before installHandler(); it receives every message that is
+// not the client's own.
+QtMessageHandler previousHandler = nullptr;
+
+void writeErrorLine(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, lcTarnwick().categoryName()) != 0) {
+        if (previousHandler) previousHandler(type, context, message);
+        return;
+    }
+    const QByteArray out = QByteArrayLiteral("[ERROR] ") + message.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
+    std::fflush(stderr);
+}
 }  // namespace
 
 void AppLogger::error(const QString& message, const std::optional<QString>& error) {
-    QByteArray out = QByteArrayLiteral("[ERROR] ") + tidy(message).toUtf8() + '\n';
-    if (error) out += QByteArrayLiteral("  Error: ") + tidy(*error).toUtf8() + '\n';
-    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
-    std::fflush(stderr);
+    QString text = tidy(message);
+    if (error) text += QStringLiteral("\n  Error: ") + tidy(*error);
+    qCCritical(lcTarnwick).noquote() << text;
+}
+
+QtMessageHandler AppLogger::installHandler() {
+    const QtMessageHandler before = qInstallMessageHandler(writeErrorLine);
+    if (before != writeErrorLine) previousHandler = before;
+    return before;
 }
 
 QString describeException(std::exception_ptr e) {

@@ -107,7 +107,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i)
             f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"),
                               json(200, R"({"code":2002,"message":"登录已过期"})"));
-        test::StderrCapture err;
+        test::LogRecorder log;
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QVERIFY(r.isFailure());
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(await(f.tokens->getAccessToken()), std::nullopt);
         QCOMPARE(await(f.tokens->getRefreshToken()), std::nullopt);
         // The expired-sign-in rejection is not logged as a failed request.
-        QVERIFY2(!err.text().contains(QStringLiteral("[HTTP] 请求失败")), qPrintable(err.text()));
+        QVERIFY2(!log.text().contains(QStringLiteral("[HTTP] 请求失败")), qPrintable(log.text()));
     }
 
     void unreachableRenewalKeepsTokens() {
@@ -128,15 +128,13 @@ private Q_SLOTS:
         drop.dropAfterBytes = 0;
         drop.delayMs = 0;
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), drop);
-        test::StderrCapture err;
+        test::expectErrorLine(QStringLiteral("[Token] 刷新网络错误，不清除 Token: "));
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QVERIFY(r.isFailure());
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
         QVERIFY(await(f.tokens->getRefreshToken()).has_value());
         QVERIFY(await(f.tokens->getAccessToken()).has_value());
         QVERIFY(f.events.isEmpty());
-        QVERIFY2(err.text().contains(QStringLiteral("[Token] 刷新网络错误，不清除 Token: ")),
-                 qPrintable(err.text()));
     }
 
     void refusedRenewalSignsOut() {
@@ -146,26 +144,21 @@ private Q_SLOTS:
         expireStoredToken(f);
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"),
                           json(401, R"({"code":2003,"message":"刷新令牌无效"})"));
-        test::StderrCapture err;
+        test::expectErrorLine(QStringLiteral("[Token] 刷新失败: 401 - 刷新令牌无效"));
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
         QCOMPARE(f.events, QStringList{QStringLiteral("refresh_failed")});
         QCOMPARE(await(f.tokens->getRefreshToken()), std::nullopt);
-        QVERIFY2(
-            err.text().contains(QStringLiteral("[ERROR] [Token] 刷新失败: 401 - 刷新令牌无效")),
-            qPrintable(err.text()));
         QVERIFY(f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/me"))
                     .isEmpty());
     }
 
     void noRefreshTokenRaisesNoRefreshToken() {
         test::ServiceFixture f;
-        test::StderrCapture err;
+        test::expectErrorLine(QStringLiteral("[Token] 刷新失败: 没有可用的 refresh token"));
         const auto r = await(AuthApiService(f.api).getCurrentUser());
         QCOMPARE(r.failure(), AuthFailure(QStringLiteral("未授权，请重新登录")));
         QCOMPARE(f.events, QStringList{QStringLiteral("no_refresh_token")});
-        QVERIFY(err.text().contains(
-            QStringLiteral("[ERROR] [Token] 刷新失败: 没有可用的 refresh token")));
         QVERIFY(f.service->requests().isEmpty());  // nothing reached the network
     }
 
@@ -215,9 +208,8 @@ private Q_SLOTS:
         a.status = status;
         a.body = body;
         f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), a);
-        test::StderrCapture err;
+        test::expectErrorLine(logLine);
         QVERIFY(!await(f.api->_refreshTokenWithLock()));
-        QVERIFY2(err.text().contains(logLine), qPrintable(err.text()));
         QCOMPARE(f.events, QStringList{QStringLiteral("refresh_failed")});
         QCOMPARE(await(f.tokens->getAccessToken()), std::nullopt);
     }
@@ -291,12 +283,10 @@ private Q_SLOTS:
         HttpClientOptions options;
         options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         auto refused = std::make_shared<ApiClient>(slow.bus, slow.tokens, options);
-        test::StderrCapture err;
+        test::expectErrorLine(
+            QStringLiteral("[HTTP] 请求失败: http://127.0.0.1:%1/api/v1/captcha").arg(closedPort));
         QCOMPARE(await(CaptchaApiService(refused).getCaptcha()).failure(),
                  NetworkFailure(QStringLiteral("网络连接失败")));
-        QVERIFY(err.text().contains(
-            QStringLiteral("[ERROR] [HTTP] 请求失败: http://127.0.0.1:%1/api/v1/captcha")
-                .arg(closedPort)));
 
         // Cancel.
         test::ServiceFixture f;
@@ -374,7 +364,7 @@ private Q_SLOTS:
     }
 
     void noSecretReachesTheLog() {
-        test::StderrCapture err;
+        test::LogRecorder recorder;
         QString access, refresh;
         {
             test::ServiceFixture f;
@@ -392,7 +382,7 @@ private Q_SLOTS:
             const SignInRequest wrong{kUser, QStringLiteral("wrong"), {}};
             QVERIFY(await(AuthApiService(f.api).login(wrong)).isFailure());
         }
-        const QString log = err.text();
+        const QString log = recorder.text();
         QVERIFY(!log.contains(access));
         QVERIFY(!log.contains(refresh));
         QVERIFY(!log.contains(kPassword));

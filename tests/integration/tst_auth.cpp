@@ -505,9 +505,9 @@ private Q_SLOTS:
         a.body = body;
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"),
                             a);
-        test::StderrCapture err;
+        test::LogRecorder log;
         auto config = c.container.read(systemConfigProvider);
-        QTRY_VERIFY(err.text().contains(logLine));
+        QTRY_VERIFY(log.text().contains(logLine));
         QVERIFY(config->state().isEmpty());
     }
 

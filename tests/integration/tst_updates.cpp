@@ -122,9 +122,8 @@ private Q_SLOTS:
         Updates u;
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
                             answer(500, R"({"code":9001,"message":"维护中"})"));
-        test::StderrCapture err;
+        QTest::ignoreMessage(QtCriticalMsg, "检查更新失败: 维护中 (9001)");
         QCOMPARE(await(u.notifier->checkForUpdate()), std::nullopt);
-        QCOMPARE(err.text(), QStringLiteral("[ERROR] 检查更新失败: 维护中 (9001)\n"));
         QCOMPARE(u.notifier->state(), UpdateState{});
     }
 
@@ -186,7 +185,7 @@ private Q_SLOTS:
         devservice::ScriptedAnswer file = answer(200, "installer bytes");
         file.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/setup.exe"), file);
-        test::StderrCapture err;
+        test::LogRecorder log;
         DownloadRequest installer;
         installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/setup.exe");
         installer.checks.expectedSize = size;
@@ -199,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(path), accepted);
         if (!accepted) {
             QCOMPARE(r.failure(), ValidationFailure(QStringLiteral("文件校验失败，请重试")));
-            QVERIFY(err.text().startsWith(QStringLiteral("[ERROR] ")));
+            QVERIFY(log.text().startsWith(QStringLiteral("[ERROR] ")));
         }
         QCOMPARE(
             QDir(u.dir.filePath(QStringLiteral("tarnwick_update"))).entryList(QDir::Files).size(),
@@ -228,7 +227,6 @@ private Q_SLOTS:
         chunked.contentType = "application/octet-stream";
         u.f.service->script(QStringLiteral("GET"), QStringLiteral("/files/x/big.exe"), chunked);
         QList<double> reported;
-        test::StderrCapture err;
         // An offer always carries a digest: without one nothing is downloaded.
         DownloadRequest installer;
         installer.url = u.f.service->baseUrl() + QStringLiteral("/files/x/big.exe");
@@ -289,13 +287,12 @@ private Q_SLOTS:
         await(u.notifier->checkForUpdate());
         await(u.notifier->startDownload());
         u.processes->failWith = QStringLiteral("拒绝访问");
-        test::StderrCapture err;
+        test::expectErrorLine(QStringLiteral("启动安装程序失败\n  Error: 拒绝访问"));
         await(u.notifier->installUpdate());
         QCOMPARE(u.notifier->state().errorMessage,
                  std::optional<QString>(QStringLiteral("启动安装程序失败: 拒绝访问")));
         // Back to the verified file, which "重试" starts again.
         QCOMPARE(u.notifier->state().phase, UpdatePhase::downloaded);
-        QVERIFY(err.text().contains(QStringLiteral("[ERROR] 启动安装程序失败\n  Error: 拒绝访问")));
         QCOMPARE(u.processes->exitCode, std::nullopt);
     }
 

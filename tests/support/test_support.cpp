@@ -5,7 +5,11 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QTest>
+
+#include "app_logger.h"
 
 namespace tarnwick {
 char* toString(const Failure& f) {
@@ -79,6 +83,45 @@ QCoro::Task<> MemoryProtectedStore::remove(QString key) {
     operations << QStringLiteral("remove:") + key;
     values.remove(key);
     co_return;
+}
+
+namespace {
+QMutex recorderMutex;
+QString recorded;
+QtMessageHandler beforeRecorder = nullptr;
+
+void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    {
+        const QMutexLocker lock(&recorderMutex);
+        if (qstrcmp(context.category, lcTarnwick().categoryName()) == 0)
+            recorded += QStringLiteral("[ERROR] ") + message + QLatin1Char('\n');
+        else
+            recorded += QString::fromUtf8(context.category ? context.category : "default") +
+                        QStringLiteral(": ") + message + QLatin1Char('\n');
+    }
+    if (beforeRecorder) beforeRecorder(type, context, message);
+}
+}  // namespace
+
+LogRecorder::LogRecorder() {
+    const QMutexLocker lock(&recorderMutex);
+    recorded.clear();
+    beforeRecorder = qInstallMessageHandler(record);
+}
+
+LogRecorder::~LogRecorder() {
+    qInstallMessageHandler(beforeRecorder);
+    const QMutexLocker lock(&recorderMutex);
+    beforeRecorder = nullptr;
+}
+
+QString LogRecorder::text() const {
+    const QMutexLocker lock(&recorderMutex);
+    return recorded;
+}
+
+void expectErrorLine(const QString& part) {
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(part)));
 }
 
 StderrCapture::StderrCapture() {

@@ -166,6 +166,25 @@ public:
 };
 
 // Captures what the process writes to standard error while it exists.
+// Records every log message while it lives and hands each on to the handler installed
+// before it, so QTest::ignoreMessage still applies. For checks that something was NOT logged
+// (a secret, a line that must not appear) and for waiting on a line with QTRY_VERIFY.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+    // Every message so far, one per line: the client's own as it writes them to standard error
+    // ("[ERROR] " + message), any other as "category: message".
+    QString text() const;
+};
+
+// The test function fails unless the client logs an error line containing `part` before it
+// ends; the line is then kept out of the test's output.
+void expectErrorLine(const QString& part);
+
+// Standard error of this process, redirected to a file while it lives.
 class StderrCapture {
 public:
     StderrCapture();

@@ -241,49 +241,6 @@ private Q_SLOTS:
         QTRY_COMPARE(button.hoverProgress(), 0.0);
         QCOMPARE(button.accessibleName(), QStringLiteral("关闭"));
     }
-
-    void screenshot() {
-        QWidget window;
-        window.resize(1000, 700);
-        window.setStyleSheet(
-            QStringLiteral("background: %1;").arg(AppColors::pageBackground.name()));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(16);
-        auto* search = new SearchField(QStringLiteral("钓鱼"));
-        layout->addWidget(search);
-        auto* drop =
-            new AppDropDown({{QStringLiteral("所有标签"), QString()},
-                             {QStringLiteral("自动化"), QStringLiteral("t1")}},
-                            QVariant(QStringLiteral("t1")), QStringLiteral("标签"), {}, 160, 44);
-        layout->addWidget(drop);
-        auto* name = new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"),
-                                       false, false, QStringLiteral("user")});
-        layout->addWidget(name);
-        auto* password = new AppTextField(
-            {QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true, QString()});
-        password->setText(QStringLiteral("secret"));
-        password->setErrorText(QStringLiteral("密码至少需要6个字符"));
-        layout->addWidget(password);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(
-            new ActionButton(QStringLiteral("运行"),
-                             LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
-                             AppColors::primary, std::nullopt, std::nullopt, [] {}),
-            2);
-        buttons->addWidget(
-            new ActionButton(QStringLiteral("删除"),
-                             LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 16),
-                             QColor(Qt::white), AppColors::text, AppColors::border, [] {}),
-            1);
-        layout->addLayout(buttons);
-        layout->addStretch();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ToastHelper::showSuccess(&window, QStringLiteral("已添加到我的辅助"));
-        QTest::qWait(50);
-        QVERIFY(window.grab().save(QStringLiteral(TARNWICK_SCREENSHOT_DIR "/controls.png")));
-    }
 };
 
 QTEST_MAIN(TestControls)

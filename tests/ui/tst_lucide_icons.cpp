@@ -100,19 +100,6 @@ private Q_SLOTS:
         const QPixmap pixmap = icon.pixmap(QSize(24, 24), ratio);
         QCOMPARE(pixmap.size(), QSize(24, 24) * ratio);
     }
-
-    void sheetForReview() {
-        // A contact sheet of the catalog, for a person to look at.
-        const QStringList names = LucideIcons::names();
-        QImage sheet(names.size() * 40 + 8, 48, QImage::Format_ARGB32);
-        sheet.fill(Qt::white);
-        QPainter p(&sheet);
-        for (int i = 0; i < names.size(); ++i)
-            LucideIcons::icon(names[i], AppColors::text).paint(&p, QRect(8 + i * 40, 12, 24, 24));
-        p.end();
-        const QString path = QStringLiteral(TARNWICK_SCREENSHOT_DIR "/lucide_icons.png");
-        QVERIFY(sheet.save(path));
-    }
 };
 
 QTEST_MAIN(TestLucideIcons)

@@ -1,7 +1,10 @@
-// Pictures of the sign-in pages and the main frame at 1000 × 700 (the login page also at 900),
-// written next to the build for review and for the README.
+// Pictures for review and for the README, written next to the build: the sign-in pages and the
+// main frame at 1000 × 700 (the login page also at 900), the shared controls and the icon set.
+// Run on their own with `ctest -L screenshots`.
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QTest>
 #include <algorithm>
@@ -10,9 +13,12 @@
 #include "app_constants.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "controls/action_button.h"
+#include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
+#include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
@@ -48,7 +54,9 @@
 #include "shell/tray_service.h"
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/lucide_icons.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 
@@ -500,6 +508,62 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(app.grab().save(shot("catalog_dark")));
         qApp->setStyleSheet(AppTheme::lightTheme());
+    }
+
+    // The shared controls on one page.
+    void controls() {
+        QWidget window;
+        window.resize(1000, 700);
+        window.setStyleSheet(
+            QStringLiteral("background: %1;").arg(AppColors::pageBackground.name()));
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(16);
+        auto* search = new SearchField(QStringLiteral("钓鱼"));
+        layout->addWidget(search);
+        auto* drop =
+            new AppDropDown({{QStringLiteral("所有标签"), QString()},
+                             {QStringLiteral("自动化"), QStringLiteral("t1")}},
+                            QVariant(QStringLiteral("t1")), QStringLiteral("标签"), {}, 160, 44);
+        layout->addWidget(drop);
+        auto* name = new AppTextField({QStringLiteral("用户名"), QStringLiteral("请输入用户名"),
+                                       false, false, QStringLiteral("user")});
+        layout->addWidget(name);
+        auto* password = new AppTextField(
+            {QStringLiteral("密码"), QStringLiteral("请输入密码"), true, true, QString()});
+        password->setText(QStringLiteral("secret"));
+        password->setErrorText(QStringLiteral("密码至少需要6个字符"));
+        layout->addWidget(password);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(
+            new ActionButton(QStringLiteral("运行"),
+                             LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
+                             AppColors::primary, std::nullopt, std::nullopt, [] {}),
+            2);
+        buttons->addWidget(
+            new ActionButton(QStringLiteral("删除"),
+                             LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 16),
+                             QColor(Qt::white), AppColors::text, AppColors::border, [] {}),
+            1);
+        layout->addLayout(buttons);
+        layout->addStretch();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastHelper::showSuccess(&window, QStringLiteral("已添加到我的辅助"));
+        QTest::qWait(50);
+        QVERIFY(window.grab().save(shot("controls")));
+    }
+
+    void iconSheet() {
+        // A contact sheet of the catalog, for a person to look at.
+        const QStringList names = LucideIcons::names();
+        QImage sheet(names.size() * 40 + 8, 48, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (int i = 0; i < names.size(); ++i)
+            LucideIcons::icon(names[i], AppColors::text).paint(&p, QRect(8 + i * 40, 12, 24, 24));
+        p.end();
+        QVERIFY(sheet.save(shot("lucide_icons")));
     }
 };
 

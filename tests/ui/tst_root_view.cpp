@@ -41,7 +41,7 @@ private Q_SLOTS:
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
                 .isEmpty());
 
-        test::StderrCapture err;
+        test::LogRecorder log;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         QVERIFY(finished.wait(5000));
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
         dialog->reject();
         // A newer version is no failure: the error log stays quiet about it.
-        QVERIFY2(!err.text().contains(QStringLiteral("发现新版本")), qPrintable(err.text()));
+        QVERIFY2(!log.text().contains(QStringLiteral("发现新版本")), qPrintable(log.text()));
 
         // Later frames do not ask again.
         app.update();

@@ -55,7 +55,7 @@ private Q_SLOTS:
     void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
 
     void noSecretOutsideTheProtectedStore() {
-        test::StderrCapture err;
+        test::LogRecorder log;
         QString access, refresh;
         {
             test::ClientFixture c;
@@ -100,10 +100,9 @@ private Q_SLOTS:
 
             // Everything the client wrote: preferences, assistants, launch scripts, temporary
             // files; and what it printed.
-            const QString printed = err.text();
+            const QString printed = log.text();
             QStringList searched;
-            QList<QPair<QString, QByteArray>> places{
-                {QStringLiteral("standard error"), printed.toUtf8()}};
+            QList<QPair<QString, QByteArray>> places{{QStringLiteral("log"), printed.toUtf8()}};
             QDirIterator files(c.dir.path(), QDir::Files | QDir::Hidden | QDir::System,
                                QDirIterator::Subdirectories);
             while (files.hasNext()) {

@@ -85,10 +85,9 @@ private Q_SLOTS:
 
     void failureIsLoggedAndTheClientRunsOn() {
         tray->failIcon = true;
-        test::StderrCapture err;
+        QTest::ignoreMessage(QtCriticalMsg, "初始化托盘失败\n  Error: no tray");
         await(TrayService::instance().initialize());
         QVERIFY(!TrayService::instance().isInitialized());
-        QCOMPARE(err.text(), QStringLiteral("[ERROR] 初始化托盘失败\n  Error: no tray\n"));
         await(TrayService::instance().destroy());
         QVERIFY(!tray->destroyed);
     }

@@ -13,6 +13,18 @@ using namespace tarnwick;
 
 namespace {
 struct OtherEvent : AppEvent {};
+
+// The client's log handler in place of the test framework's while it lives.
+class ClientLogHandler {
+public:
+    ClientLogHandler() : _before(AppLogger::installHandler()) {}
+    ~ClientLogHandler() { qInstallMessageHandler(_before); }
+    ClientLogHandler(const ClientLogHandler&) = delete;
+    ClientLogHandler& operator=(const ClientLogHandler&) = delete;
+
+private:
+    QtMessageHandler _before;
+};
 }  // namespace
 
 class TestEventBusAndLog : public QObject {
@@ -20,9 +32,9 @@ class TestEventBusAndLog : public QObject {
 private Q_SLOTS:
     void emitWithoutListenersDoesNothing() {
         EventBus bus;
-        test::StderrCapture err;
+        test::LogRecorder log;
         bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
-        QCOMPARE(err.text(), QString());
+        QCOMPARE(log.text(), QString());
     }
 
     void deliversInOrderByTheCallersType() {
@@ -77,10 +89,9 @@ private Q_SLOTS:
             [](const TokenExpiredEvent&) { throw std::runtime_error("boom"); }));
         bus.on(makeListener<TokenExpiredEvent>(
             [&](const TokenExpiredEvent&) { secondCalled = true; }));
-        test::StderrCapture err;
+        QTest::ignoreMessage(QtCriticalMsg, "EventBus 监听器错误: boom");
         bus.emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QVERIFY(secondCalled);
-        QCOMPARE(err.text(), QStringLiteral("[ERROR] EventBus 监听器错误: boom\n"));
     }
 
     void eventTextForm() {
@@ -88,16 +99,22 @@ private Q_SLOTS:
                  QStringLiteral("TokenExpiredEvent(reason: refresh_failed)"));
     }
 
+    // The client's own handler writes the lines to standard error.
     void loggerLineForms() {
+        const ClientLogHandler handler;
         test::StderrCapture err;
         AppLogger::error(QStringLiteral("启动清理待删除文件异常"));
         AppLogger::error(QStringLiteral("[Token] 刷新失败: "), QStringLiteral("code 2003"));
+        // The toolkit's own messages still go where they went before, not into the error lines.
+        QTest::ignoreMessage(QtWarningMsg, "toolkit says");
+        qWarning("toolkit says");
         QCOMPARE(err.text(), QStringLiteral("[ERROR] 启动清理待删除文件异常\n"
                                             "[ERROR] [Token] 刷新失败: \n"
                                             "  Error: code 2003\n"));
     }
 
     void loggerCapsLinesAndSaysItsLeadInOnce() {
+        const ClientLogHandler handler;
         test::StderrCapture err;
         AppLogger::error(QStringLiteral("获取系统配置失败: 获取系统配置失败: 连接被拒绝"));
         AppLogger::error(QStringLiteral("x"), QString(50'000, QLatin1Char('m')));
@@ -158,9 +175,9 @@ private Q_SLOTS:
                                      {QStringLiteral("reason"), QStringLiteral("not_logged_in")}}),
                  QStringLiteral("[Analytics] script_start_fail {script_id: 42, error_code: 2001, "
                                 "reason: not_logged_in}"));
-        test::StderrCapture err;
+        test::LogRecorder log;
         Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
-        QCOMPARE(err.text(), QString());
+        QCOMPARE(log.text(), QString());
     }
 };
 

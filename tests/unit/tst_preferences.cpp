@@ -78,7 +78,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        test::StderrCapture err;
+        test::LogRecorder log;
         SettingsPreferences p(file);
         // Whatever cannot be read is absent; nothing crashes.
         QCOMPARE(p.getDouble(QStringLiteral("login_window_width")), std::nullopt);
@@ -93,16 +93,16 @@ private Q_SLOTS:
             QFile kept(p.quarantinedFile());
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), content);
-            QVERIFY(err.text().contains(QStringLiteral("偏好设置文件已损坏")));
+            QVERIFY(log.text().contains(QStringLiteral("偏好设置文件已损坏")));
         }
     }
 
     void damagedCopiesAreFewAndShort() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("p.ini"));
-        test::StderrCapture err;
         QStringList aside;
         for (int i = 0; i < 5; ++i) {
+            test::expectErrorLine(QStringLiteral("偏好设置文件已损坏"));
             {
                 QFile f(file);
                 QVERIFY(f.open(QIODevice::WriteOnly));
