@@ -1,6 +1,7 @@
 #include "client_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +86,22 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 
 QString toastText() {
     return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+}
+
+void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void type(AppTextField* field, const QString& text) {
+    type(field->lineEdit(), text);
+}
+
+void commitText(QWidget* field, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
 }
 
 bool ClientFixture::signIn(const QString& username, const QString& password) {

@@ -11,7 +11,11 @@
 #include "settings_preferences.h"
 #include "test_support.h"
 
+class QLineEdit;
+class QWidget;
+
 namespace tarnwick {
+class AppTextField;
 class MyApp;
 class TrayIcon;
 }  // namespace tarnwick
@@ -64,5 +68,12 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 // The text of the toast on screen; empty when none is (it may have gone already on a slow
 // machine).
 QString toastText();
+
+// Clicks into `edit` (focus as a mouse gives it), clears it and types `text` key by key.
+void type(QLineEdit* edit, const QString& text);
+void type(AppTextField* field, const QString& text);
+
+// Hands `text` to `field` as an input method commits it (how Chinese text arrives).
+void commitText(QWidget* field, const QString& text);
 
 }  // namespace tarnwick::test

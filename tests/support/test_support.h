@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
+#include "platform/system_theme.h"
 #include "platform/protected_store.h"
 #include "platform/tray_icon.h"
 #include "platform/url_opener.h"
@@ -275,6 +276,21 @@ class RecordingClipboard final : public Clipboard {
 public:
     void setText(const QString& text) override { copied << text; }
     QStringList copied;
+};
+
+// The system's light or dark preference, switched by the test.
+class SwitchableSystemTheme final : public SystemTheme {
+public:
+    explicit SwitchableSystemTheme(bool dark = false) : _dark(dark) {}
+    bool prefersDark() const override { return _dark; }
+    // Changes the preference and tells the owner, as the system does.
+    void set(bool dark) {
+        _dark = dark;
+        if (onChanged) onChanged();
+    }
+
+private:
+    bool _dark;
 };
 
 // A notification-area icon that records what it was told; `failIcon` refuses it.

@@ -70,18 +70,12 @@ QString captchaAnswer(Account& a) {
     return id ? a.c.f.service->captchaAnswer(*id) : QString();
 }
 
-// Types into a field as a user does: it takes the focus first.
-void type(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::MouseFocusReason);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
 }  // namespace
 
 // Fills in the contact and the captcha's answer and sends, as the first step's button does.
 void sendTo(Account& a, VerificationCodeDialog* dialog, const QString& contact) {
-    type(dialog->targetField()->lineEdit(), contact);
-    type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+    test::type(dialog->targetField()->lineEdit(), contact);
+    test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
     await(dialog->sendCode());
 }
 
@@ -106,13 +100,13 @@ private Q_SLOTS:
         QTest::mouseClick(primary, Qt::LeftButton);
         QCOMPARE(dialog->targetField()->errorText(),
                  std::optional<QString>(QStringLiteral("请输入手机号")));
-        type(dialog->targetField()->lineEdit(), QStringLiteral("12800138000"));
+        test::type(dialog->targetField()->lineEdit(), QStringLiteral("12800138000"));
         QTest::mouseClick(primary, Qt::LeftButton);
         QCOMPARE(dialog->targetField()->errorText(),
                  std::optional<QString>(QStringLiteral("请输入正确的手机号")));
         QCOMPARE(dialog->captchaError(), std::nullopt);
         // The error goes as soon as the number passes; at most 11 characters are taken.
-        type(dialog->targetField()->lineEdit(), kPhone + QStringLiteral("99"));
+        test::type(dialog->targetField()->lineEdit(), kPhone + QStringLiteral("99"));
         QCOMPARE(dialog->targetField()->text(), kPhone);
         QCOMPARE(dialog->targetField()->errorText(), std::nullopt);
         QTest::mouseClick(primary, Qt::LeftButton);
@@ -121,7 +115,7 @@ private Q_SLOTS:
 
         // A wrong answer: refused, a new captcha, the answer emptied, the message under it.
         const auto firstId = a.c.container.read(contactCodeFlowProvider)->state().captchaId;
-        type(dialog->captchaField()->lineEdit(), QStringLiteral("0000x"));
+        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("0000x"));
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaError(),
                      std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
@@ -130,7 +124,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
 
         // The right answer: the code step, the countdown, the toast; "+86" went to the service.
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
         QTest::keyClick(dialog->captchaField()->lineEdit(), Qt::Key_Return);  // Enter = 下一步
         QTRY_COMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的手机"));
@@ -143,7 +137,7 @@ private Q_SLOTS:
 
         // Five digits: refused here, nothing sent.
         AppTextField* codeField = dialog->codeSection()->codeField();
-        type(codeField->lineEdit(), code.left(5));
+        test::type(codeField->lineEdit(), code.left(5));
         QTest::mouseClick(primary, Qt::LeftButton);
         QCOMPARE(codeField->errorText(),
                  std::optional<QString>(QStringLiteral("验证码长度不正确")));
@@ -154,7 +148,7 @@ private Q_SLOTS:
         // A wrong code: the service's refusal as an error toast; the step and the code stay.
         const QString wrong =
             code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-        type(codeField->lineEdit(), wrong);
+        test::type(codeField->lineEdit(), wrong);
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_COMPARE(a.toast(), QStringLiteral("验证码错误或已过期"));
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
@@ -163,7 +157,7 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("验证码错误或已过期")));
 
         // The right code: closed with true, "验证成功！", and the account has the number.
-        type(codeField->lineEdit(), code);
+        test::type(codeField->lineEdit(), code);
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, true);
@@ -194,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->flow()->state().countdownSeconds, 60);
 
         // The code emptied, the contact kept.
-        type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123"));
+        test::type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123"));
         QTest::mouseClick(dialog->changeLink(), Qt::LeftButton);
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
         QCOMPARE(dialog->flow()->state().countdownSeconds, 0);
@@ -202,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->targetField()->text(), kPhone);
         // A new send after "修改" starts a fresh 60 seconds (a new captcha: the first one is used).
         await(dialog->loadCaptcha());
-        type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
         a.c.f.service->script(QStringLiteral("POST"),
                               QStringLiteral("/api/v1/users/me/send-phone-code"),
                               answer(200, R"({"code":0,"message":"ok","data":null})"));
@@ -233,8 +227,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
         QCOMPARE(dialog->flow()->state().captchaId, std::optional<QString>(QStringLiteral("c1")));
-        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
-        type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
+        test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
+        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
         await(dialog->sendCode());
         const auto sent = a.c.f.service->requestsTo(QStringLiteral("POST"),
                                                     QStringLiteral("/api/v1/users/me/send-email-code"));
@@ -257,8 +251,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
         QCOMPARE(dialog->flow()->state().captchaId, std::nullopt);
-        type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
-        type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
+        test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
+        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
         await(dialog->sendCode());
         QCOMPARE(dialog->captchaError(),
                  std::optional<QString>(QStringLiteral("图形验证码未加载，请刷新")));
@@ -357,7 +351,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->captchaError(), std::optional<QString>(message));
             QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
         } else {
-            type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123456"));
+            test::type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123456"));
             await(dialog->submit());
             QCOMPARE(a.toast(), message);
             QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
@@ -376,15 +370,15 @@ private Q_SLOTS:
         auto* unbind = new UnbindEmailDialog(a.app.get(), a.c.container, std::nullopt);
         unbind->open();
         QCOMPARE(unbind->message(), QStringLiteral("请输入密码以确认解绑当前邮箱"));
-        type(unbind->passwordField()->lineEdit(), QStringLiteral("   "));
+        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("   "));
         await(unbind->submit());
         QCOMPARE(unbind->passwordField()->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        type(unbind->passwordField()->lineEdit(), QStringLiteral("pass word"));
+        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("pass word"));
         await(unbind->submit());
         QCOMPARE(unbind->passwordField()->errorText(),
                  std::optional<QString>(QStringLiteral("密码错误")));  // cut short: refused
-        type(unbind->passwordField()->lineEdit(), spaced);
+        test::type(unbind->passwordField()->lineEdit(), spaced);
         await(unbind->submit());
         QCOMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
     }
@@ -400,7 +394,7 @@ private Q_SLOTS:
         sendTo(a, dialog, QStringLiteral("player@example.com"));
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
         QCOMPARE(dialog->maskedTarget(), QStringLiteral("pl***@example.com"));
-        type(dialog->codeSection()->codeField()->lineEdit(),
+        test::type(dialog->codeSection()->codeField()->lineEdit(),
              a.c.f.service->lastCodeSentTo(QStringLiteral("player@example.com")));
         await(dialog->submit());
         QTRY_COMPARE(*bound, std::optional<bool>(true));
@@ -422,12 +416,12 @@ private Q_SLOTS:
         QTest::mouseClick(unbind->confirmButton(), Qt::LeftButton);
         QCOMPARE(unbind->passwordField()->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        type(unbind->passwordField()->lineEdit(), QStringLiteral("wrong password"));
+        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("wrong password"));
         await(unbind->submit());
         QVERIFY(unbind->passwordField()->errorText().has_value());
         QVERIFY(unbind->isOpen());
         // Enter submits with the right password; the bind dialog follows at once.
-        type(unbind->passwordField()->lineEdit(), kPassword);
+        test::type(unbind->passwordField()->lineEdit(), kPassword);
         QTest::keyClick(unbind->passwordField()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
         VerificationCodeDialog* next = nullptr;

@@ -30,12 +30,6 @@ namespace {
 const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
-// Text as an input method delivers it, the way Chinese reaches a field.
-void commit(QWidget* field, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(field, &event);
-}
 }  // namespace
 
 class TestCatalogFlow : public QObject {
@@ -64,7 +58,7 @@ private Q_SLOTS:
 
         // Search narrows it to what mentions the word; clearing brings all back.
         SearchField* search = page->filterBar()->searchField();
-        commit(search, QStringLiteral("原神"));
+        test::commitText(search, QStringLiteral("原神"));
         const int found = page->model()->rowCount();
         QVERIFY(found > 0 && found < 42);
         for (const ScriptModel& s : page->model()->scripts()) {

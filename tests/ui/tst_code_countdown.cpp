@@ -32,13 +32,6 @@ devservice::ScriptedAnswer accepted() {
     return a;
 }
 
-// Types into a field as a user does: it takes the focus first.
-void type(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::MouseFocusReason);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 // One open dialog, in its code step, as the table sees it.
 struct Opened {
     DialogFrame* dialog = nullptr;
@@ -71,8 +64,8 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
             return o;
         d->chooseMethod(phone ? ResetMethod::phone : ResetMethod::email);
         if (!QTest::qWaitFor([&] { return d->captchaId().has_value(); })) return o;
-        type((phone ? d->phoneField() : d->emailField())->lineEdit(), contact);
-        type(d->captchaField()->lineEdit(), c.f.service->captchaAnswer(*d->captchaId()));
+        test::type((phone ? d->phoneField() : d->emailField())->lineEdit(), contact);
+        test::type(d->captchaField()->lineEdit(), c.f.service->captchaAnswer(*d->captchaId()));
         await(d->sendCode());
         if (d->step() != ForgotPasswordDialog::Step::inputCode) return o;
         o = {d, d->flow(), d->resendLink(), QStringLiteral("重新发送")};
@@ -86,8 +79,8 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
         if (!QTest::qWaitFor([&] { return (d = window->findChild<VerificationCodeDialog*>()); }))
             return o;
         if (!QTest::qWaitFor([&] { return d->flow()->state().captchaId.has_value(); })) return o;
-        type(d->targetField()->lineEdit(), contact);
-        type(d->captchaField()->lineEdit(),
+        test::type(d->targetField()->lineEdit(), contact);
+        test::type(d->captchaField()->lineEdit(),
              c.f.service->captchaAnswer(*d->flow()->state().captchaId));
         await(d->sendCode());
         if (d->step() != VerificationCodeDialog::Step::inputCode) return o;

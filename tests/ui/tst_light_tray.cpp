@@ -29,12 +29,6 @@ using namespace tarnwick;
 namespace {
 const QString kCatalog = QStringLiteral("/api/v1/assistants");
 
-void commit(QWidget* field, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(field, &event);
-}
-
 struct Shown {
     Shown() {
         ready = c.signIn(QStringLiteral("tray01"), QStringLiteral("Secret 123"));
@@ -113,7 +107,7 @@ private Q_SLOTS:
     void searchTextComesBack() {
         Shown s;
         QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
-        commit(s.catalog()->filterBar()->searchField(), QStringLiteral("原神"));
+        test::commitText(s.catalog()->filterBar()->searchField(), QStringLiteral("原神"));
         const int found = s.catalog()->model()->rowCount();
         QVERIFY(found > 0 && found < 42);
         s.hideAndRelease();

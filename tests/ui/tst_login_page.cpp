@@ -46,15 +46,10 @@ LoginPage* loginPage(MyApp& app) {
     return qobject_cast<LoginPage*>(app.navigator()->currentWidget());
 }
 
-void type(AppTextField* field, const QString& text) {
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
 // The account's name and `password` typed in, then "登 录" pressed.
 void submit(LoginForm* form, const QString& password) {
-    type(form->usernameField(), kUser);
-    type(form->passwordField(), password);
+    test::type(form->usernameField(), kUser);
+    test::type(form->passwordField(), password);
     QTest::mouseClick(form->loginButton(), Qt::LeftButton);
 }
 
@@ -98,8 +93,8 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp app(c.container);
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), username);
-        type(form->passwordField(), password);
+        test::type(form->usernameField(), username);
+        test::type(form->passwordField(), password);
         QTest::mouseClick(form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(form->usernameError().value_or(QString()), usernameError);
         QCOMPARE(form->passwordError().value_or(QString()), passwordError);
@@ -117,8 +112,8 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp app(c.container);
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), QStringLiteral("abcdefghijklmnopqrst"));
-        type(form->passwordField(), QStringLiteral("   "));
+        test::type(form->usernameField(), QStringLiteral("abcdefghijklmnopqrst"));
+        test::type(form->passwordField(), QStringLiteral("   "));
         QTest::mouseClick(form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(loginRequests(c), 1);
         QVERIFY(!form->usernameError() && !form->passwordError());
@@ -230,8 +225,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         app.activateWindow();
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), QStringLiteral("wrong one"));
+        test::type(form->usernameField(), kUser);
+        test::type(form->passwordField(), QStringLiteral("wrong one"));
         form->loginButton()->setFocus();
         QTest::keyClick(form->loginButton(), Qt::Key_Space);
         QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
@@ -297,8 +292,8 @@ private Q_SLOTS:
         MyApp app(c.container);
         app.show();
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), QStringLiteral("  ") + kUser + QStringLiteral(" "));
-        type(form->passwordField(), kPassword);
+        test::type(form->usernameField(), QStringLiteral("  ") + kUser + QStringLiteral(" "));
+        test::type(form->passwordField(), kPassword);
         QTest::mouseClick(form->rememberBox(), Qt::LeftButton);
         QTest::mouseClick(form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
@@ -345,8 +340,8 @@ private Q_SLOTS:
         MyApp app(c.container);
         app.show();
         LoginForm* form = loginPage(app)->form();
-        type(form->usernameField(), kUser);
-        type(form->passwordField(), kPassword);
+        test::type(form->usernameField(), kUser);
+        test::type(form->passwordField(), kPassword);
         QTest::keyClick(form->passwordField()->lineEdit(), Qt::Key_Return);
         QTest::keyClick(form->usernameField()->lineEdit(), Qt::Key_Enter);
         QTest::qWait(300);

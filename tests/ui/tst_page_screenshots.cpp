@@ -70,17 +70,6 @@ QString shot(const char* name) {
     return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
 }
 
-// The system's answer, switched by the test.
-class SwitchableSystemTheme final : public SystemTheme {
-public:
-    bool prefersDark() const override { return dark; }
-    void set(bool value) {
-        dark = value;
-        if (onChanged) onChanged();
-    }
-    bool dark = false;
-};
-
 void settle(MyApp& app, QSize size) {
     app.resize(size);
     app.show();
@@ -109,9 +98,6 @@ QImage withPopup(QWidget& window, QWidget* popup) {
     return image;
 }
 
-void type(AppTextField* field, const QString& text) {
-    QTest::keyClicks(field->lineEdit(), text);
-}
 }  // namespace
 
 class TestPageScreenshots : public QObject {
@@ -140,8 +126,8 @@ private Q_SLOTS:
         MyApp app(c.container);
         settle(app, QSize(1000, 700));
         LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
-        type(form->usernameField(), QStringLiteral("nobody01"));
-        type(form->passwordField(), QStringLiteral("secret1"));
+        test::type(form->usernameField(), QStringLiteral("nobody01"));
+        test::type(form->passwordField(), QStringLiteral("secret1"));
         QTest::mouseClick(form->loginButton(), Qt::LeftButton);
         QTRY_VERIFY(form->errorBanner()->isVisible());
         QTest::qWait(100);
@@ -162,8 +148,8 @@ private Q_SLOTS:
             MyApp app(c.container);
             settle(app, size);
             LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
-            type(form->usernameField(), QStringLiteral("player01"));
-            type(form->passwordField(), QStringLiteral("secret1"));
+            test::type(form->usernameField(), QStringLiteral("player01"));
+            test::type(form->passwordField(), QStringLiteral("secret1"));
             QTest::mouseClick(form->loginButton(), Qt::LeftButton);
             QTRY_VERIFY(form->errorBanner()->isVisible());
             QTest::qWait(150);
@@ -179,9 +165,9 @@ private Q_SLOTS:
         app.navigator()->push(QStringLiteral("/register"));
         auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
         QTest::qWait(100);
-        type(page->form()->usernameField(), QStringLiteral("player_01"));
-        type(page->form()->passwordField(), QStringLiteral("abc12345"));
-        type(page->form()->confirmField(), QStringLiteral("abc1234"));
+        test::type(page->form()->usernameField(), QStringLiteral("player_01"));
+        test::type(page->form()->passwordField(), QStringLiteral("abc12345"));
+        test::type(page->form()->confirmField(), QStringLiteral("abc1234"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("register")));
     }
@@ -436,7 +422,7 @@ private Q_SLOTS:
     // The system switches to dark while the catalog shows: half-way through the cross-fade,
     // then done. Back to light afterwards.
     void themeSwitch() {
-        auto system = std::make_shared<SwitchableSystemTheme>();
+        auto system = std::make_shared<test::SwitchableSystemTheme>();
         test::ClientFixture c;
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
         MyApp app(c.container);

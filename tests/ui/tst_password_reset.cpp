@@ -68,13 +68,6 @@ struct Forgotten {
     std::unique_ptr<MyApp> app;
 };
 
-// Types into a field as a user does: it takes the focus first.
-void type(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::MouseFocusReason);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 QString error(AppTextField* field) {
     return field->errorText().value_or(QString());
 }
@@ -115,18 +108,18 @@ private Q_SLOTS:
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
         QCOMPARE(error(d->phoneField()), QStringLiteral("请输入手机号"));
         for (const QString& bad : {QStringLiteral("1380013800"), QStringLiteral("12800138000")}) {
-            type(d->phoneField()->lineEdit(), bad);
+            test::type(d->phoneField()->lineEdit(), bad);
             QTest::mouseClick(d->sendButton(), Qt::LeftButton);
             QCOMPARE(error(d->phoneField()), QStringLiteral("请输入正确的手机号"));
             QCOMPARE(d->captchaError(), std::nullopt);
         }
-        type(d->phoneField()->lineEdit(), kPhone + QStringLiteral("5"));
+        test::type(d->phoneField()->lineEdit(), kPhone + QStringLiteral("5"));
         QCOMPARE(d->phoneField()->text(), kPhone);  // at most 11
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
         QCOMPARE(d->captchaError(), std::optional<QString>(QStringLiteral("请输入图形验证码")));
         // A wrong answer: a new captcha, the answer emptied, the refusal under it.
         QTRY_VERIFY(d->captchaId().has_value());
-        type(d->captchaField()->lineEdit(), QStringLiteral("00x0"));
+        test::type(d->captchaField()->lineEdit(), QStringLiteral("00x0"));
         await(d->sendCode());
         QCOMPARE(d->captchaError(),
                  std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
@@ -134,7 +127,7 @@ private Q_SLOTS:
         QTRY_COMPARE(d->captchaField()->imageBoxState(), QStringLiteral("image"));
 
         // The right answer: the code step; the number went with "+86" and is shown without.
-        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
+        test::type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
         QTest::keyClick(d->captchaField()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
         QCOMPARE(f.toast(), QStringLiteral("验证码已发送至您的手机"));
@@ -151,11 +144,11 @@ private Q_SLOTS:
         QCOMPARE(d->indicator()->circleState(2), QStringLiteral("active"));
 
         // The code is checked here for its length only.
-        type(d->codeField()->lineEdit(), QStringLiteral("12345"));
+        test::type(d->codeField()->lineEdit(), QStringLiteral("12345"));
         QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
         QCOMPARE(error(d->codeField()), QStringLiteral("验证码长度不正确"));
         const QString code = f.c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
-        type(d->codeField()->lineEdit(), code);
+        test::type(d->codeField()->lineEdit(), code);
         QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
         QCOMPARE(d->title(), QStringLiteral("设置新密码"));
@@ -165,15 +158,15 @@ private Q_SLOTS:
         // The password's rules, in order.
         QTest::mouseClick(d->resetButton(), Qt::LeftButton);
         QCOMPARE(error(d->passwordField()), QStringLiteral("请输入新密码"));
-        type(d->passwordField()->lineEdit(), QStringLiteral("12345"));
+        test::type(d->passwordField()->lineEdit(), QStringLiteral("12345"));
         QTest::mouseClick(d->resetButton(), Qt::LeftButton);
         QCOMPARE(error(d->passwordField()), QStringLiteral("密码至少需要6个字符"));
         QCOMPARE(error(d->confirmField()), QString());
         const QString fresh = QStringLiteral(" new pass ");  // spaces are kept
-        type(d->passwordField()->lineEdit(), fresh);
+        test::type(d->passwordField()->lineEdit(), fresh);
         QTest::mouseClick(d->resetButton(), Qt::LeftButton);
         QCOMPARE(error(d->confirmField()), QStringLiteral("请再次输入新密码"));
-        type(d->confirmField()->lineEdit(), QStringLiteral("other pass"));
+        test::type(d->confirmField()->lineEdit(), QStringLiteral("other pass"));
         QTest::mouseClick(d->resetButton(), Qt::LeftButton);
         QCOMPARE(error(d->confirmField()), QStringLiteral("两次输入的密码不一致"));
         // Refused once (an expired code, as the service words it): under the new password.
@@ -183,7 +176,7 @@ private Q_SLOTS:
         expired.contentType = "application/json";
         f.c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"),
                               expired);
-        type(d->confirmField()->lineEdit(), fresh);
+        test::type(d->confirmField()->lineEdit(), fresh);
         await(d->resetPassword());
         QVERIFY(error(d->passwordField()).contains(QStringLiteral("验证码错误或已过期")));
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
@@ -193,8 +186,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.toast(), QStringLiteral("密码重置成功，请使用新密码登录"));
         QTRY_VERIFY(!f.app->findChild<ForgotPasswordDialog*>());
         LoginForm* form = f.login()->form();
-        type(form->usernameField()->lineEdit(), kUser);
-        type(form->passwordField()->lineEdit(), fresh);
+        test::type(form->usernameField()->lineEdit(), kUser);
+        test::type(form->passwordField()->lineEdit(), fresh);
         QTest::mouseClick(form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(f.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
@@ -209,11 +202,11 @@ private Q_SLOTS:
         QVERIFY(!d->captchaField()->isVisible());
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
         QCOMPARE(error(d->emailField()), QStringLiteral("请输入邮箱地址"));
-        type(d->emailField()->lineEdit(), QStringLiteral("player@"));
+        test::type(d->emailField()->lineEdit(), QStringLiteral("player@"));
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
         QCOMPARE(error(d->emailField()), QStringLiteral("请输入正确的邮箱地址"));
         // No account has this address: the service's words under the field.
-        type(d->emailField()->lineEdit(), QStringLiteral("nobody@example.com"));
+        test::type(d->emailField()->lineEdit(), QStringLiteral("nobody@example.com"));
         await(d->sendCode());
         QVERIFY(!error(d->emailField()).isEmpty());
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputAccount);
@@ -232,12 +225,12 @@ private Q_SLOTS:
         ForgotPasswordDialog* d = f.open();
         QVERIFY(d);
         QTest::mouseClick(d->phoneOption(), Qt::LeftButton);
-        type(d->phoneField()->lineEdit(), kPhone);
+        test::type(d->phoneField()->lineEdit(), kPhone);
         QTRY_VERIFY(d->captchaId().has_value());
-        type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
+        test::type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
         await(d->sendCode());
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
-        type(d->codeField()->lineEdit(), QStringLiteral("AB12cd"));
+        test::type(d->codeField()->lineEdit(), QStringLiteral("AB12cd"));
         QCOMPARE(d->codeField()->text(), QStringLiteral("AB12cd"));
         QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
         QCOMPARE(error(d->codeField()), QString());
@@ -267,7 +260,7 @@ private Q_SLOTS:
                               QStringLiteral("/api/v1/auth/send-reset-code"), slow);
         ForgotPasswordDialog* d = f.open();
         QTest::mouseClick(d->emailOption(), Qt::LeftButton);
-        type(d->emailField()->lineEdit(), QStringLiteral("player@example.com"));
+        test::type(d->emailField()->lineEdit(), QStringLiteral("player@example.com"));
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
         QVERIFY(d->sendButton()->isBusy());
         QVERIFY(!d->sendButton()->isEnabled());

@@ -24,20 +24,6 @@
 using namespace tarnwick;
 
 namespace {
-// The system's answer, set by the test.
-class SwitchableSystemTheme final : public SystemTheme {
-public:
-    explicit SwitchableSystemTheme(bool dark) : _dark(dark) {}
-    bool prefersDark() const override { return _dark; }
-    void set(bool dark) {
-        _dark = dark;
-        if (onChanged) onChanged();
-    }
-
-private:
-    bool _dark;
-};
-
 QString sheet(bool dark) {
     return dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
 }
@@ -166,7 +152,7 @@ private Q_SLOTS:
     }
     void followsTheSystem() {
         QFETCH(bool, startDark);
-        auto system = std::make_shared<SwitchableSystemTheme>(startDark);
+        auto system = std::make_shared<test::SwitchableSystemTheme>(startDark);
         test::ClientFixture c;
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
         qApp->setStyleSheet(QString());
