@@ -19,7 +19,6 @@
 #include "bench_support.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
-#include "device_utils.h"
 #include "models/credentials.h"
 #include "pages/filter_bar.h"
 #include "pages/script_grid_model.h"
@@ -99,10 +98,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setStyleSheet(AppTheme::lightTheme());
     QTemporaryDir folder;
-    {
-        SettingsPreferences devicePrefs(folder.filePath(QStringLiteral("device.ini")));
-        QCoro::waitFor(DeviceUtils::init(devicePrefs));
-    }
 
     bench::ServiceProcess small, large;
     if (!small.start({}) ||

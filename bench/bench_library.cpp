@@ -15,7 +15,6 @@
 #include "bench_client.h"
 #include "bench_support.h"
 #include "controls/card_grid_view.h"
-#include "device_utils.h"
 #include "models/credentials.h"
 #include "pages/my_assist_card.h"
 #include "pages/my_script_page.h"
@@ -50,7 +49,6 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     auto preferences =
         std::make_shared<SettingsPreferences>(folder.filePath(QStringLiteral("p.ini")));
-    QCoro::waitFor(DeviceUtils::init(*preferences));
 
     bench::ServiceProcess service;
     if (!service.start({QStringLiteral("--large-file-mb"), QString::number(mib)})) return 1;

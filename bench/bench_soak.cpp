@@ -17,7 +17,6 @@
 #include "auth/auth_provider.h"
 #include "bench_client.h"
 #include "bench_support.h"
-#include "device_utils.h"
 #include "http/http_client.h"
 #include "models/credentials.h"
 #include "repositories/script_repository_impl.h"
@@ -54,7 +53,6 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     auto preferences =
         std::make_shared<SettingsPreferences>(folder.filePath(QStringLiteral("p.ini")));
-    QCoro::waitFor(DeviceUtils::init(*preferences));
     bench::ServiceProcess service;
     if (!service.start({QStringLiteral("--latest-code"), QStringLiteral("1")}) ||
         !bench::signIn(service.base))

@@ -22,7 +22,6 @@
 #include "auth/auth_provider.h"
 #include "bench_client.h"
 #include "bench_support.h"
-#include "device_utils.h"
 #include "models/credentials.h"
 #include "pages/my_script_page.h"
 #include "pages/script_grid_model.h"
@@ -100,7 +99,8 @@ double mib(qint64 kib) {
 bool readUntil(QProcess& process, QByteArray& out, const QByteArray& line, int ms) {
     QElapsedTimer t;
     t.start();
-    while (!out.contains(line + '\n')) {
+    const QByteArray wanted = line + '\n';
+    while (!out.contains(wanted)) {
         if (t.elapsed() > ms) return false;
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
@@ -158,7 +158,6 @@ int main(int argc, char* argv[]) {
 
     auto preferences =
         std::make_shared<SettingsPreferences>(folder.filePath(QStringLiteral("p.ini")));
-    QCoro::waitFor(DeviceUtils::init(*preferences));
     ProviderContainer container;
     const PlatformPieces platform = bench::clientPlatform(preferences, service.base);
     ServiceGraph graph = createProviderOverrides(container, platform);

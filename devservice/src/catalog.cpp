@@ -191,7 +191,8 @@ QJsonObject Catalog::listItemJson(const Assistant& a) const {
     for (const Tag& t : a.tags)
         tags.append(QJsonObject{{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}});
     const QJsonObject version{
-        {QStringLiteral("id"), a.id + QStringLiteral("-v") + QString::number(a.versionCode)},
+        {QStringLiteral("id"),
+         QString(a.id + QStringLiteral("-v") + QString::number(a.versionCode))},
         {QStringLiteral("assistant_id"), a.id},
         {QStringLiteral("version"), a.version},
         {QStringLiteral("version_code"), a.versionCode},
@@ -240,10 +241,11 @@ QJsonObject Catalog::detailJson(const Assistant& a, const QString& baseUrl) cons
         {QStringLiteral("features"), features},
         {QStringLiteral("current_version"),
          QJsonObject{
-             {QStringLiteral("id"), a.id + QStringLiteral("-v") + QString::number(a.versionCode)},
+             {QStringLiteral("id"),
+              QString(a.id + QStringLiteral("-v") + QString::number(a.versionCode))},
              {QStringLiteral("version"), a.version},
              {QStringLiteral("size"), a.fileSize()},
-             {QStringLiteral("download_url"), baseUrl + downloadPath(a)},
+             {QStringLiteral("download_url"), QString(baseUrl + downloadPath(a))},
              {QStringLiteral("change_log"), QStringLiteral("修复已知问题")},
              {QStringLiteral("released_at"), a.updatedAt},
          }},
@@ -257,7 +259,8 @@ QJsonObject Catalog::detailJson(const Assistant& a, const QString& baseUrl) cons
 
 QJsonObject Catalog::downloadJson(const Assistant& a, const QString& baseUrl) const {
     return QJsonObject{
-        {QStringLiteral("download_url"), (a.absoluteUrl ? baseUrl : QString()) + downloadPath(a)},
+        {QStringLiteral("download_url"),
+         QString((a.absoluteUrl ? baseUrl : QString()) + downloadPath(a))},
         {QStringLiteral("file_size"), a.fileSize()},
         {QStringLiteral("file_md5"), a.md5},
         {QStringLiteral("version"), a.version},

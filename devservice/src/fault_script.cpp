@@ -96,8 +96,7 @@ socket_t socketOf(const httplib::Request& req) {
 // headers, and the server's close, abortive now, sends the reset.
 void resetConnection(socket_t s) {
     const linger abortive{1, 0};
-    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
-               sizeof abortive);
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive);
     shutdown(s, SD_BOTH);
 }
 
@@ -198,8 +197,7 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
             return;
         }
         res.set_chunked_content_provider(
-            a.contentType.constData(),
-            [body, pause, step](size_t offset, httplib::DataSink& sink) {
+            a.contentType.constData(), [body, pause, step](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body->size()) {
                     sink.done();
                     return true;

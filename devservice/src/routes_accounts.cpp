@@ -1,6 +1,5 @@
 // Accounts: registration, sign-in, renewal, password reset, captcha, sign-out and "me".
 
-
 #include "captcha_image.h"
 #include "router.h"
 
@@ -18,8 +17,7 @@ Reply doRegister(ServiceState& s, const httplib::Request& req) {
     const QString username = text(*body, "username");
     const QString password = text(*body, "password");
     if (username.isEmpty() || password.isEmpty()) return fail(1003, QStringLiteral("缺少必填参数"));
-    if (!isUserName(username))
-        return fail(1002, QStringLiteral("用户名须为6-16位字母或数字"));
+    if (!isUserName(username)) return fail(1002, QStringLiteral("用户名须为6-16位字母或数字"));
     if (!isDigest(password)) return fail(1002, QStringLiteral("密码格式错误"));
     if (s.store.findByName(username)) return fail(3002, QStringLiteral("用户已存在"));
     const Account& a = s.store.create(username, password, nowSecs());

@@ -42,7 +42,7 @@ Reply doCheckUpdate(ServiceState& s, const httplib::Request& req) {
         {QStringLiteral("latest_version"), s.options.latestVersion},
         {QStringLiteral("latest_version_code"), s.options.latestCode},
         {QStringLiteral("download_url"),
-         s.baseUrl() + QStringLiteral("/files/client/") + s.installerFileName()},
+         QString(s.baseUrl() + QStringLiteral("/files/client/") + s.installerFileName())},
         {QStringLiteral("download_url_mirror"), QJsonValue(QJsonValue::Null)},
         {QStringLiteral("file_size"), s.installer.size()},
         {QStringLiteral("md5"), hexDigest(s.installer, QCryptographicHash::Md5)},

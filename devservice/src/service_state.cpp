@@ -123,14 +123,13 @@ bool allOf(QStringView s, bool (*accepted)(QChar)) {
 }  // namespace
 
 bool isUserName(const QString& s) {
-    return s.size() >= 6 && s.size() <= 16 && allOf(s, [](QChar c) {
-               return c.unicode() < 128 && (c.isLetter() || isAsciiDigit(c));
-           });
+    return s.size() >= 6 && s.size() <= 16 &&
+           allOf(s, [](QChar c) { return c.unicode() < 128 && (c.isLetter() || isAsciiDigit(c)); });
 }
 bool isDigest(const QString& s) {
     return s.size() == 32 && allOf(s, [](QChar c) {
-               return isAsciiDigit(c) || (c.toLower() >= QLatin1Char('a') &&
-                                          c.toLower() <= QLatin1Char('f'));
+               return isAsciiDigit(c) ||
+                      (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
            });
 }
 bool isPhone(const QString& s) {

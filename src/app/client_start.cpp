@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include "detached_task.h"
+#include "device_utils.h"
 #include "dialogs/update_dialog.h"
+#include "platform/process_runner.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "routes/my_app.h"
@@ -57,9 +59,22 @@ std::unique_ptr<MyApp> startShell(ProviderContainer& container, const PlatformPi
                          startDetached(checkForUpdateAtStart(root, container),
                                        QStringLiteral("检查更新异常"));
                      });
+    // The installer replaces the client's files: the client ends once it runs.
+    QObject::connect(container.read(updateNotifierProvider).get(),
+                     &UpdateNotifier::installerStarted, root.get(),
+                     [processes = platform.processes] {
+                         if (processes) processes->exitApplication(0);
+                     });
     // The window takes the login geometry and shows itself; its events keep the geometry.
-    if (shell.windowManager) initWindowManager(shell.windowManager(root.get()), platform.preferences);
+    if (shell.windowManager)
+        initWindowManager(shell.windowManager(root.get()), platform.preferences);
     return root;
+}
+
+void releaseProcessWide() {
+    TrayService::instance().release();
+    WindowStateListener::instance().release();
+    DeviceUtils::release();
 }
 
 }  // namespace tarnwick

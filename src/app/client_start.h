@@ -32,4 +32,10 @@ struct ShellPieces {
 std::unique_ptr<MyApp> startShell(ProviderContainer& container, const PlatformPieces& platform,
                                   const ShellPieces& shell);
 
+// Lets go of what start-up handed to the process-wide pieces: the tray's icon, menu and
+// platform pieces, the window-state listener's window and preferences, the device identity's
+// store. Called once the event loop has ended and before the application object goes (the
+// tray's icon and menu are widgets); `main` and the test fixtures both call it.
+void releaseProcessWide();
+
 }  // namespace tarnwick

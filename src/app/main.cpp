@@ -10,7 +10,6 @@
 #include "app_logger.h"
 #include "client_start.h"
 #include "detached_task.h"
-#include "device_utils.h"
 #include "executable_version_reader.h"
 #include "infrastructure_providers.h"
 #include "keychain_protected_store.h"
@@ -48,10 +47,9 @@ struct Application {
     std::unique_ptr<MyApp> root;
 };
 
-QCoro::Task<> startUp(Application& app) {
-    // Preferences are opened first: the device identity keeps its identifier there.
+void startUp(Application& app) {
+    // The preferences store: the device identity, the window geometry and the settings.
     app.preferences = std::make_shared<SettingsPreferences>(SettingsPreferences::defaultFilePath());
-    co_await DeviceUtils::init(*app.preferences);
 
     const ExecutableVersionInfo version = ExecutableVersionReader().read();
     AppConstants::initialize(version.version, version.buildNumber);
@@ -78,9 +76,9 @@ QCoro::Task<> startUp(Application& app) {
 }
 
 // Runs start-up; a failure there stops the client with exit code 1.
-QCoro::Task<> startUpOrQuit(Application& app) {
+void startUpOrQuit(Application& app) {
     try {
-        co_await startUp(app);
+        startUp(app);
     } catch (...) {
         AppLogger::error(QStringLiteral("启动失败"), describeException(std::current_exception()));
         QCoreApplication::exit(1);
@@ -92,7 +90,7 @@ QCoro::Task<> startUpOrQuit(Application& app) {
 // Whatever way the event loop ended (a quit, the installer started, a second start that
 // handed over), the process then leaves with no widget left for the exit handlers.
 void tearDown(Application& app) {
-    TrayService::instance().release();
+    releaseProcessWide();
     app.root.reset();
     app.container.reset();
     app.graph = ServiceGraph{};
@@ -152,9 +150,7 @@ int main(int argc, char* argv[]) {
         tarnwick::startDetached(tarnwick::TrayService::instance().quit(),
                                 QStringLiteral("退出失败"));
     };
-    QTimer::singleShot(0, &qapp, [&app] {
-        tarnwick::startDetached(tarnwick::startUpOrQuit(app), QStringLiteral("启动失败"));
-    });
+    QTimer::singleShot(0, &qapp, [&app] { tarnwick::startUpOrQuit(app); });
     tarnwick::TestDriver::startIfAsked(&qapp);
     const int code = QApplication::exec();
     tarnwick::tearDown(app);

@@ -8,12 +8,12 @@
 #include "datasources/script_local_datasource.h"
 #include "datasources/script_remote_datasource.h"
 #include "detached_task.h"
+#include "device_utils.h"
 #include "event_bus.h"
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
 #include "platform/url_opener.h"
 #include "provider_container.h"
-#include "session/session.h"
 #include "repositories/auth_repository_impl.h"
 #include "repositories/script_repository_impl.h"
 #include "services/api_client.h"
@@ -24,6 +24,7 @@
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
 #include "services/user_api_service.h"
+#include "session/session.h"
 
 namespace tarnwick {
 
@@ -56,6 +57,8 @@ QCoro::Task<> followWithScriptStore(std::shared_ptr<ScriptRepository> scripts, S
 }  // namespace
 
 ServiceGraph createProviderOverrides(ProviderContainer& container, const PlatformPieces& platform) {
+    // The device identity keeps its identifier in the preferences: sign-in asks for it.
+    DeviceUtils::init(platform.preferences);
     ServiceGraph g;
     g.secureDataService = std::make_shared<SecureDataService>(platform.protectedStore);
     g.tokenManager = std::make_shared<TokenManager>(g.secureDataService);

@@ -39,7 +39,7 @@ struct PlatformPieces {
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
-    HttpClientOptions http;  // the gateway base URL and the API's time-outs
+    HttpClientOptions http;                    // the gateway base URL and the API's time-outs
 };
 
 // The long-lived service objects; they live until the process ends.
@@ -61,8 +61,9 @@ struct ServiceGraph {
     std::shared_ptr<AppUpdater> appUpdater;
 };
 
-// Builds the graph in its fixed order, queues the clean-up of pending deletions and hands the
-// shared objects to the container. The one place a new service is wired.
+// Takes the device identity's store, builds the graph in its fixed order, queues the clean-up of
+// pending deletions and hands the shared objects to the container. The one place a new service is
+// wired.
 ServiceGraph createProviderOverrides(ProviderContainer& container, const PlatformPieces& platform);
 
 }  // namespace tarnwick

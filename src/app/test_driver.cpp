@@ -97,7 +97,7 @@ void TestDriver::take(const QByteArray& bytes) {
         if (command.isEmpty()) continue;
         const bool done = run(command);
         reportLine((done ? QByteArrayLiteral("ok ") : QByteArrayLiteral("missing ")) +
-                          command.toUtf8());
+                   command.toUtf8());
     }
 }
 
@@ -126,7 +126,7 @@ bool TestDriver::run(const QString& command) {
         if (!target) target = QApplication::activeWindow();
         if (!target || !keys.contains(rest)) return false;
         const int key = keys.value(rest);
-        const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+        const QString text = key == Qt::Key_Return  ? QStringLiteral("\r")
                              : key == Qt::Key_Space ? QStringLiteral(" ")
                                                     : QString();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -1,13 +1,9 @@
 #include "close_behavior.h"
 
 #include "platform/preferences.h"
+#include "preference_keys.h"
 
 namespace tarnwick {
-
-namespace {
-const QString kRemember = QStringLiteral("remember_close_choice");
-const QString kBehavior = QStringLiteral("close_behavior");
-}  // namespace
 
 QString closeBehaviorName(CloseBehavior behavior) {
     return behavior == CloseBehavior::exit ? QStringLiteral("exit")
@@ -15,16 +11,16 @@ QString closeBehaviorName(CloseBehavior behavior) {
 }
 
 std::optional<CloseBehavior> getSavedCloseBehavior(const Preferences& preferences) {
-    if (preferences.getBool(kRemember) != true) return std::nullopt;
-    const std::optional<QString> name = preferences.getString(kBehavior);
+    if (!PreferenceKeys::rememberCloseChoice.read(preferences)) return std::nullopt;
+    const std::optional<QString> name = PreferenceKeys::closeBehavior.stored(preferences);
     if (!name) return std::nullopt;
     if (*name == closeBehaviorName(CloseBehavior::exit)) return CloseBehavior::exit;
     return CloseBehavior::minimizeToTray;
 }
 
 void saveCloseBehavior(Preferences& preferences, CloseBehavior behavior) {
-    preferences.setBool(kRemember, true);
-    preferences.setString(kBehavior, closeBehaviorName(behavior));
+    PreferenceKeys::rememberCloseChoice.write(preferences, true);
+    PreferenceKeys::closeBehavior.write(preferences, closeBehaviorName(behavior));
 }
 
 }  // namespace tarnwick

@@ -5,26 +5,30 @@
 
 #include "app_logger.h"
 #include "platform/preferences.h"
+#include "preference_keys.h"
 
 namespace tarnwick {
 
-Preferences* DeviceUtils::_preferences = nullptr;
+std::shared_ptr<Preferences> DeviceUtils::_preferences;
 QString DeviceUtils::_deviceId;
 
-QCoro::Task<> DeviceUtils::init(Preferences& preferences) {
-    if (!_preferences) _preferences = &preferences;
-    co_return;
+void DeviceUtils::init(std::shared_ptr<Preferences> preferences) {
+    if (!_preferences) _preferences = std::move(preferences);
+}
+
+void DeviceUtils::release() {
+    _preferences.reset();
+    _deviceId.clear();
 }
 
 QCoro::Task<QString> DeviceUtils::getDeviceId() {
     if (!_deviceId.isEmpty()) co_return _deviceId;
     if (!_preferences) throw std::logic_error("DeviceUtils.init was not called");
-    const QString key = QString::fromLatin1(kDeviceIdKey);
-    QString id = _preferences->getString(key).value_or(QString());
+    QString id = PreferenceKeys::deviceId.read(*_preferences);
     if (id.isEmpty()) {
         id = generateDeviceId();
         try {
-            _preferences->setString(key, id);
+            PreferenceKeys::deviceId.write(*_preferences, id);
         } catch (const PreferencesError& e) {
             // The identifier still serves this run; the sign-in that follows says what is wrong.
             AppLogger::error(QStringLiteral("保存设备标识失败"), QString::fromUtf8(e.what()));
@@ -59,11 +63,6 @@ QString DeviceUtils::generateDeviceId() {
     auto* rng = QRandomGenerator::system();
     for (auto& byte : bytes) byte = static_cast<quint8>(rng->bounded(256));
     return formatUuid(bytes);
-}
-
-void DeviceUtils::resetForTests() {
-    _preferences = nullptr;
-    _deviceId.clear();
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <memory>
 
 namespace tarnwick {
 
@@ -12,10 +13,11 @@ class Preferences;
 // The installation's random device identifier and the device description sent at sign-in.
 class DeviceUtils {
 public:
-    static constexpr auto kDeviceIdKey = "device_unique_id";
-
-    // Takes the preferences store once; later calls do nothing.
-    static QCoro::Task<> init(Preferences& preferences);
+    // Takes the preferences store the identifier is kept in; later calls do nothing until
+    // release().
+    static void init(std::shared_ptr<Preferences> preferences);
+    // Lets go of the store and of the identifier held in memory: the client is ending.
+    static void release();
     static QCoro::Task<QString> getDeviceId();
     // "device_name", "device_id", "device_type".
     static QCoro::Task<QMap<QString, QString>> getDeviceInfo();
@@ -24,11 +26,8 @@ public:
     static QString formatUuid(std::array<quint8, 16> bytes);
     static QString generateDeviceId();
 
-    // Forgets the store and the identifier held in memory (tests only).
-    static void resetForTests();
-
 private:
-    static Preferences* _preferences;
+    static std::shared_ptr<Preferences> _preferences;
     static QString _deviceId;
 };
 

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "account/account_code_flow.h"
+#include "graph_fixture.h"
 #include "infrastructure_providers.h"
 #include "repositories/auth_repository_impl.h"
-#include "graph_fixture.h"
 #include "service_fixture.h"
 #include "services/auth_api_service.h"
 #include "services/captcha_api_service.h"

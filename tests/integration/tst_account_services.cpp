@@ -231,7 +231,7 @@ private Q_SLOTS:
         UserApiService user(f.api);
         const CaptchaAnswer captcha{QStringLiteral("c"), QStringLiteral("1")};
         for (const QString& path : {QStringLiteral("/api/v1/users/me/send-phone-code"),
-                                   QStringLiteral("/api/v1/users/me/send-email-code")})
+                                    QStringLiteral("/api/v1/users/me/send-email-code")})
             f.service->script(QStringLiteral("POST"), path, answer(200, body));
         QCOMPARE(await(user.sendPhoneCode(captcha, QStringLiteral("+8613800138000")))
                      .failure()

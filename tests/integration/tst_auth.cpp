@@ -60,8 +60,7 @@ struct Client {
         : f(std::move(options)) {
         preferences =
             std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
-        DeviceUtils::resetForTests();
-        await(DeviceUtils::init(*preferences));
+        DeviceUtils::release();
         graph = createProviderOverrides(container, test::testPlatform(f, dir.path(), preferences));
         repository = graph.authRepository;
         _listener = makeListener<TokenExpiredEvent>(
@@ -71,7 +70,7 @@ struct Client {
     ~Client() {
         graph.eventBus->off(_listener);
         test::shutDown(graph);
-        DeviceUtils::resetForTests();
+        DeviceUtils::release();
     }
 
     // Reads Auth and keeps it observed for the test.
@@ -340,14 +339,16 @@ private Q_SLOTS:
             c.f.service->script(
                 QStringLiteral("POST"), kRefresh,
                 late == QLatin1String("renewed")
-                    ? json(200,
-                           R"({"code":0,"message":"ok","data":{"access_token":"late-access",)"
-                           R"("refresh_token":"late-refresh","expires_at":"2099-01-01T00:00:00Z"}})",
-                           3500)
+                    ? json(
+                          200,
+                          R"({"code":0,"message":"ok","data":{"access_token":"late-access",)"
+                          R"("refresh_token":"late-refresh","expires_at":"2099-01-01T00:00:00Z"}})",
+                          3500)
                     : json(401, R"({"code":2003,"message":"登录无效"})", 3500));
             auto signOut = c.auth().logout();
             QTRY_COMPARE(
-                c.f.service->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"))
+                c.f.service
+                    ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"))
                     .size(),
                 1);
             call.emplace(sessionCall(c.graph.apiClient, done));
@@ -412,7 +413,8 @@ private Q_SLOTS:
         Client c;
         Auth& auth = c.auth();
         QSignalSpy spy(&auth, &Auth::stateChanged);
-        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(
+            TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTest::qWait(50);
         QCOMPARE(spy.count(), 0);
     }
@@ -421,7 +423,8 @@ private Q_SLOTS:
         Client c;
         c.f.registerAccount(kUser, kPassword);
         QVERIFY(c.signIn());
-        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(
+            TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTRY_COMPARE(c.auth().state().status, AuthStatus::guest);
         QVERIFY(c.graph.apiClient->refreshTimer() == nullptr);
         QVERIFY(c.preferences->contains(QStringLiteral("user")));  // the stored user stays
@@ -436,7 +439,8 @@ private Q_SLOTS:
         await(c.auth().logout());
         QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
         QVERIFY(c.signIn());
-        c.graph.eventBus->emit<TokenExpiredEvent>(TokenExpiredEvent(QStringLiteral("refresh_failed")));
+        c.graph.eventBus->emit<TokenExpiredEvent>(
+            TokenExpiredEvent(QStringLiteral("refresh_failed")));
         QTRY_VERIFY(!c.preferences->contains(QStringLiteral("current_username")));
     }
 
@@ -458,7 +462,8 @@ private Q_SLOTS:
         Client c;
         {
             auto [auth, sub] = c.container.watch(authProvider);
-            QCOMPARE(c.graph.eventBus->listenerCount<TokenExpiredEvent>(), size_t(2));  // test + Auth
+            QCOMPARE(c.graph.eventBus->listenerCount<TokenExpiredEvent>(),
+                     size_t(2));  // test + Auth
         }
         QTRY_VERIFY(!c.container.exists(authProvider));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

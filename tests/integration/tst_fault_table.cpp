@@ -411,7 +411,9 @@ private Q_SLOTS:
         _f->registerAccount(QStringLiteral("player01"), QStringLiteral("secret1"));
         signIn();
     }
-    void cleanupTestCase() { _f.reset(); }
+    void cleanupTestCase() {
+        _f.reset();
+    }
 
     void everyCallEveryFault_data() {
         QTest::addColumn<int>("call");

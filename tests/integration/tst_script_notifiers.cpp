@@ -11,12 +11,12 @@
 #include "analytics.h"
 #include "auth/auth_provider.h"
 #include "datasources/script_remote_datasource.h"
+#include "graph_fixture.h"
 #include "infrastructure_providers.h"
 #include "repositories/script_repository_impl.h"
 #include "scripts/my_script.h"
 #include "scripts/script_list.h"
 #include "scripts/script_running.h"
-#include "graph_fixture.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
 #include "test_support.h"
@@ -191,10 +191,10 @@ private Q_SLOTS:
         c.signIn();
         auto mine = c.container.read(myScriptProvider);
         // The first load (scheduled when the notifier is made) has gone out and come back.
-        QTRY_VERIFY(!c.f.service
-                         ->requestsTo(QStringLiteral("GET"),
-                                      QStringLiteral("/api/v1/users/me/assistants"))
-                         .isEmpty());
+        QTRY_VERIFY(
+            !c.f.service
+                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"))
+                 .isEmpty());
         QTRY_VERIFY(!mine->state().isLoading);
         c.f.service->clearRequests();
         // The first answer is slow (and from before the add): the add lands while it runs.

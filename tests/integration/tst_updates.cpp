@@ -4,16 +4,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app_constants.h"
 #include "datasources/app_updater.h"
+#include "graph_fixture.h"
 #include "infrastructure_providers.h"
 #include "service_fixture.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
-#include "graph_fixture.h"
 
 using namespace tarnwick;
 using test::await;
@@ -33,7 +34,7 @@ struct Updates {
         platform.paths = paths;
         platform.processes = processes;
         graph = createProviderOverrides(container, platform);
-        // An updater that ends nothing: the installer is only recorded.
+        // An updater that does not wait after starting the installer.
         container.overrideWithValue(appUpdaterProvider, updater);
         notifier = container.read(updateNotifierProvider);
     }
@@ -144,14 +145,17 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(*s.downloadedFilePath));
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
 
+        QSignalSpy started(u.notifier.get(), &UpdateNotifier::installerStarted);
         await(u.notifier->installUpdate());
+        QCOMPARE(started.size(), 1);
         QCOMPARE(u.processes->started.size(), 1);
         QCOMPARE(u.processes->started.first().first, *s.downloadedFilePath);
         QCOMPARE(u.processes->started.first().second,
                  (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART"),
                               QStringLiteral("/CLOSEAPPLICATIONS"),
                               QStringLiteral("/RESTARTAPPLICATIONS")}));
-        QCOMPARE(u.processes->exitCode, std::optional<int>(0));
+        // Ending the client is the application root's: the data and state layers end nothing.
+        QCOMPARE(u.processes->exitCode, std::nullopt);
         // Started: it stays so until the process has ended.
         QCOMPARE(u.notifier->state().phase, UpdatePhase::installing);
         QCOMPARE(u.notifier->state().errorMessage, std::nullopt);

@@ -40,9 +40,9 @@ struct Bench {
     QString target = dir.filePath(QStringLiteral("payload.bin"));
 
     void earlierCopy() {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kEarlier);
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(kEarlier);
     }
     void serve(devservice::ScriptedAnswer answer) {
         answer.contentType = "application/octet-stream";

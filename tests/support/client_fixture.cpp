@@ -10,15 +10,14 @@
 #include "client_start.h"
 #include "controls/app_text_field.h"
 #include "controls/toast_helper.h"
-#include "pages/login_page.h"
-#include "routes/my_app.h"
-#include "shell/navigator.h"
 #include "detached_task.h"
-#include "device_utils.h"
+#include "pages/login_page.h"
 #include "repositories/auth_repository_impl.h"
+#include "routes/my_app.h"
 #include "services/api_client.h"
 #include "services/token_manager.h"
 #include "settings_preferences.h"
+#include "shell/navigator.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 
@@ -32,10 +31,10 @@ devservice::Options ClientFixture::defaultOptions() {
 }
 
 ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)) {
+    // What an earlier client left in the process-wide pieces goes first.
+    releaseProcessWide();
     preferences =
         std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("preferences.ini")));
-    DeviceUtils::resetForTests();
-    await(DeviceUtils::init(*preferences));
     platform = testPlatform(f, dir.path(), preferences);
     const auto paths = platform.paths;
     platform.processes = processes;
@@ -44,9 +43,7 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
     graph = createProviderOverrides(container, platform);
     authRepository = graph.authRepository;
 
-    TrayService::instance().resetForTests();
     TrayService::instance().configure(nullptr, nullptr, paths, processes);
-    WindowStateListener::instance().resetForTests();
     initWindowManager(window, preferences);
 }
 
@@ -57,9 +54,14 @@ std::unique_ptr<MyApp> ClientFixture::startWindow(std::shared_ptr<TrayIcon> tray
     return startShell(container, platform, shell);
 }
 
-std::unique_ptr<MyApp> ClientFixture::openSignedIn(const QString& username,
-                                                  const QString& password, const QString& route,
-                                                  std::shared_ptr<TrayIcon> trayIcon) {
+MyApp& ClientFixture::root(std::shared_ptr<TrayIcon> trayIcon) {
+    if (!_root) _root = startWindow(std::move(trayIcon));
+    return *_root;
+}
+
+std::unique_ptr<MyApp> ClientFixture::openSignedIn(const QString& username, const QString& password,
+                                                   const QString& route,
+                                                   std::shared_ptr<TrayIcon> trayIcon) {
     if (!signIn(username, password)) return nullptr;
     auto app = startWindow(std::move(trayIcon));
     showOn(*app, route);
@@ -80,8 +82,7 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
     QTest::keyClicks(login->form()->passwordField()->lineEdit(), password);
     QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
     return QTest::qWaitFor(
-        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); },
-        15000);
+        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); }, 15000);
 }
 
 QString toastText() {
@@ -112,6 +113,7 @@ bool ClientFixture::signIn(const QString& username, const QString& password) {
 }
 
 ClientFixture::~ClientFixture() {
+    _root.reset();
     // What the widgets started (a load, its short waits) ends while the service still answers;
     // a task left waiting when the test program ends would never finish, and the leak check
     // would report its frames.
@@ -119,9 +121,7 @@ ClientFixture::~ClientFixture() {
     while (runningDetachedTasks() > 0 && !settle.hasExpired()) QTest::qWait(10);
     // Signed out and disconnected before the local service stops.
     shutDown(graph);
-    WindowStateListener::instance().resetForTests();
-    TrayService::instance().resetForTests();
-    DeviceUtils::resetForTests();
+    releaseProcessWide();
 }
 
 }  // namespace tarnwick::test

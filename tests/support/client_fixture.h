@@ -48,14 +48,21 @@ struct ClientFixture {
     // The root view as start-up makes it around this fixture: the tray (with `trayIcon`, none
     // by default), the fake window manager, the update check after the first frame. Not shown.
     std::unique_ptr<MyApp> startWindow(std::shared_ptr<TrayIcon> trayIcon = nullptr);
+    // The root view from startWindow, kept by the fixture until its end (before the service
+    // stops); later calls give the same one. Not shown.
+    MyApp& root(std::shared_ptr<TrayIcon> trayIcon = nullptr);
     // Signs in as `username` (registering the account first), then starts the window as above,
-    // shows it at `size` on `route` and activates it. None when the sign-in failed.
+    // shows it at the client's default size on `route` and activates it. None when the sign-in
+    // failed.
     std::unique_ptr<MyApp> openSignedIn(const QString& username, const QString& password,
                                         const QString& route = QStringLiteral("/scripts"),
                                         std::shared_ptr<TrayIcon> trayIcon = nullptr);
 
     // Registers the account on the service and signs in through Auth, as the login page does.
     bool signIn(const QString& username, const QString& password);
+
+private:
+    std::unique_ptr<MyApp> _root;
 };
 
 // Shows `app` at the client's default size on `route` and activates it.

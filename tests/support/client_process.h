@@ -65,13 +65,14 @@ struct ClientProcess {
     bool waitFor(const QByteArray& line, int ms = 60000) {
         QElapsedTimer clock;
         clock.start();
-        while (!out.contains(line + '\n')) {
+        const QByteArray wanted = line + '\n';
+        while (!out.contains(wanted)) {
             if (clock.hasExpired(ms)) return false;
             process.waitForReadyRead(100);
             out += process.readAllStandardOutput();
             if (process.state() == QProcess::NotRunning) {
                 out += process.readAllStandardOutput();
-                return out.contains(line + '\n');
+                return out.contains(wanted);
             }
         }
         return true;
@@ -90,9 +91,8 @@ struct ClientProcess {
             QElapsedTimer answer;
             answer.start();
             while (!answer.hasExpired(5000)) {
-                const qsizetype ok = out.indexOf("ok " + line + '\n', seen);
-                if (ok >= 0) return true;
-                if (out.indexOf("missing " + line + '\n', seen) >= 0) break;
+                if (out.indexOf(QByteArray("ok " + line + '\n'), seen) >= 0) return true;
+                if (out.indexOf(QByteArray("missing " + line + '\n'), seen) >= 0) break;
                 if (process.state() == QProcess::NotRunning) return false;
                 process.waitForReadyRead(100);
                 out += process.readAllStandardOutput();

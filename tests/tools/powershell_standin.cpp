@@ -9,6 +9,7 @@
 //   TARNWICK_POWERSHELL_ANSWER  a number: end with it without starting anything (1223 is what
 //                               PowerShell ends with when the user declines the prompt)
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -27,8 +28,7 @@ std::string utf8(const std::wstring& text) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
                                       nullptr, nullptr);
     std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
 
@@ -79,8 +79,7 @@ int main() {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::wcscmp(argv[i], L"-Command") == 0) command = argv[i + 1];
     std::wstring batch;
-    if (!filePath(command, &batch) || command.find(L" -Verb RunAs") == std::wstring::npos)
-        return 1;
+    if (!filePath(command, &batch) || command.find(L" -Verb RunAs") == std::wstring::npos) return 1;
 
     const std::wstring answer = environment(L"TARNWICK_POWERSHELL_ANSWER");
     if (!answer.empty()) return int(std::wcstol(answer.c_str(), nullptr, 10));

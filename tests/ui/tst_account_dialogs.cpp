@@ -14,11 +14,11 @@
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
+#include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/verification_code_dialog.h"
-#include "pages/captcha_input_field.h"
 #include "routes/my_app.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
@@ -39,9 +39,7 @@ struct Account {
         app = c.openSignedIn(kUser, password);
         signedIn = app != nullptr;
     }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
     std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
 
     test::ClientFixture c;
@@ -230,8 +228,8 @@ private Q_SLOTS:
         test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
         test::type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
         await(dialog->sendCode());
-        const auto sent = a.c.f.service->requestsTo(QStringLiteral("POST"),
-                                                    QStringLiteral("/api/v1/users/me/send-email-code"));
+        const auto sent = a.c.f.service->requestsTo(
+            QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code"));
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.last().body.contains("\"captcha_id\":\"c1\""));
         // The service's own again: a picture.
@@ -268,8 +266,8 @@ private Q_SLOTS:
         QTest::newRow("digits") << QStringLiteral("123456") << false << QStringLiteral("123456");
         QTest::newRow("letters and digits")
             << QStringLiteral("12ab3C") << false << QStringLiteral("12ab3C");
-        QTest::newRow("at most six") << QStringLiteral("AB12CD9") << false
-                                     << QStringLiteral("AB12CD");
+        QTest::newRow("at most six")
+            << QStringLiteral("AB12CD9") << false << QStringLiteral("AB12CD");
         QTest::newRow("pasted with a space")
             << QStringLiteral("654 321") << true << QStringLiteral("654321");
         QTest::newRow("pasted sentence, digits")
@@ -306,11 +304,11 @@ private Q_SLOTS:
                 ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
                 .size(),
             1);
-        QVERIFY(a.c.f.service
-                    ->requestsTo(QStringLiteral("POST"),
-                                 QStringLiteral("/api/v1/users/me/bind-phone"))
-                    .first()
-                    .body.contains("\"" + kept.toUtf8() + "\""));
+        QVERIFY(
+            a.c.f.service
+                ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
+                .first()
+                .body.contains(QByteArray("\"" + kept.toUtf8() + "\"")));
         QCOMPARE(dialog->codeSection()->codeField()->errorText(), std::nullopt);
         dialog->reject();
         QTRY_VERIFY(result->has_value());
@@ -395,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
         QCOMPARE(dialog->maskedTarget(), QStringLiteral("pl***@example.com"));
         test::type(dialog->codeSection()->codeField()->lineEdit(),
-             a.c.f.service->lastCodeSentTo(QStringLiteral("player@example.com")));
+                   a.c.f.service->lastCodeSentTo(QStringLiteral("player@example.com")));
         await(dialog->submit());
         QTRY_COMPARE(*bound, std::optional<bool>(true));
         await(a.auth()->refreshUserInfo());

@@ -11,7 +11,6 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
-#include "pages/auth_widgets.h"
 #include "pages/filter_bar.h"
 #include "pages/login_page.h"
 #include "pages/placeholder_views.h"
@@ -44,7 +43,7 @@ private Q_SLOTS:
         test::ClientFixture c(options);
         c.f.registerAccount(kUser, kPassword);
 
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.resize(1000, 700);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));

@@ -75,9 +75,7 @@ struct Shell {
             if (d->isOpen()) return d;
         return nullptr;
     }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
     bool quit() const { return c.processes->exitCode == 0 && icon->destroyed; }
     bool hidden() const { return !c.window->visible; }
 

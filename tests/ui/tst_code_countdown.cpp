@@ -9,13 +9,13 @@
 #include "account/account_code_flow.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/verification_code_dialog.h"
 #include "infrastructure_providers.h"
-#include "pages/captcha_input_field.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -81,7 +81,7 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
         if (!QTest::qWaitFor([&] { return d->flow()->state().captchaId.has_value(); })) return o;
         test::type(d->targetField()->lineEdit(), contact);
         test::type(d->captchaField()->lineEdit(),
-             c.f.service->captchaAnswer(*d->flow()->state().captchaId));
+                   c.f.service->captchaAnswer(*d->flow()->state().captchaId));
         await(d->sendCode());
         if (d->step() != VerificationCodeDialog::Step::inputCode) return o;
         o = {d, d->flow(), d->codeSection()->resendLink(), QStringLiteral("重新获取")};

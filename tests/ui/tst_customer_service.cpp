@@ -6,11 +6,11 @@
 
 #include "config/system_config_notifier.h"
 #include "controls/toast_helper.h"
+#include "dialogs/customer_service_dialog.h"
 #include "dialogs/external_link_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/url_opener.h"
 #include "service_fixture.h"
-#include "shell/customer_service_dialog.h"
 
 using namespace tarnwick;
 
@@ -132,21 +132,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("agree");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("https: at once") << QStringLiteral("https://support.example/chat") << false
-                                        << false << true;
+        QTest::newRow("https: at once")
+            << QStringLiteral("https://support.example/chat") << false << false << true;
         QTest::newRow("chat program, 打开")
             << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << true << true;
         QTest::newRow("chat program, 取消")
             << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << false << false;
-        QTest::newRow("file: never") << QStringLiteral("file:///C:/Windows/System32/calc.exe")
-                                     << false << false << false;
-        QTest::newRow("ms-msdt: never") << QStringLiteral("ms-msdt://id/PCWDiagnostic") << false
-                                        << false << false;
+        QTest::newRow("file: never")
+            << QStringLiteral("file:///C:/Windows/System32/calc.exe") << false << false << false;
+        QTest::newRow("ms-msdt: never")
+            << QStringLiteral("ms-msdt://id/PCWDiagnostic") << false << false << false;
         QTest::newRow("search-ms: never")
             << QStringLiteral("search-ms://query/?crumb=location:%5C%5Chost%5Cshare") << false
             << false << false;
-        QTest::newRow("no host: never") << QStringLiteral("tencent:/message") << false << false
-                                        << false;
+        QTest::newRow("no host: never")
+            << QStringLiteral("tencent:/message") << false << false << false;
     }
     void contactLinkKinds() {
         QFETCH(QString, url);

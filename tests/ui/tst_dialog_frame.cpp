@@ -90,10 +90,16 @@ private Q_SLOTS:
     void firstFieldTakesTheFocus_data() {
         QTest::addColumn<QStringList>("content");  // "field", "button", "default" or "readonly"
         QTest::addColumn<int>("focused");          // index into content
-        QTest::newRow("the field first") << QStringList{QStringLiteral("field"), QStringLiteral("button")} << 0;
-        QTest::newRow("a link above the field") << QStringList{QStringLiteral("button"), QStringLiteral("field"), QStringLiteral("field")} << 1;
-        QTest::newRow("a read-only text first") << QStringList{QStringLiteral("readonly"), QStringLiteral("field")} << 1;
-        QTest::newRow("no field") << QStringList{QStringLiteral("button"), QStringLiteral("button")} << 0;
+        QTest::newRow("the field first")
+            << QStringList{QStringLiteral("field"), QStringLiteral("button")} << 0;
+        QTest::newRow("a link above the field")
+            << QStringList{QStringLiteral("button"), QStringLiteral("field"),
+                           QStringLiteral("field")}
+            << 1;
+        QTest::newRow("a read-only text first")
+            << QStringList{QStringLiteral("readonly"), QStringLiteral("field")} << 1;
+        QTest::newRow("no field") << QStringList{QStringLiteral("button"), QStringLiteral("button")}
+                                  << 0;
         QTest::newRow("no field, a default button")
             << QStringList{QStringLiteral("button"), QStringLiteral("default")} << 1;
         QTest::newRow("a field and a default button")
@@ -250,9 +256,9 @@ private Q_SLOTS:
         DialogFrame* frame = h.open(look);
         QCOMPARE(DialogFrame::scrimColour(), QColor(0, 0, 0, 128));
         const QColor after = h.window.grab().toImage().pixelColor(corner);
-        for (const auto& [was, is] : {std::pair{before.red(), after.red()},
-                                      std::pair{before.green(), after.green()},
-                                      std::pair{before.blue(), after.blue()}})
+        for (const auto& [was, is] :
+             {std::pair{before.red(), after.red()}, std::pair{before.green(), after.green()},
+              std::pair{before.blue(), after.blue()}})
             QVERIFY2(qAbs(is - was * 127 / 255) <= 1,
                      qPrintable(QStringLiteral("%1 -> %2").arg(was).arg(is)));
         const ShadowLook expected = ownShadow ? own : DialogFrame::raisedDialogShadow();

@@ -1,7 +1,7 @@
 // Every way out of the real client ends the process with exit code 0 and without a crash in the
-// exit handlers: the tray's "退出", the close flow's exit (what "直接退出" does), the installer started
-// after a verified update (optional and forced), a second start handing over to the first, and
-// quitting after a sign-out. The client runs as its own process against a local service and is
+// exit handlers: the tray's "退出", the close flow's exit (what "直接退出" does), the installer
+// started after a verified update (optional and forced), a second start handing over to the first,
+// and quitting after a sign-out. The client runs as its own process against a local service and is
 // driven through its own controls.
 
 #include <QDir>

@@ -17,7 +17,6 @@
 #include "controls/card_grid_view.h"
 #include "controls/toast_helper.h"
 #include "dialogs/delete_confirm_dialog.h"
-#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
 #include "pages/my_script_page.h"
@@ -32,7 +31,6 @@
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
-#include "shell/tray_service.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -41,13 +39,13 @@ namespace {
 
 // The signed-in window at 1000 × 700 on "我的辅助".
 struct LibraryWindow {
-    explicit LibraryWindow(test::ClientFixture& c) : app(c.container) {
+    explicit LibraryWindow(test::ClientFixture& c) : app(c.root()) {
         app.resize(1000, 700);
         app.show();
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
     }
-    MyApp app;
+    MyApp& app;
     MyScriptPage* library = nullptr;
 };
 }  // namespace
@@ -61,15 +59,8 @@ private Q_SLOTS:
         test::ClientFixture c;
         // The tray hears of every change of the run, as start-up wires it.
         auto tray = std::make_shared<test::FakeTrayIcon>();
-        TrayService::instance().resetForTests();
-        TrayService::instance().configure(tray, nullptr, nullptr, c.processes);
-        c.container.overrideWithValue(
-            runningStateListenerProvider,
-            std::make_shared<RunningStateListener>([](const std::optional<RunningAssistState>& s) {
-                TrayService::instance().updateRunningState(s);
-            }));
         c.f.registerAccount(QStringLiteral("player01"), QStringLiteral("Secret 123"));
-        MyApp app(c.container);
+        MyApp& app = c.root(tray);
         app.resize(1000, 700);
         app.show();
         QVERIFY(test::signInOnTheLoginPage(app, QStringLiteral("player01"),
@@ -115,8 +106,7 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(log.readAll())
                         .contains(QStringLiteral("started ") + first->assistant().id));
         }
-        QTRY_COMPARE(test::toastText(),
-                     QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
+        QTRY_COMPARE(test::toastText(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QTRY_VERIFY(tray->toolTip.startsWith(name + QStringLiteral(" - 运行中 ")));
         QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
         const auto running = c.container.read(scriptRunningProvider);
@@ -156,7 +146,6 @@ private Q_SLOTS:
         QTRY_COMPARE(test::toastText(), QStringLiteral("已删除 ") + name);
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
-        TrayService::instance().resetForTests();
     }
 
     // A damaged file from the service: "下载失败：…", "重新下载" again, and no file.
@@ -191,9 +180,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            test::toastText().startsWith(QStringLiteral("下载失败：")),
-            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::toastText().startsWith(QStringLiteral("下载失败：")), 15000);
         QCOMPARE(c.processes->started.size(), 0);
         QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
         QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
@@ -233,17 +220,15 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(test::toastText() == toast,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::toastText() == toast, 20000);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(!library->overlay()->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
-        QCOMPARE(QDir(c.dir.path())
-                     .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
-                     .size(),
-                 0);
+        QCOMPARE(
+            QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
+            0);
         QVERIFY(!QFile::exists(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log"))));
 #endif
     }

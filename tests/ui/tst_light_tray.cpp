@@ -32,7 +32,7 @@ const QString kCatalog = QStringLiteral("/api/v1/assistants");
 struct Shown {
     Shown() {
         ready = c.signIn(QStringLiteral("tray01"), QStringLiteral("Secret 123"));
-        app = std::make_unique<MyApp>(c.container);
+        app = c.startWindow();
         app->resize(1000, 700);
         app->show();
         app->navigator()->replace(QStringLiteral("/scripts"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void whatStays() {
         {
             test::ClientFixture c;
-            MyApp app(c.container);
+            MyApp& app = c.root();
             app.show();
             app.hide();
             app.releaseWhileHidden();

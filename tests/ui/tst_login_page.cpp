@@ -17,14 +17,15 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
-#include "controls/clamped_text_label.h"
 #include "controls/app_text_field.h"
+#include "controls/clamped_text_label.h"
+#include "controls/error_banner.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "models/credentials.h"
+#include "pages/auth_close_button.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "pages/register_page.h"
 #include "repositories/auth_repository_impl.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, usernameError);
         QFETCH(QString, passwordError);
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         LoginForm* form = loginPage(app)->form();
         test::type(form->usernameField(), username);
         test::type(form->passwordField(), password);
@@ -110,7 +111,7 @@ private Q_SLOTS:
     // password of spaces, which is not trimmed.
     void longNameAndSpacePasswordAreSent() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         LoginForm* form = loginPage(app)->form();
         test::type(form->usernameField(), QStringLiteral("abcdefghijklmnopqrst"));
         test::type(form->passwordField(), QStringLiteral("   "));
@@ -138,7 +139,7 @@ private Q_SLOTS:
                            .arg(QString(message).replace(QLatin1Char('"'), QStringLiteral("\\\"")))
                            .toUtf8();
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), refused);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.resize(1000, 700);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -180,10 +181,9 @@ private Q_SLOTS:
         test::ClientFixture c;
         devservice::ScriptedAnswer refused;
         refused.status = 200;
-        refused.body =
-            QStringLiteral(R"({"code":9001,"message":"%1"})").arg(longMessage).toUtf8();
+        refused.body = QStringLiteral(R"({"code":9001,"message":"%1"})").arg(longMessage).toUtf8();
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), refused);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.resize(window);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -220,7 +220,7 @@ private Q_SLOTS:
     void focusStaysOnTheButtonThroughARequest() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         app.activateWindow();
@@ -241,7 +241,7 @@ private Q_SLOTS:
     void signInWithUnwritablePreferences() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         const QString file = c.preferences->filePath();
         QFile::remove(file);  // written yet or not
@@ -267,7 +267,7 @@ private Q_SLOTS:
             R"({"code":0,"data":{"access_token":"a","refresh_token":"r","token_type":"Bearer","user":{"id":"1","username":"player01"}}})";
         slow.delayMs = 600;
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         submit(form, kPassword);
@@ -289,7 +289,7 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         c.preferences->setDouble(QStringLiteral("main_window_width"), 1280);
         c.preferences->setDouble(QStringLiteral("main_window_height"), 860);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         test::type(form->usernameField(), QStringLiteral("  ") + kUser + QStringLiteral(" "));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         slow.body = R"({"code":3003,"message":"密码错误","data":null})";
         slow.delayMs = 800;
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         submit(form, kPassword);
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void enterInAFieldDoesNotSubmit() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         test::type(form->usernameField(), kUser);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
         await(c.authRepository->saveCredentials({kUser, kPassword, true, false}));
-        MyApp app(c.container);
+        MyApp& app = c.root();
         LoginForm* form = loginPage(app)->form();
         QTRY_COMPARE(form->usernameField()->text(), kUser);
         QCOMPARE(form->passwordField()->text(), kPassword);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
         await(c.authRepository->saveCredentials({kUser, kPassword, true, true}));
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         QTRY_COMPARE(form->usernameField()->text(), kUser);
@@ -384,7 +384,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
         await(c.authRepository->saveCredentials({kUser, QStringLiteral("wrong one"), true, true}));
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         QTRY_VERIFY_WITH_TIMEOUT(form->errorBanner()->isVisible(), 5000);
@@ -396,7 +396,7 @@ private Q_SLOTS:
 
     void boxesToggleOnlyThemselves() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         QTest::mouseClick(form->autoLoginBox(), Qt::LeftButton);
@@ -419,7 +419,7 @@ private Q_SLOTS:
 
     void layoutSwitchesAbove900() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         AuthScaffold* scaffold = loginPage(app)->scaffold();
         app.resize(1000, 700);
@@ -436,7 +436,7 @@ private Q_SLOTS:
 
     void linksOpenRegistrationAndThePasswordReset() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         LoginForm* form = loginPage(app)->form();
         QTest::mouseClick(form->registerLink(), Qt::LeftButton);
@@ -454,7 +454,7 @@ private Q_SLOTS:
 
     void closeButtonEndsTheProcessWithoutAsking() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         QTest::mouseClick(loginPage(app)->scaffold()->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
@@ -463,7 +463,7 @@ private Q_SLOTS:
     // Every control is reached with Tab, in reading order, and the first field has the focus.
     void tabReachesEveryControlInOrder() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app));
@@ -489,7 +489,7 @@ private Q_SLOTS:
 
     void unknownRouteShowsTheLoginPage() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.navigator()->push(QStringLiteral("/scirpts"));
         QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scirpts"));

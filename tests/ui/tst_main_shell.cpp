@@ -10,12 +10,12 @@
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "controls/error_banner.h"
+#include "dialogs/customer_service_dialog.h"
 #include "event_bus.h"
 #include "navigation/navigation.h"
-#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
 #include "routes/my_app.h"
-#include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(int, selected);
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(route);
         QTRY_COMPARE(shell(app)->selectedIndex(), selected);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(bool, samePage);
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(route);
         QTRY_VERIFY(shell(app)->isVisible());
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void homeFollowsTheNavigationNotifier() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(QStringLiteral("/home"));
         auto* layout = app.navigator()->currentWidget()->findChild<MainLayout*>();
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void topBarButtonsAreNamedAndReachable() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(QStringLiteral("/scripts"));
         TopBar* bar = shell(app)->topBar();
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void windowButtons() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(QStringLiteral("/scripts"));
         WindowButtons* buttons = shell(app)->topBar()->windowButtons();
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // refuses, the window follows the pointer by hand.
     void draggingMovesTheWindow() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         auto* strip = app.findChild<WindowDraggableArea*>();
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void edgesResizeTheWindow() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.resize(1000, 760);
         app.setMinimumSize(800, 750);
         app.show();
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void expiredSignInReturnsToTheLoginPage() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
         app.navigator()->push(QStringLiteral("/profile"));

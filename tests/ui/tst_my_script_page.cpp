@@ -45,9 +45,7 @@ struct Library {
     MyScriptPage* page() const {
         return qobject_cast<MyScriptPage*>(app->navigator()->currentWidget());
     }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
     bool ready = false;

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "account/bind.h"
@@ -16,12 +16,15 @@
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
+#include "controls/captcha_input_field.h"
 #include "controls/card_grid_view.h"
+#include "controls/error_banner.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
+#include "dialogs/customer_service_dialog.h"
 #include "dialogs/delete_confirm_dialog.h"
 #include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
@@ -29,9 +32,8 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
+#include "infrastructure_providers.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
-#include "pages/captcha_input_field.h"
 #include "pages/filter_bar.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
@@ -42,18 +44,16 @@
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
 #include "pages/tool_card_context_menu.h"
+#include "platform/system_theme.h"
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
 #include "scripts/my_script.h"
 #include "scripts/script_running.h"
-#include "shell/customer_service_dialog.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
-#include "infrastructure_providers.h"
-#include "platform/system_theme.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void loginWideAndNarrow() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* page = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
         QVERIFY(page->scaffold()->isWide());
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void loginWithErrorBanner() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
         test::type(form->usernameField(), QStringLiteral("nobody01"));
@@ -141,11 +141,12 @@ private Q_SLOTS:
             devservice::ScriptedAnswer refused;
             refused.body =
                 QStringLiteral(R"({"code":9001,"message":"%1"})")
-                    .arg(QStringLiteral("服务器暂时无法处理您的登录请求，请稍后再试。").repeated(18))
+                    .arg(
+                        QStringLiteral("服务器暂时无法处理您的登录请求，请稍后再试。").repeated(18))
                     .toUtf8();
             c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
                                 refused);
-            MyApp app(c.container);
+            MyApp& app = c.root();
             settle(app, size);
             LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
             test::type(form->usernameField(), QStringLiteral("player01"));
@@ -160,7 +161,7 @@ private Q_SLOTS:
 
     void registrationWithMismatchAndStrength() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->push(QStringLiteral("/register"));
         auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
@@ -174,7 +175,7 @@ private Q_SLOTS:
 
     void mainShellWithCustomerService() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
     void catalog() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         QVERIFY(app.grab().save(shot("catalog_1000")));
@@ -238,7 +239,7 @@ private Q_SLOTS:
 
     void account() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         // The profile menu.
@@ -282,7 +283,7 @@ private Q_SLOTS:
 
     void passwordReset() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
         QTest::mouseClick(login->form()->forgotLink(), Qt::LeftButton);
@@ -299,7 +300,7 @@ private Q_SLOTS:
 
     void library() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
         // The empty library first.
@@ -353,7 +354,7 @@ private Q_SLOTS:
             TrayService::instance().configure(
                 std::make_shared<test::FakeTrayIcon>(), nullptr,
                 std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()), c.processes);
-            MyApp app(c.container);
+            MyApp& app = c.root();
             ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
             QVERIFY(page);
             QTRY_VERIFY(TrayService::instance().isInitialized());
@@ -425,7 +426,7 @@ private Q_SLOTS:
         auto system = std::make_shared<test::SwitchableSystemTheme>();
         test::ClientFixture c;
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         system->set(true);
@@ -446,7 +447,7 @@ private Q_SLOTS:
         o.config[QStringLiteral("system.customer_service.url")] =
             QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes");
         test::ClientFixture c(o);
-        MyApp app(c.container);
+        MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
@@ -467,7 +468,7 @@ private Q_SLOTS:
     // Library cards under the pointer keep their plain frame.
     void libraryHovered() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
         const QString userId = c.container.read(authProvider)->state().user->id;
@@ -489,7 +490,7 @@ private Q_SLOTS:
     void catalogDark() {
         qApp->setStyleSheet(AppTheme::darkTheme());
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         QVERIFY(app.grab().save(shot("catalog_dark")));

@@ -10,11 +10,10 @@
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
+#include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "infrastructure_providers.h"
-#include "pages/auth_widgets.h"
-#include "pages/captcha_input_field.h"
 #include "pages/login_page.h"
 #include "routes/my_app.h"
 #include "services/captcha_api_service.h"
@@ -46,7 +45,7 @@ struct Forgotten {
         ready = await(users->sendPhoneCode(answer, kPhone)).isSuccess() &&
                 await(users->bindPhone(kPhone, c.f.service->lastCodeSentTo(kPhone))).isSuccess();
         await(auth->logout());
-        app = std::make_unique<MyApp>(c.container);
+        app = c.startWindow();
         app->resize(1000, 700);
         app->show();
         app->activateWindow();
@@ -59,9 +58,7 @@ struct Forgotten {
             return nullptr;
         return dialog;
     }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
     bool ready = false;
@@ -235,13 +232,14 @@ private Q_SLOTS:
         QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
         QCOMPARE(error(d->codeField()), QString());
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
-        QVERIFY(f.c.f.service
-                    ->requestsTo(QStringLiteral("POST"),
-                                 QStringLiteral("/api/v1/auth/reset-password"))
-                    .isEmpty());
+        QVERIFY(
+            f.c.f.service
+                ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"))
+                .isEmpty());
         // The step circles show "✓" or a number; a reader hears the step and where it stands.
         QStringList names;
-        for (const QLabel* circle : d->indicator()->findChildren<QLabel*>(QStringLiteral("stepCircle")))
+        for (const QLabel* circle :
+             d->indicator()->findChildren<QLabel*>(QStringLiteral("stepCircle")))
             names << circle->accessibleName();
         QCOMPARE(names, (QStringList{QStringLiteral("第1步 验证手机：已完成"),
                                      QStringLiteral("第2步 验证码：已完成"),

@@ -46,9 +46,7 @@ struct Profile {
         return qobject_cast<MainShell*>(app->navigator()->currentWidget())->topBar();
     }
     ProfileMenu* menu() const { return topBar()->profileMenu(); }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
     bool signedIn = false;
@@ -236,7 +234,7 @@ private Q_SLOTS:
     // Nobody signed in: "用户", no ID line, and "-" on the page.
     void nobody() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         app.navigator()->replace(QStringLiteral("/profile"));
         auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());

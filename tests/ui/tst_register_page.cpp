@@ -2,6 +2,7 @@
 // messages, the enabling rule, the strength meter, the policy links and registering.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -9,12 +10,12 @@
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "controls/error_banner.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
-#include "pages/password_strength.h"
+#include "pages/password_strength_indicator.h"
 #include "pages/register_page.h"
 #include "routes/my_app.h"
 #include "shell/main_shell.h"
@@ -28,7 +29,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
 struct Page {
-    explicit Page(test::ClientFixture& c) : app(c.container) {
+    explicit Page(test::ClientFixture& c) : app(c.root()) {
         app.show();
         app.navigator()->push(QStringLiteral("/register"));
         page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
@@ -45,11 +46,9 @@ struct Page {
         if (form->termsBox()->isChecked() != terms)
             QTest::mouseClick(form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
     }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
 
-    MyApp app;
+    MyApp& app;
     RegisterPage* page = nullptr;
     RegisterForm* form = nullptr;
 };
@@ -57,36 +56,20 @@ struct Page {
 QString errorLine(AppTextField* field) {
     return field->errorText() ? field->findChildren<QLabel*>().last()->text() : QString();
 }
+
+// The colour drawn at the filled start of the meter's bar (the 6-pixel strip beside the label).
+QColor barColour(QWidget* indicator) {
+    for (QWidget* child : indicator->findChildren<QWidget*>()) {
+        if (child->height() != 6 || qobject_cast<QLabel*>(child)) continue;
+        return child->grab().toImage().pixelColor(4, 3);
+    }
+    return {};
+}
 }  // namespace
 
 class TestRegisterPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void strength_data() {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("empty") << "" << 0 << "";
-        QTest::newRow("6-9 letters") << "abcdefgh" << 1 << "弱";
-        QTest::newRow("6-9 letters and digits") << "abc123" << 2 << "中";
-        QTest::newRow("10+ letters") << "abcdefghij" << 2 << "中";
-        QTest::newRow("letters, digits, symbol") << "abc12!" << 3 << "强";
-        QTest::newRow("all five") << "abcdef123!" << 3 << "强";
-        QTest::newRow("1-5 symbols") << "!!!" << 1 << "弱";
-        QTest::newRow("non-ASCII counts as other") << "密码abcd" << 2 << "中";
-    }
-    void strength() {
-        QFETCH(QString, password);
-        QFETCH(int, level);
-        QFETCH(QString, label);
-        const PasswordStrength s = PasswordStrengthCalculator::calculate(password);
-        QCOMPARE(s.level, level);
-        QCOMPARE(s.label, label);
-        const QColor colours[] = {Qt::transparent, QColor(0xEF, 0x44, 0x44),
-                                  QColor(0xF5, 0x9E, 0x0B), QColor(0x00, 0xB8, 0x72)};
-        QCOMPARE(s.colour, colours[level]);
-    }
-
     // Each row: what is typed and ticked, then the messages and whether the button is enabled.
     void inlineChecksAndEnabling_data() {
         QTest::addColumn<QString>("username");
@@ -187,8 +170,14 @@ private Q_SLOTS:
         Page p(c);
         QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc123"));
         QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 中"));
+        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0xF5, 0x9E, 0x0B));
         QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("!"));
         QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 强"));
+        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0x00, 0xB8, 0x72));
+        p.form->passwordField()->lineEdit()->clear();
+        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc"));
+        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 弱"));
+        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0xEF, 0x44, 0x44));
         p.form->passwordField()->lineEdit()->clear();
         QVERIFY(!p.form->strengthIndicator()->isVisibleTo(p.form));
     }
@@ -308,7 +297,7 @@ private Q_SLOTS:
 
     void errorFromTheLoginPageIsNotCarriedOver() {
         test::ClientFixture c;
-        MyApp app(c.container);
+        MyApp& app = c.root();
         app.show();
         auto auth = c.container.read(authProvider);
         test::await([](std::shared_ptr<Auth> a) -> QCoro::Task<> {

@@ -53,9 +53,7 @@ struct Catalog {
     }
     std::shared_ptr<ScriptList> list() { return c.container.read(scriptListProvider); }
     ToolCard* card(int row) const { return static_cast<ToolCard*>(page()->grid()->cardFor(row)); }
-    QString toast() const {
-        return test::toastText();
-    }
+    QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
     std::unique_ptr<MyApp> app;
@@ -352,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(!card->isHovered());
         QTest::mouseMove(card, card->cardRect().center());
         QTRY_VERIFY(card->isHovered());
-        QVERIFY(card->isRaised());  // the catalog's card rises: primary border and glow
+        QVERIFY(card->isRaised());             // the catalog's card rises: primary border and glow
         QTest::mouseMove(card, QPoint(2, 2));  // in the shadow's margin
         QTRY_VERIFY(!card->isHovered());
         QVERIFY(!card->isRaised());

@@ -16,7 +16,6 @@
 #include "controls/action_button.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
-#include "device_utils.h"
 #include "pages/auth_forms.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
@@ -24,6 +23,7 @@
 #include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
+#include "preference_keys.h"
 #include "routes/my_app.h"
 #include "services/token_manager.h"
 #include "shell/main_shell.h"
@@ -131,7 +131,7 @@ private Q_SLOTS:
             // And the search reads what is there: the preferences hold the device identity.
             QVERIFY(std::any_of(places.begin(), places.end(), [](const auto& place) {
                 return place.first.endsWith(QStringLiteral("preferences.ini")) &&
-                       place.second.contains(DeviceUtils::kDeviceIdKey);
+                       place.second.contains(PreferenceKeys::deviceId.key);
             }));
             qInfo("searched: %s", qPrintable(searched.join(QStringLiteral(", "))));
         }

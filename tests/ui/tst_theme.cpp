@@ -156,7 +156,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
         qApp->setStyleSheet(QString());
-        MyApp app(c.container);
+        MyApp& app = c.root();
         QVERIFY(app.themeFollower());
         QCOMPARE(qApp->styleSheet(), sheet(startDark));
         app.resize(1000, 700);

@@ -60,7 +60,7 @@ private Q_SLOTS:
         tray = std::make_shared<test::FakeTrayIcon>();
         window = std::make_shared<FakeWindow>();
         processes = std::make_shared<test::RecordingProcessRunner>();
-        TrayService::instance().resetForTests();
+        TrayService::instance().release();
         TrayService::instance().configure(
             tray, window,
             std::make_shared<test::TestAppPaths>(QStringLiteral("/opt/tarnwick"),

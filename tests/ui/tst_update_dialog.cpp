@@ -22,6 +22,7 @@
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/window_manager.h"
+#include "preference_keys.h"
 #include "routes/my_app.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
@@ -286,9 +287,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         QTest::mouseClick(dialog->skipButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
-        QCOMPARE(
-            s.c.preferences->getString(QString::fromLatin1(UpdateNotifier::kSkippedVersionKey)),
-            std::optional<QString>(QStringLiteral("1.1.0")));
+        QCOMPARE(PreferenceKeys::skippedVersion.stored(*s.c.preferences),
+                 std::optional<QString>(QStringLiteral("1.1.0")));
         // The next start does not offer it again; asking by hand still finds it.
         s.app.reset();
         const auto againWindow = s.c.startWindow();

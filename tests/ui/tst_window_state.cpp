@@ -16,7 +16,7 @@ class TestWindowState : public QObject {
 
 private Q_SLOTS:
     void init() {
-        WindowStateListener::instance().resetForTests();
+        WindowStateListener::instance().release();
         prefs = std::make_shared<test::MemoryPreferences>();
     }
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
         auto window = std::make_shared<test::FakeWindowManager>();
         auto processes = std::make_shared<test::RecordingProcessRunner>();
         auto tray = std::make_shared<test::FakeTrayIcon>();
-        TrayService::instance().resetForTests();
+        TrayService::instance().release();
         TrayService::instance().configure(tray, nullptr, nullptr, processes);
         initWindowManager(window, prefs);
         test::await(TrayService::instance().initialize());
@@ -84,12 +84,12 @@ private Q_SLOTS:
 
         window->show();
         tray->failIcon = true;
-        TrayService::instance().resetForTests();
+        TrayService::instance().release();
         TrayService::instance().configure(tray, nullptr, nullptr, processes);
         test::await(TrayService::instance().initialize());  // refused: no icon
         window->onEvent(WindowEvent::Close);
         QTRY_COMPARE(processes->exitCode, std::optional<int>(0));
-        TrayService::instance().resetForTests();
+        TrayService::instance().release();
     }
 
     void scopeSwitchIgnoresItsOwnEvents() {
@@ -111,7 +111,7 @@ private Q_SLOTS:
                  std::optional<bool>(true));
         QCOMPARE(prefs->getBool(QStringLiteral("login_window_maximized")), std::nullopt);
 
-        WindowStateListener::instance().resetForTests();
+        WindowStateListener::instance().release();
         auto restarted = std::make_shared<test::FakeWindowManager>();
         initWindowManager(restarted, prefs);
         QVERIFY(!restarted->maximized);  // the login geometry

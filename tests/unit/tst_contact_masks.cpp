@@ -22,7 +22,8 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("10 digits: bind") << "1380013800"
                                          << "";
-        QTest::newRow("+86 and 10 digits: bind") << "+861380013800" << "";
+        QTest::newRow("+86 and 10 digits: bind") << "+861380013800"
+                                                 << "";
         QTest::newRow("11 characters, not all digits, unchanged") << "138-0013-80"
                                                                   << "138-0013-80";
     }

@@ -146,8 +146,8 @@ private Q_SLOTS:
         QTest::newRow("data") << QStringLiteral("data:/text/html,<b>x</b>") << refused;
         QTest::newRow("vbscript") << QStringLiteral("VBScript://x/msgbox") << refused;
         QTest::newRow("ms-msdt") << QStringLiteral("ms-msdt://id/PCWDiagnostic") << refused;
-        QTest::newRow("search-ms") << QStringLiteral("search-ms://query/?crumb=location:x")
-                                   << refused;
+        QTest::newRow("search-ms")
+            << QStringLiteral("search-ms://query/?crumb=location:x") << refused;
         QTest::newRow("ms-officecmd") << QStringLiteral("ms-officecmd://x/%7B%7D") << refused;
         QTest::newRow("ms-appinstaller")
             << QStringLiteral("ms-appinstaller://h/?source=https://e/x.msix") << refused;

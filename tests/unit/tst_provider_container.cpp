@@ -240,8 +240,7 @@ private Q_SLOTS:
         ProviderContainer c;
         QStringList seen;
         auto followers = std::make_shared<SessionFollowers>();
-        followers->followers = {
-            [&c, &seen](const Session& s) { return noteSession(c, s, seen); }};
+        followers->followers = {[&c, &seen](const Session& s) { return noteSession(c, s, seen); }};
         c.overrideWithValue(sessionFollowersProvider, followers);
 
         test::await(changeSession(c, sessionOf("player01")));

@@ -44,8 +44,8 @@ private Q_SLOTS:
                                << QStringLiteral("'C:\\Users\\Li Lei\\Temp\\t.cmd'");
         QTest::newRow("single quote") << QStringLiteral("C:\\Users\\O'Brien\\t.cmd")
                                       << QStringLiteral("'C:\\Users\\O''Brien\\t.cmd'");
-        QTest::newRow("dollar and semicolon")
-            << QStringLiteral("C:\\Users\\$x;1\\t.cmd") << QStringLiteral("'C:\\Users\\$x;1\\t.cmd'");
+        QTest::newRow("dollar and semicolon") << QStringLiteral("C:\\Users\\$x;1\\t.cmd")
+                                              << QStringLiteral("'C:\\Users\\$x;1\\t.cmd'");
     }
     // The batch file is started elevated, and a failed start ends PowerShell with the system's
     // error code instead of 0.
@@ -56,7 +56,8 @@ private Q_SLOTS:
             launch_script::powershellArguments(batch),
             (QStringList{
                 QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
-                QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"), QStringLiteral("-Command"),
+                QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"),
+                QStringLiteral("-Command"),
                 QStringLiteral("$ErrorActionPreference = 'Stop'; try { Start-Process -FilePath ") +
                     literal +
                     QStringLiteral(
@@ -70,8 +71,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("declined") << 1223 << QStringLiteral("未获得管理员授权，辅助未启动");
-        QTest::newRow("file gone") << 2
-                                   << QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
+        QTest::newRow("file gone")
+            << 2 << QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
         QTest::newRow("folder gone")
             << 3 << QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
         QTest::newRow("access denied") << 5 << QStringLiteral("辅助启动失败: 没有权限启动该文件");
@@ -82,8 +83,7 @@ private Q_SLOTS:
         QTest::newRow("elevation") << 740 << QStringLiteral("辅助启动失败: 需要管理员权限");
         QTest::newRow("bad format")
             << 193 << QStringLiteral("辅助启动失败: 文件已损坏或不是有效的程序");
-        QTest::newRow("no code") << 1
-                                 << QStringLiteral("辅助启动失败: 系统未能启动（错误代码 1）");
+        QTest::newRow("no code") << 1 << QStringLiteral("辅助启动失败: 系统未能启动（错误代码 1）");
         QTest::newRow("other") << 1460
                                << QStringLiteral("辅助启动失败: 系统未能启动（错误代码 1460）");
     }

@@ -206,9 +206,8 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("preferences.ini"));
         QString first;
         {
-            SettingsPreferences prefs(file);
-            DeviceUtils::resetForTests();
-            await(DeviceUtils::init(prefs));
+            DeviceUtils::release();
+            DeviceUtils::init(std::make_shared<SettingsPreferences>(file));
             first = await(DeviceUtils::getDeviceId());
             QCOMPARE(first.size(), 36);
             QCOMPARE(first.at(14), QLatin1Char('4'));
@@ -219,11 +218,10 @@ private Q_SLOTS:
             QCOMPARE(info.value(QStringLiteral("device_id")), first);
             QCOMPARE(info.value(QStringLiteral("device_type")), QStringLiteral("pc"));
         }
-        SettingsPreferences reopened(file);
-        DeviceUtils::resetForTests();
-        await(DeviceUtils::init(reopened));
+        DeviceUtils::release();
+        DeviceUtils::init(std::make_shared<SettingsPreferences>(file));
         QCOMPARE(await(DeviceUtils::getDeviceId()), first);
-        DeviceUtils::resetForTests();
+        DeviceUtils::release();
     }
 };
 

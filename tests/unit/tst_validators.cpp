@@ -1,10 +1,12 @@
 // The input rules of the sign-in, registration, password-reset and binding forms: one row per
-// case, each with the message the form shows (empty when the text passes).
+// case, each with the message the form shows (empty when the text passes); and the password
+// strength the registration form shows.
 
 #include <QTest>
 #include <functional>
 #include <map>
 
+#include "password_strength.h"
 #include "validators.h"
 
 using namespace tarnwick;
@@ -129,6 +131,30 @@ private Q_SLOTS:
         // A failure carries the same message onwards.
         QCOMPARE(result.toFailure().has_value(), !message.isEmpty());
         if (const auto failure = result.toFailure()) QCOMPARE(failure->message(), message);
+    }
+
+    // The register page's strength meter: one point each for length 6+, length 10+, a letter,
+    // a digit and any other character.
+    void strength_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("6-9 letters") << "abcdefgh" << 1 << "弱";
+        QTest::newRow("6-9 letters and digits") << "abc123" << 2 << "中";
+        QTest::newRow("10+ letters") << "abcdefghij" << 2 << "中";
+        QTest::newRow("letters, digits, symbol") << "abc12!" << 3 << "强";
+        QTest::newRow("all five") << "abcdef123!" << 3 << "强";
+        QTest::newRow("1-5 symbols") << "!!!" << 1 << "弱";
+        QTest::newRow("non-ASCII counts as other") << "密码abcd" << 2 << "中";
+    }
+    void strength() {
+        QFETCH(QString, password);
+        QFETCH(int, level);
+        QFETCH(QString, label);
+        const PasswordStrength s = PasswordStrengthCalculator::calculate(password);
+        QCOMPARE(s.level, level);
+        QCOMPARE(s.label, label);
     }
 };
 

@@ -157,7 +157,6 @@ QCoro::Task<Result<void>> AppUpdater::install(QString path) {
             UnknownFailure(QStringLiteral("启动安装程序失败: ") + failure));
     }
     if (_options.exitDelay.count() > 0) co_await QCoro::sleepFor(_options.exitDelay);
-    _processes->exitApplication(0);
     co_return Result<void>::success();
 }
 

@@ -23,6 +23,7 @@ public:
     struct Options {
         std::chrono::milliseconds connectTimeout{30000};
         std::chrono::milliseconds receiveTimeout{900000};
+        // How long the installer has after its start before the caller ends the client.
         std::chrono::milliseconds exitDelay{500};
     };
 
@@ -38,7 +39,8 @@ public:
     QCoro::Task<Result<QString>> download(DownloadRequest installer,
                                           std::function<void(double)> onProgress);
     void cancelDownload();
-    // Starts the installer with its four silent-install switches and ends the client.
+    // Starts the installer with its four silent-install switches and waits `exitDelay`; ending
+    // the client is the caller's (the application root ends it once the installer runs).
     QCoro::Task<Result<void>> install(QString path);
 
     QString downloadFolder() const;

@@ -43,8 +43,11 @@ QString powershellLiteral(const QString& text) {
 QStringList powershellArguments(const QString& batchPath) {
     // Start-Process reports a failed start as an exception whose innermost Win32 exception
     // carries the system's error code; that code becomes PowerShell's exit code.
-    return {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
-            QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"), QStringLiteral("-Command"),
+    return {QStringLiteral("-NoProfile"),
+            QStringLiteral("-NonInteractive"),
+            QStringLiteral("-WindowStyle"),
+            QStringLiteral("Hidden"),
+            QStringLiteral("-Command"),
             QStringLiteral("$ErrorActionPreference = 'Stop'; try { Start-Process -FilePath ") +
                 powershellLiteral(batchPath) +
                 QStringLiteral(
@@ -56,27 +59,27 @@ QStringList powershellArguments(const QString& batchPath) {
 
 QString launchFailureText(int exitCode) {
     switch (exitCode) {
-    case 1223:  // ERROR_CANCELLED: the administrator prompt was declined
-        return QStringLiteral("未获得管理员授权，辅助未启动");
-    case 2:  // ERROR_FILE_NOT_FOUND
-    case 3:  // ERROR_PATH_NOT_FOUND
-        return QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
-    case 5:  // ERROR_ACCESS_DENIED
-        return QStringLiteral("辅助启动失败: 没有权限启动该文件");
-    case 225:  // ERROR_VIRUS_INFECTED
-    case 226:  // ERROR_VIRUS_DELETED
-        return QStringLiteral("辅助启动失败: 文件被安全软件拦截");
-    case 1260:  // ERROR_ACCESS_DISABLED_BY_POLICY
-    case 1275:  // ERROR_DRIVER_BLOCKED
-    case 4551:  // ERROR_SYSTEM_INTEGRITY_POLICY_VIOLATION
-        return QStringLiteral("辅助启动失败: 被系统策略阻止");
-    case 740:  // ERROR_ELEVATION_REQUIRED
-        return QStringLiteral("辅助启动失败: 需要管理员权限");
-    case 193:  // ERROR_BAD_EXE_FORMAT
-    case 216:  // ERROR_EXE_MACHINE_TYPE_MISMATCH
-        return QStringLiteral("辅助启动失败: 文件已损坏或不是有效的程序");
-    default:
-        return QStringLiteral("辅助启动失败: 系统未能启动（错误代码 %1）").arg(exitCode);
+        case 1223:  // ERROR_CANCELLED: the administrator prompt was declined
+            return QStringLiteral("未获得管理员授权，辅助未启动");
+        case 2:  // ERROR_FILE_NOT_FOUND
+        case 3:  // ERROR_PATH_NOT_FOUND
+            return QStringLiteral("辅助启动失败: 启动文件不存在，可能已被安全软件删除");
+        case 5:  // ERROR_ACCESS_DENIED
+            return QStringLiteral("辅助启动失败: 没有权限启动该文件");
+        case 225:  // ERROR_VIRUS_INFECTED
+        case 226:  // ERROR_VIRUS_DELETED
+            return QStringLiteral("辅助启动失败: 文件被安全软件拦截");
+        case 1260:  // ERROR_ACCESS_DISABLED_BY_POLICY
+        case 1275:  // ERROR_DRIVER_BLOCKED
+        case 4551:  // ERROR_SYSTEM_INTEGRITY_POLICY_VIOLATION
+            return QStringLiteral("辅助启动失败: 被系统策略阻止");
+        case 740:  // ERROR_ELEVATION_REQUIRED
+            return QStringLiteral("辅助启动失败: 需要管理员权限");
+        case 193:  // ERROR_BAD_EXE_FORMAT
+        case 216:  // ERROR_EXE_MACHINE_TYPE_MISMATCH
+            return QStringLiteral("辅助启动失败: 文件已损坏或不是有效的程序");
+        default:
+            return QStringLiteral("辅助启动失败: 系统未能启动（错误代码 %1）").arg(exitCode);
     }
 }
 

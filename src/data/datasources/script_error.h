@@ -9,7 +9,7 @@ namespace tarnwick {
 class ScriptError : public std::runtime_error {
 public:
     explicit ScriptError(const QString& message)
-        : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()),
+        : std::runtime_error(QString(QStringLiteral("Exception: ") + message).toStdString()),
           _message(message) {}
     const QString& message() const { return _message; }
 

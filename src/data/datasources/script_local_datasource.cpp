@@ -23,35 +23,33 @@ void removeEntry(IdPathMap& map, const QString& id) {
 }  // namespace
 
 QCoro::Task<> ScriptLocalDatasource::setCurrentUser(std::optional<QString> username) {
-    const QString key = QString::fromLatin1(kCurrentUserKey);
     if (username && !username->isEmpty())
-        _preferences->setString(key, *username);
+        PreferenceKeys::currentUsername.write(*_preferences, *username);
     else
-        _preferences->remove(key);
+        PreferenceKeys::currentUsername.remove(*_preferences);
     co_return;
 }
 
 QString ScriptLocalDatasource::_userPrefix() const {
-    const QString user =
-        _preferences->getString(QString::fromLatin1(kCurrentUserKey)).value_or(QString());
+    const QString user = PreferenceKeys::currentUsername.read(*_preferences);
     return user.isEmpty() ? QString() : crypto_utils::md5Hash(user) + QLatin1Char('_');
 }
 
 QStringList ScriptLocalDatasource::getDownloadedScriptIds() const {
-    return _preferences->getStringList(key(_downloadedScriptsKey)).value_or(QStringList());
+    return PreferenceKeys::downloadedScripts.read(*_preferences, _userPrefix());
 }
 
 QCoro::Task<> ScriptLocalDatasource::addDownloadedScript(QString id) {
     QStringList ids = getDownloadedScriptIds();
     if (ids.contains(id)) co_return;
     ids.append(id);
-    _preferences->setStringList(key(_downloadedScriptsKey), ids);
+    PreferenceKeys::downloadedScripts.write(*_preferences, ids, _userPrefix());
 }
 
 QCoro::Task<> ScriptLocalDatasource::removeDownloadedScript(QString id) {
     QStringList ids = getDownloadedScriptIds();
     ids.removeOne(id);
-    _preferences->setStringList(key(_downloadedScriptsKey), ids);
+    PreferenceKeys::downloadedScripts.write(*_preferences, ids, _userPrefix());
     co_return;
 }
 
@@ -65,18 +63,18 @@ IdPathMap ScriptLocalDatasource::parseIdPathList(const QStringList& texts) {
     return map;
 }
 
-IdPathMap ScriptLocalDatasource::readMap(const char* name) const {
-    return parseIdPathList(_preferences->getStringList(key(name)).value_or(QStringList()));
+IdPathMap ScriptLocalDatasource::readMap(const List& list) const {
+    return parseIdPathList(list.read(*_preferences, _userPrefix()));
 }
 
-void ScriptLocalDatasource::writeMap(const char* name, const IdPathMap& map) {
+void ScriptLocalDatasource::writeMap(const List& list, const IdPathMap& map) {
     QStringList texts;
     for (const auto& [id, path] : map) texts << id + QLatin1Char('=') + path;
-    _preferences->setStringList(key(name), texts);
+    list.write(*_preferences, texts, _userPrefix());
 }
 
 IdPathMap ScriptLocalDatasource::getScriptPathsMap() const {
-    return readMap(_scriptPathsKey);
+    return readMap(PreferenceKeys::scriptPaths);
 }
 
 std::optional<QString> ScriptLocalDatasource::getScriptPath(const QString& id) const {
@@ -85,54 +83,53 @@ std::optional<QString> ScriptLocalDatasource::getScriptPath(const QString& id) c
     return std::nullopt;
 }
 
-void ScriptLocalDatasource::setIn(const char* name, const QString& id, const QString& path) {
-    IdPathMap map = readMap(name);
+void ScriptLocalDatasource::setIn(const List& list, const QString& id, const QString& path) {
+    IdPathMap map = readMap(list);
     setEntry(map, id, path);
-    writeMap(name, map);
+    writeMap(list, map);
 }
 
-void ScriptLocalDatasource::removeFrom(const char* name, const QString& id) {
-    IdPathMap map = readMap(name);
+void ScriptLocalDatasource::removeFrom(const List& list, const QString& id) {
+    IdPathMap map = readMap(list);
     removeEntry(map, id);
-    writeMap(name, map);
+    writeMap(list, map);
 }
 
 QCoro::Task<> ScriptLocalDatasource::saveScriptPath(QString id, QString path) {
-    setIn(_scriptPathsKey, id, path);
+    setIn(PreferenceKeys::scriptPaths, id, path);
     co_return;
 }
 
 QCoro::Task<> ScriptLocalDatasource::removeScriptPath(QString id) {
-    removeFrom(_scriptPathsKey, id);
+    removeFrom(PreferenceKeys::scriptPaths, id);
     co_return;
 }
 
 IdPathMap ScriptLocalDatasource::getPendingDeleteRecords() const {
-    return readMap(_pendingDeleteKey);
+    return readMap(PreferenceKeys::pendingDelete);
 }
 
 QCoro::Task<> ScriptLocalDatasource::addPendingDeleteRecord(QString id, QString path) {
-    setIn(_pendingDeleteKey, id, path);
+    setIn(PreferenceKeys::pendingDelete, id, path);
     co_return;
 }
 
 QCoro::Task<> ScriptLocalDatasource::removePendingDeleteRecord(QString id) {
-    removeFrom(_pendingDeleteKey, id);
+    removeFrom(PreferenceKeys::pendingDelete, id);
     co_return;
 }
 
 QCoro::Task<> ScriptLocalDatasource::removePendingDeleteRecords(QStringList ids) {
-    IdPathMap map = readMap(_pendingDeleteKey);
+    IdPathMap map = readMap(PreferenceKeys::pendingDelete);
     const qsizetype before = map.size();
     const QSet<QString> gone(ids.cbegin(), ids.cend());
     map.removeIf([&](const QPair<QString, QString>& e) { return gone.contains(e.first); });
-    if (map.size() != before) writeMap(_pendingDeleteKey, map);
+    if (map.size() != before) writeMap(PreferenceKeys::pendingDelete, map);
     co_return;
 }
 
 std::optional<QString> ScriptLocalDatasource::currentUser() const {
-    const QString user =
-        _preferences->getString(QString::fromLatin1(kCurrentUserKey)).value_or(QString());
+    const QString user = PreferenceKeys::currentUsername.read(*_preferences);
     return user.isEmpty() ? std::nullopt : std::optional<QString>(user);
 }
 

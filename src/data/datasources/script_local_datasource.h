@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "preference_keys.h"
+
 namespace tarnwick {
 
 class Preferences;
@@ -19,11 +21,6 @@ using IdPathMap = QList<QPair<QString, QString>>;
 // preferences. Reads never throw (a damaged list reads as empty); writes pass store errors on.
 class ScriptLocalDatasource {
 public:
-    static constexpr auto kCurrentUserKey = "current_username";
-    static constexpr auto _downloadedScriptsKey = "downloaded_scripts";
-    static constexpr auto _scriptPathsKey = "script_paths";
-    static constexpr auto _pendingDeleteKey = "pending_delete";
-
     explicit ScriptLocalDatasource(std::shared_ptr<Preferences> preferences)
         : _preferences(std::move(preferences)) {}
 
@@ -52,12 +49,12 @@ public:
     static IdPathMap parseIdPathList(const QStringList& texts);
 
 private:
-    QString key(const char* name) const { return _userPrefix() + QString::fromLatin1(name); }
-    IdPathMap readMap(const char* name) const;
-    void writeMap(const char* name, const IdPathMap& map);
+    using List = Preference<QStringList>;
+    IdPathMap readMap(const List& list) const;
+    void writeMap(const List& list, const IdPathMap& map);
     // Read the list, change one entry, write it back, in one step.
-    void setIn(const char* name, const QString& id, const QString& path);
-    void removeFrom(const char* name, const QString& id);
+    void setIn(const List& list, const QString& id, const QString& path);
+    void removeFrom(const List& list, const QString& id);
 
     std::shared_ptr<Preferences> _preferences;
 };

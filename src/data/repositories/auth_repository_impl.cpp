@@ -5,6 +5,7 @@
 #include "app_logger.h"
 #include "device_utils.h"
 #include "platform/preferences.h"
+#include "preference_keys.h"
 #include "services/auth_api_service.h"
 #include "services/token_manager.h"
 
@@ -27,7 +28,7 @@ UserModel AuthRepositoryImpl::_convertToUserModel(const LoginUser& u) {
 Result<void> AuthRepositoryImpl::_saveUserToLocal(const UserModel& user) {
     try {
         const QByteArray json = QJsonDocument(record::toJson(user)).toJson(QJsonDocument::Compact);
-        _preferences->setString(QString::fromLatin1(kUserKey), QString::fromUtf8(json));
+        PreferenceKeys::user.write(*_preferences, QString::fromUtf8(json));
         return Result<void>::success();
     } catch (...) {
         return Result<void>::failure(CacheFailure(QStringLiteral("保存用户信息失败: ") +
@@ -93,7 +94,7 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::logout() {
 
 QCoro::Task<Result<void>> AuthRepositoryImpl::clearUser() {
     try {
-        _preferences->remove(QString::fromLatin1(kUserKey));
+        PreferenceKeys::user.remove(*_preferences);
         co_return Result<void>::success();
     } catch (...) {
         co_return Result<void>::failure(CacheFailure(QStringLiteral("清除用户信息失败: ") +
@@ -105,8 +106,7 @@ QCoro::Task<Result<std::optional<UserModel>>> AuthRepositoryImpl::getStoredUser(
     using R = Result<std::optional<UserModel>>;
     std::exception_ptr error;
     try {
-        const QString stored =
-            _preferences->getString(QString::fromLatin1(kUserKey)).value_or(QString());
+        const QString stored = PreferenceKeys::user.read(*_preferences);
         if (!stored.isEmpty()) {
             QJsonParseError pe;
             const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &pe);

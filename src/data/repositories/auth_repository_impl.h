@@ -15,8 +15,6 @@ struct LoginUser;
 
 class AuthRepositoryImpl final : public AuthRepository {
 public:
-    static constexpr auto kUserKey = "user";
-
     AuthRepositoryImpl(std::shared_ptr<AuthApiService> api,
                        std::shared_ptr<Preferences> preferences,
                        std::shared_ptr<SecureDataService> secure,

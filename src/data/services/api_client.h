@@ -17,7 +17,7 @@ class TokenManager;
 class PendingRenewal : public QObject {
     Q_OBJECT
 public:
-    explicit PendingRenewal(quint64 session) : session(session) {}
+    explicit PendingRenewal(quint64 renewed) : session(renewed) {}
     const quint64 session;  // the sign-in it renews (TokenManager::session)
     void complete(bool outcome);
     bool isDone() const { return _done; }

@@ -10,8 +10,8 @@ QCoro::Task<Result<SystemConfigResponse>> ClientApiService::getSystemConfig() {
                             {qMakePair(QStringLiteral("category"), QStringLiteral("system"))});
     const QString prefix = QStringLiteral("获取系统配置失败: ");
     co_return co_await call<SystemConfigResponse>(
-        std::move(r), prefix, &convertCommonErrorCode, [](const ApiResponse& r) {
-            return record::fromJson<SystemConfigResponse>(requireData(r));
+        std::move(r), prefix, &convertCommonErrorCode, [](const ApiResponse& response) {
+            return record::fromJson<SystemConfigResponse>(requireData(response));
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "preference_keys.h"
 #include "services/secure_data_service.h"
 #include "services/token_manager.h"
 
@@ -11,8 +12,6 @@ namespace {
 const QString kUsername = QStringLiteral("remembered_username");
 const QString kPassword = QStringLiteral("remembered_password");
 const QString kExpires = QStringLiteral("remember_me_expires");
-const QString kRememberMe = QStringLiteral("cred_remember_me");
-const QString kAutoLogin = QStringLiteral("cred_auto_login");
 }  // namespace
 
 CredentialManager::CredentialManager(std::shared_ptr<SecureDataService> store,
@@ -32,8 +31,8 @@ QCoro::Task<> CredentialManager::saveCredentials(QString username, QString passw
     const QString expires =
         _clock->now().toLocalTime().addSecs(kLifetimeSeconds).toString(Qt::ISODate).left(19);
     co_await _store->write(kExpires, expires);
-    _preferences.setBool(kRememberMe, true);
-    _preferences.setBool(kAutoLogin, autoLogin);
+    PreferenceKeys::rememberMe.write(_preferences, true);
+    PreferenceKeys::autoLogin.write(_preferences, autoLogin);
 }
 
 QCoro::Task<> CredentialManager::clearCredentials() {
@@ -46,7 +45,7 @@ QCoro::Task<> CredentialManager::clearCredentials() {
 }
 
 QCoro::Task<> CredentialManager::clearAutoLogin() {
-    _preferences.setBool(kAutoLogin, false);
+    PreferenceKeys::autoLogin.write(_preferences, false);
     co_return;
 }
 
@@ -67,11 +66,11 @@ QCoro::Task<bool> CredentialManager::areCredentialsValid() {
 }
 
 bool CredentialManager::isRememberMeEnabled() const {
-    return _preferences.getBool(kRememberMe).value_or(false);
+    return PreferenceKeys::rememberMe.read(_preferences);
 }
 
 bool CredentialManager::isAutoLoginEnabled() const {
-    return _preferences.getBool(kAutoLogin).value_or(false);
+    return PreferenceKeys::autoLogin.read(_preferences);
 }
 
 }  // namespace tarnwick

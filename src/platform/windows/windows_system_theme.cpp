@@ -10,13 +10,11 @@
 namespace tarnwick {
 
 WindowsSystemTheme::WindowsSystemTheme() : _dark(readSetting()) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installNativeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
 WindowsSystemTheme::~WindowsSystemTheme() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeNativeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
 
 bool WindowsSystemTheme::readSetting() {

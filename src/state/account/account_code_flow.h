@@ -39,7 +39,6 @@ struct AccountCodeFlowState {
     std::optional<QString> sentContact;  // as sent: a phone number with "+86"
     int countdownSeconds = 0;            // until the code may be sent again
 
-    bool isCountingDown() const { return countdownSeconds > 0; }
     bool isBusy() const { return isSending || isSubmitting; }
     friend bool operator==(const AccountCodeFlowState&, const AccountCodeFlowState&) = default;
 };

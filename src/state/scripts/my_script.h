@@ -10,6 +10,7 @@
 #include "models/script_models.h"
 #include "provider_container.h"
 #include "record.h"
+#include "scripts/download_progress.h"
 #include "session/session.h"
 
 namespace tarnwick {

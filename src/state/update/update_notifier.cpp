@@ -8,6 +8,7 @@
 #include "datasources/app_updater.h"
 #include "infrastructure_providers.h"
 #include "platform/preferences.h"
+#include "preference_keys.h"
 #include "qobject_pointer.h"
 #include "services/client_api_service.h"
 
@@ -156,7 +157,11 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     installing.errorMessage.reset();
     setState(installing);
     const auto result = co_await updater->install(path);
-    if (!self || result.isSuccess()) co_return;
+    if (!self) co_return;
+    if (result.isSuccess()) {
+        Q_EMIT installerStarted();
+        co_return;
+    }
     UpdateState failed = _state;
     // Back to the verified file, to be started again; or, when a check dropped it meanwhile,
     // to nothing downloaded.
@@ -185,8 +190,7 @@ void UpdateNotifier::dismissUpdate() {
     if (!_state.updateInfo || _state.updateInfo->forceUpdate) return;
     if (_state.updateInfo->latestVersion) {
         try {
-            _preferences->setString(QString::fromLatin1(kSkippedVersionKey),
-                                    *_state.updateInfo->latestVersion);
+            PreferenceKeys::skippedVersion.write(*_preferences, *_state.updateInfo->latestVersion);
         } catch (const PreferencesError& e) {
             AppLogger::error(QStringLiteral("保存跳过的版本失败"), QString::fromUtf8(e.what()));
         }
@@ -201,7 +205,7 @@ void UpdateNotifier::dismissUpdate() {
 
 bool UpdateNotifier::wasSkipped(const ClientVersionCheckResponse& found) const {
     if (found.forceUpdate || !found.latestVersion) return false;
-    return _preferences->getString(QString::fromLatin1(kSkippedVersionKey)) == found.latestVersion;
+    return PreferenceKeys::skippedVersion.stored(*_preferences) == found.latestVersion;
 }
 
 const Provider<UpdateNotifier> updateNotifierProvider(

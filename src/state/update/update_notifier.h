@@ -17,8 +17,6 @@ class Preferences;
 class UpdateNotifier : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kSkippedVersionKey = "skipped_version";
-
     explicit UpdateNotifier(ProviderContainer& container);
     ~UpdateNotifier() override;
 
@@ -48,6 +46,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The installer runs: the client is to end so that it can replace the files.
+    void installerStarted();
 
 private:
     void setState(UpdateState state);

@@ -20,10 +20,8 @@ constexpr int kRadius = 16;
 constexpr int kShownTags = 3;
 
 QLabel* iconLabel(const QIcon& icon, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = LucideIcons::label(icon, size, parent);
     label->setObjectName(QStringLiteral("cardIcon"));
-    label->setFixedSize(size, size);
-    label->setPixmap(icon.pixmap(size, size));
     return label;
 }
 }  // namespace

@@ -26,7 +26,8 @@ Q_SIGNALS:
 // scrim that covers the window it opens over. It lives inside that window (no window of its
 // own, so no system title bar and nothing for a window manager to place) and is modal to it: the
 // scrim takes the pointer, Tab and Shift+Tab stay in the card, and the first field of the card
-// (else its first control) takes the focus. Open it with open() and await result(); done() closes it with a result.
+// (else its first control) takes the focus. Open it with open() and await result(); done() closes
+// it with a result.
 class DialogFrame : public QWidget {
     Q_OBJECT
 public:

@@ -8,10 +8,10 @@
 
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
+#include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/account_dialog_parts.h"
-#include "pages/captcha_input_field.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"

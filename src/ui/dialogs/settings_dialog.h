@@ -18,8 +18,7 @@ class UrlOpener;
 // once, another program's link after the user agrees; "无法打开" + `label` when the system
 // refuses it.
 QCoro::Task<> openConfiguredDocument(QWidget* context, std::shared_ptr<SystemConfig> config,
-                                     std::shared_ptr<UrlOpener> opener, QString key,
-                                     QString label);
+                                     std::shared_ptr<UrlOpener> opener, QString key, QString label);
 
 // "设置": the user agreement, the privacy policy and the version information.
 class SettingsDialog : public DialogFrame {

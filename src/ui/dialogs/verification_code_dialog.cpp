@@ -11,10 +11,10 @@
 #include "contact_masks.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
+#include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/account_dialog_parts.h"
-#include "pages/captcha_input_field.h"
 #include "theme/app_colors.h"
 #include "theme/lucide_icons.h"
 

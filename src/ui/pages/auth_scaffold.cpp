@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/fit_scroll_area.h"
 #include "detached_task.h"
-#include "pages/auth_widgets.h"
+#include "pages/auth_close_button.h"
+#include "pages/brand_section.h"
 #include "shell/tray_service.h"
 #include "shell/window_draggable_area.h"
 #include "theme/card_shadow.h"

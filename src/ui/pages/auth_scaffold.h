@@ -44,7 +44,6 @@ public:
     bool isWide() const { return _wide; }
     QWidget* card() const { return _card; }
     AuthCloseButton* closeButton() const { return _close; }
-    WindowDraggableArea* dragArea() const { return _drag; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

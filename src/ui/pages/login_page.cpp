@@ -12,6 +12,7 @@
 
 #include "auth/auth_provider.h"
 #include "controls/app_text_field.h"
+#include "controls/error_banner.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
@@ -19,7 +20,6 @@
 #include "dialogs/forgot_password_dialog.h"
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 #include "validators.h"
@@ -224,7 +224,7 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _auth = auth;
     _authSubscription = std::move(subscription);
     _scaffold = new AuthScaffold(
-        [this, &container](QWidget* parent) { return _form = new LoginForm(container, parent); },
+        [this, &container](QWidget* host) { return _form = new LoginForm(container, host); },
         {40, 32, 16, 480}, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "controls/assist_card_base.h"
-#include "datasources/script_downloader.h"
+#include "scripts/download_progress.h"
 
 class QLabel;
 class QStackedWidget;

@@ -87,9 +87,9 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
         _views);
     _model = new ScriptGridModel(this);
     CardGridView::Cards cards;
-    cards.make = [this](QWidget* parent) -> QWidget* { return makeCard(parent); };
-    cards.bind = [this](QWidget* card, int row) {
-        const ScriptModel& script = _model->script(row);
+    cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
+    cards.bind = [this](QWidget* card, int index) {
+        const ScriptModel& script = _model->script(index);
         const auto& progress = _library->state().downloadProgress;
         const auto it = progress.constFind(script.id);
         static_cast<MyAssistCard*>(card)->bind(

@@ -54,12 +54,12 @@ ProfilePage::ProfilePage(ProviderContainer& container, QWidget* parent)
     _name = new QLabel(who);
     _name->setObjectName(QStringLiteral("profilePageName"));
     _name->setTextFormat(Qt::PlainText);
-    _id = new QLabel(who);
-    _id->setObjectName(QStringLiteral("profilePageId"));
-    _id->setTextFormat(Qt::PlainText);
-    _id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _idLabel = new QLabel(who);
+    _idLabel->setObjectName(QStringLiteral("profilePageId"));
+    _idLabel->setTextFormat(Qt::PlainText);
+    _idLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(_name);
-    texts->addWidget(_id);
+    texts->addWidget(_idLabel);
     whoRow->addLayout(texts, 1);
     column->addWidget(who);
 
@@ -106,7 +106,7 @@ ProfilePage::ProfilePage(ProviderContainer& container, QWidget* parent)
 void ProfilePage::refresh() {
     const auto& user = _auth->state().user;
     _name->setText(user ? boundedText(user->username, 60) : QStringLiteral("用户"));
-    _id->setText(QStringLiteral("ID: ") + (user ? user->id : QStringLiteral("-")));
+    _idLabel->setText(QStringLiteral("ID: ") + (user ? user->id : QStringLiteral("-")));
 }
 
 QString ProfilePage::nameShown() const {
@@ -114,7 +114,7 @@ QString ProfilePage::nameShown() const {
 }
 
 QString ProfilePage::idShown() const {
-    return _id->text();
+    return _idLabel->text();
 }
 
 QPushButton* ProfilePage::entry(const QString& title) const {

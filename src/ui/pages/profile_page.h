@@ -34,7 +34,7 @@ private:
     std::shared_ptr<Auth> _auth;
     ProviderSubscription _authSubscription;
     QLabel* _name;
-    QLabel* _id;
+    QLabel* _idLabel;
     QList<QPushButton*> _entries;
     LogoutButton* _logout;
 };

@@ -11,6 +11,7 @@
 #include "auth/auth_provider.h"
 #include "config/system_config_notifier.h"
 #include "controls/app_text_field.h"
+#include "controls/error_banner.h"
 #include "controls/spinner.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
@@ -18,9 +19,8 @@
 #include "infrastructure_providers.h"
 #include "pages/auth_forms.h"
 #include "pages/auth_scaffold.h"
-#include "pages/auth_widgets.h"
 #include "pages/login_page.h"
-#include "pages/password_strength.h"
+#include "pages/password_strength_indicator.h"
 #include "platform/url_opener.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
@@ -164,8 +164,8 @@ RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
     _config = config;
     _configSubscription = std::move(configSubscription);
 
-    _scaffold = new AuthScaffold(
-        [this](QWidget* parent) { return _form = new RegisterForm(parent); }, {0, 24, 0, 0}, this);
+    _scaffold = new AuthScaffold([this](QWidget* host) { return _form = new RegisterForm(host); },
+                                 {0, 24, 0, 0}, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scaffold);
@@ -251,7 +251,7 @@ QCoro::Task<> RegisterPage::handleRegister() {
         co_return;
     }
     WindowStateListener::instance().setScope(QStringLiteral("main"));
-    if (Navigator* navigator = Navigator::of(self)) navigator->replace(QStringLiteral("/scripts"));
+    if (Navigator* shown = Navigator::of(self)) shown->replace(QStringLiteral("/scripts"));
 }
 
 void RegisterPage::returnToLogin(const QString& username, const QString& message) {

@@ -53,7 +53,7 @@ ScriptListPage::ScriptListPage(ProviderContainer& container, QWidget* parent)
         _views);
     _model = new ScriptGridModel(this);
     CardGridView::Cards cards;
-    cards.make = [this](QWidget* parent) -> QWidget* { return makeCard(parent); };
+    cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
     cards.bind = [this](QWidget* card, int row) {
         static_cast<ToolCard*>(card)->bind(_model->script(row), _model->isInLibrary(row));
     };

@@ -32,8 +32,7 @@ namespace tarnwick {
 
 MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigatorKey,
              QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      _container(container) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), _container(container) {
     // Frameless from the start: changing the flags later would rebuild the finished pages.
     setWindowTitle(QStringLiteral("塔恩维克"));
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
@@ -41,8 +40,8 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(
-        [&container](const QString& name, QWidget* parent) {
-            return RouteConfig::generateRoute(name, container, parent);
+        [&container](const QString& name, QWidget* host) {
+            return RouteConfig::generateRoute(name, container, host);
         },
         QStringLiteral("/"), this);
     layout->addWidget(_navigator);

@@ -9,10 +9,10 @@
 
 #include "auth/auth_provider.h"
 #include "detached_task.h"
+#include "dialogs/customer_service_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "infrastructure_providers.h"
 #include "shell/close_flow.h"
-#include "shell/customer_service_dialog.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/profile_menu.h"

@@ -23,10 +23,6 @@ void TrayService::configure(std::shared_ptr<TrayIcon> icon, std::shared_ptr<Wind
     _processes = std::move(processes);
 }
 
-void TrayService::resetForTests() {
-    *this = TrayService();
-}
-
 QList<TrayMenuItem> TrayService::menuItems() {
     return {{QStringLiteral("show"), QStringLiteral("打开主界面")},
             {QString(), QString()},
@@ -106,6 +102,7 @@ QCoro::Task<> TrayService::chooseMenuItem(QString key) {
 
 void TrayService::release() {
     _initialized = false;
+    _runningState.reset();
     _icon.reset();
     _window.reset();
     _paths.reset();

@@ -33,9 +33,10 @@ public:
     void exitProcess(int code);
     // What the tray listener does for a menu item ("show", "quit"; other keys are ignored).
     QCoro::Task<> chooseMenuItem(QString key);
-    // Lets go of the icon, its menu and the platform pieces. Called once the event loop has
-    // ended and before the application object goes: the icon and its menu are widgets, and this
-    // singleton would otherwise destroy them after the application, in the exit handlers.
+    // Lets go of the icon, its menu, the platform pieces and the running state. Called once the
+    // event loop has ended and before the application object goes: the icon and its menu are
+    // widgets, and this singleton would otherwise destroy them after the application, in the exit
+    // handlers.
     void release();
 
     bool isInitialized() const { return _initialized; }
@@ -43,9 +44,6 @@ public:
     // The tooltip for a running state (nothing running: the idle text).
     static QString toolTipFor(const std::optional<RunningAssistState>& state);
     QString iconPath() const;
-
-    // Forgets everything (tests only).
-    void resetForTests();
 
 private:
     TrayService() = default;

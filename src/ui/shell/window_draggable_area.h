@@ -18,8 +18,6 @@ public:
     // With `doubleClickMaximizes`, a double click toggles between maximised and restored.
     WindowDragHandler(QWidget* area, bool doubleClickMaximizes);
 
-    bool isMovingByHand() const { return _movingByHand; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

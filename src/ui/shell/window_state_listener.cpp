@@ -4,32 +4,34 @@
 #include "detached_task.h"
 #include "platform/preferences.h"
 #include "platform/window_manager.h"
+#include "preference_keys.h"
 #include "shell/tray_service.h"
 
 namespace tarnwick {
 
 namespace {
-constexpr double kDefaultWidth = 1000;
-constexpr double kDefaultHeight = 700;
 const QSizeF kMinimumSize(800, 750);
 
 struct Geometry {
-    double width = kDefaultWidth;
-    double height = kDefaultHeight;
+    double width = PreferenceKeys::windowWidth.fallback;
+    double height = PreferenceKeys::windowHeight.fallback;
     std::optional<double> x, y;
     bool maximized = false;
 };
 
+// The entries of a window scope ("login", "main") begin with "<scope>_window_".
+QString entryScope(const QString& scope) {
+    return scope + QStringLiteral("_window_");
+}
+
 Geometry readGeometry(const Preferences& prefs, const QString& scope) {
-    const auto key = [&scope](const char* field) {
-        return scope + QStringLiteral("_window_") + QLatin1String(field);
-    };
+    const QString in = entryScope(scope);
     Geometry g;
-    g.width = prefs.getDouble(key("width")).value_or(kDefaultWidth);
-    g.height = prefs.getDouble(key("height")).value_or(kDefaultHeight);
-    g.x = prefs.getDouble(key("x"));
-    g.y = prefs.getDouble(key("y"));
-    g.maximized = prefs.getBool(key("maximized")).value_or(false);
+    g.width = PreferenceKeys::windowWidth.read(prefs, in);
+    g.height = PreferenceKeys::windowHeight.read(prefs, in);
+    g.x = PreferenceKeys::windowX.stored(prefs, in);
+    g.y = PreferenceKeys::windowY.stored(prefs, in);
+    g.maximized = PreferenceKeys::windowMaximized.read(prefs, in);
     return g;
 }
 }  // namespace
@@ -47,12 +49,8 @@ WindowStateListener& WindowStateListener::instance() {
     return listener;
 }
 
-void WindowStateListener::resetForTests() {
+void WindowStateListener::release() {
     *this = WindowStateListener();
-}
-
-QString WindowStateListener::key(const char* field) const {
-    return _scope + QStringLiteral("_window_") + QLatin1String(field);
 }
 
 void WindowStateListener::init(std::shared_ptr<Preferences> preferences,
@@ -65,28 +63,29 @@ void WindowStateListener::init(std::shared_ptr<Preferences> preferences,
 void WindowStateListener::onWindowEvent(int raw) {
     if (_applying || !_preferences || !_window) return;
     const auto event = static_cast<WindowEvent>(raw);
+    const QString in = entryScope(_scope);
     try {
         switch (event) {
             case WindowEvent::Move:
             case WindowEvent::Moved: {
                 const QPointF p = _window->position();
-                _preferences->setDouble(key("x"), p.x());
-                _preferences->setDouble(key("y"), p.y());
+                PreferenceKeys::windowX.write(*_preferences, p.x(), in);
+                PreferenceKeys::windowY.write(*_preferences, p.y(), in);
                 break;
             }
             case WindowEvent::Resize:
             case WindowEvent::Resized: {
                 if (_window->isMaximized()) break;
                 const QSizeF s = _window->size();
-                _preferences->setDouble(key("width"), s.width());
-                _preferences->setDouble(key("height"), s.height());
+                PreferenceKeys::windowWidth.write(*_preferences, s.width(), in);
+                PreferenceKeys::windowHeight.write(*_preferences, s.height(), in);
                 break;
             }
             case WindowEvent::Maximize:
-                _preferences->setBool(key("maximized"), true);
+                PreferenceKeys::windowMaximized.write(*_preferences, true, in);
                 break;
             case WindowEvent::Unmaximize:
-                _preferences->setBool(key("maximized"), false);
+                PreferenceKeys::windowMaximized.write(*_preferences, false, in);
                 break;
             case WindowEvent::Close:
                 if (_closeRequestHandler) {

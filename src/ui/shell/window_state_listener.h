@@ -35,12 +35,12 @@ public:
         _closeRequestHandler = std::move(handler);
     }
 
-    // Forgets everything (tests only).
-    void resetForTests();
+    // Lets go of the preferences, the window and the close handler and returns to the login
+    // scope: the window is going (the client is ending).
+    void release();
 
 private:
     WindowStateListener() = default;
-    QString key(const char* field) const;
 
     std::shared_ptr<Preferences> _preferences;
     std::shared_ptr<WindowManager> _window;

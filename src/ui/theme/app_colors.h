@@ -19,6 +19,12 @@ inline const QColor border{0xE5, 0xE7, 0xEB};
 inline const QColor fieldFill{0xF9, 0xFA, 0xFB};
 inline const QColor pageBackground{0xF5, 0xF6, 0xF8};
 inline const QColor toastDefault{0x37, 0x41, 0x51};
+
+// `colour` at the given opacity (0 to 1).
+inline QColor withAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
 }  // namespace AppColors
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
@@ -80,6 +81,13 @@ private:
 };
 }  // namespace
 
+QLabel* LucideIcons::label(const QIcon& icon, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));
+    return label;
+}
+
 QString LucideIcons::colourText(const QColor& colour) {
     return QStringLiteral("#%1%2%3")
         .arg(colour.red(), 2, 16, QLatin1Char('0'))
@@ -91,7 +99,7 @@ QString LucideIcons::colourText(const QColor& colour) {
 LucideIcons::Entry LucideIcons::entry(const QString& name) {
     const auto it = catalog().constFind(name);
     if (it == catalog().constEnd())
-        throw std::invalid_argument((QStringLiteral("Unknown icon: ") + name).toStdString());
+        throw std::invalid_argument(QString(QStringLiteral("Unknown icon: ") + name).toStdString());
     return *it;
 }
 
@@ -109,14 +117,16 @@ namespace {
 QByteArray readIcon(const QString& file) {
     QFile f(QStringLiteral(":/icons/lucide/") + file + QStringLiteral(".svg"));
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error((QStringLiteral("icon data missing: ") + file).toStdString());
+        throw std::runtime_error(
+            QString(QStringLiteral("icon data missing: ") + file).toStdString());
     return f.readAll();
 }
 }  // namespace
 
 QIcon LucideIcons::controlIcon(const QString& file, const QColor& colour) {
     QByteArray text = readIcon(file);
-    text.replace("stroke=\"currentColor\"", "stroke=\"" + colourText(colour).toLatin1() + "\"");
+    text.replace("stroke=\"currentColor\"",
+                 QByteArray("stroke=\"" + colourText(colour).toLatin1() + "\""));
     return QIcon(new SvgIconEngine(text));
 }
 
@@ -129,10 +139,10 @@ QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& co
                                        : AppColors::text;
     const QByteArray hex = colourText(c).toLatin1();
     if (s.filled) {
-        text.replace("fill=\"none\"", "fill=\"" + hex + "\"");
+        text.replace("fill=\"none\"", QByteArray("fill=\"" + hex + "\""));
         text.replace("stroke=\"currentColor\"", "stroke=\"none\"");
     } else {
-        text.replace("stroke=\"currentColor\"", "stroke=\"" + hex + "\"");
+        text.replace("stroke=\"currentColor\"", QByteArray("stroke=\"" + hex + "\""));
     }
     return text;
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
+class QWidget;
+
 namespace tarnwick {
 
 // The client's line icons, drawn from the SVG text of the Lucide set at any device pixel
@@ -37,6 +40,9 @@ public:
 
     // "#RRGGBB" in upper case; alpha is not written.
     static QString colourText(const QColor& colour);
+
+    // A label of `size` × `size` showing `icon`, sharp on high-density screens.
+    static QLabel* label(const QIcon& icon, int size, QWidget* parent);
 };
 
 }  // namespace tarnwick

@@ -1,4 +1,4 @@
-#include "shell/customer_service_dialog.h"
+#include "dialogs/customer_service_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

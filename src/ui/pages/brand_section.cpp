@@ -1,18 +1,14 @@
-#include "pages/auth_widgets.h"
+#include "pages/brand_section.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/pulsing_icon.h"
-#include "controls/clamped_text_label.h"
-#include "controls/server_text.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
@@ -21,18 +17,6 @@
 namespace tarnwick {
 
 namespace {
-QLabel* iconLabel(const QIcon& icon, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));
-    return label;
-}
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
 // A tile of white at 80 % holding one icon in the middle.
 class IconTile : public QWidget {
 public:
@@ -46,7 +30,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(Qt::white, 0.8));
+        p.setBrush(AppColors::withAlpha(Qt::white, 0.8));
         p.drawRoundedRect(rect(), _radius, _radius);
         const QRect iconRect(QPoint(0, 0), QSize(_iconSize, _iconSize));
         _icon.paint(&p, QRect(rect().center() - iconRect.center(), iconRect.size()));
@@ -58,34 +42,6 @@ private:
     int _radius;
 };
 }  // namespace
-
-FitScrollArea::FitScrollArea(QWidget* parent) : QScrollArea(parent) {
-    setObjectName(QStringLiteral("fitScrollArea"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-}
-
-void FitScrollArea::setContent(QWidget* content) {
-    setWidget(content);
-    content->setAutoFillBackground(false);
-    content->installEventFilter(this);
-}
-
-bool FitScrollArea::eventFilter(QObject* watched, QEvent* event) {
-    // The form grows and shrinks (banner, meter, messages): the card follows.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-}
-
-QSize FitScrollArea::sizeHint() const {
-    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-}
-
-QSize FitScrollArea::minimumSizeHint() const {
-    return QSize(widget() ? widget()->minimumSizeHint().width() : 0, 80);
-}
 
 AuthLogo::AuthLogo(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -138,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(Qt::white, 0.8));
+        p.setBrush(AppColors::withAlpha(Qt::white, 0.8));
         p.drawRoundedRect(rect(), 16, 16);
     }
 };
@@ -152,8 +108,8 @@ ProductPreview::ProductPreview(QWidget* parent) : QFrame(parent) {
     auto* tile = new PreviewTile(this);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    auto* target =
-        iconLabel(LucideIcons::icon(QStringLiteral("target"), AppColors::primary, 96), 96, nullptr);
+    auto* target = LucideIcons::label(
+        LucideIcons::icon(QStringLiteral("target"), AppColors::primary, 96), 96, nullptr);
     _pulsing = new PulsingIcon(target, tile);
     tileLayout->addWidget(_pulsing, 0, Qt::AlignCenter);
     column->addWidget(tile);
@@ -202,7 +158,8 @@ BrandSection::BrandSection(QWidget* parent) : QWidget(parent) {
     auto* preview = new ProductPreview(content);
     column->addWidget(preview);
     // Black at 8 %, 4 down, blur 16, under the preview's radius of 24.
-    new CardShadow(preview, {withAlpha(Qt::black, 0.08), QPointF(0, 4), 16, 24}, content);
+    new CardShadow(preview, {AppColors::withAlpha(Qt::black, 0.08), QPointF(0, 4), 16, 24},
+                   content);
     column->addSpacing(32);
     column->addWidget(new FeatureList(content));
     column->addSpacing(40);
@@ -234,128 +191,15 @@ void BrandSection::paintEvent(QPaintEvent*) {
         const qreal radius = diameter / 2 + blur;
         QRadialGradient glow(centre, radius);
         const qreal inner = qMax<qreal>(0, (diameter / 2 - blur) / radius);
-        glow.setColorAt(0, withAlpha(AppColors::primary, 0.10));
-        glow.setColorAt(inner, withAlpha(AppColors::primary, 0.10));
-        glow.setColorAt(1, withAlpha(AppColors::primary, 0));
+        glow.setColorAt(0, AppColors::withAlpha(AppColors::primary, 0.10));
+        glow.setColorAt(inner, AppColors::withAlpha(AppColors::primary, 0.10));
+        glow.setColorAt(1, AppColors::withAlpha(AppColors::primary, 0));
         p.setPen(Qt::NoPen);
         p.setBrush(glow);
         p.drawEllipse(centre, radius, radius);
     };
     softCircle(QPointF(20 + 128, 20 + 128), 256);
     softCircle(QPointF(width() - 20 - 192, height() - 20 - 192), 384);
-}
-
-ErrorBanner::ErrorBanner(const QString& message, QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("errorBanner"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
-    row->addWidget(
-        iconLabel(LucideIcons::controlIcon(QStringLiteral("circle-alert"), AppColors::error), 20,
-                  this),
-        0, Qt::AlignTop);
-    // At most three lines, so a long message never pushes the form's buttons out of the window;
-    // the whole of it in the tooltip, for assistive technology and for copying.
-    _text = new ClampedTextLabel(kMaxLines, this);
-    _text->setObjectName(QStringLiteral("errorBannerText"));
-    row->addWidget(_text, 1);
-    setMessage(message);
-}
-
-void ErrorBanner::setMessage(const QString& message) {
-    _text->setFullText(boundedText(message, kLongestMessage));
-    setAccessibleDescription(_text->fullText());
-    setToolTip(_text->isClamped() ? _text->fullText() : QString());
-    if (isVisible()) bringTargetIntoView();
-}
-
-void ErrorBanner::keepInView(QWidget* target) {
-    _target = target;
-}
-
-void ErrorBanner::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    bringTargetIntoView();
-}
-
-void ErrorBanner::bringTargetIntoView() {
-    if (!_target) return;
-    // Once the layouts have taken the banner in: innermost scroll area first.
-    QPointer<QWidget> target = _target;
-    QTimer::singleShot(0, this, [target] {
-        if (!target) return;
-        for (QWidget* w = target->parentWidget(); w; w = w->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(target, 0, 0);
-    });
-}
-
-QString ErrorBanner::message() const {
-    return _text->fullText();
-}
-
-void ErrorBanner::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    // Cut or not depends on the width: the whole banner shows the whole text when it is cut.
-    setToolTip(_text->isClamped() ? _text->fullText() : QString());
-}
-
-AuthCloseButton::AuthCloseButton(QWidget* parent) : QPushButton(parent) {
-    setObjectName(QStringLiteral("authCloseButton"));
-    setFixedSize(40, 40);
-    setToolTip(QStringLiteral("关闭"));
-    setAccessibleName(QStringLiteral("关闭"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    _hover.setDuration(150);
-    _hover.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        _progress = v.toReal();
-        update();
-    });
-}
-
-void AuthCloseButton::animateTo(qreal end) {
-    _hover.stop();
-    _hover.setStartValue(_progress);
-    _hover.setEndValue(end);
-    _hover.start();
-}
-
-void AuthCloseButton::enterEvent(QEnterEvent* event) {
-    QPushButton::enterEvent(event);
-    animateTo(1);
-}
-
-void AuthCloseButton::leaveEvent(QEvent* event) {
-    QPushButton::leaveEvent(event);
-    animateTo(0);
-}
-
-void AuthCloseButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor idle = withAlpha(Qt::white, 0.8);
-    const QColor hot = AppColors::error;
-    const auto mix = [this](const QColor& a, const QColor& b) {
-        const qreal t = _progress;
-        return QColor::fromRgbF(
-            a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    };
-    p.setPen(Qt::NoPen);
-    p.setBrush(mix(idle, hot));
-    p.drawRoundedRect(rect(), 4, 4);
-    const QRect iconRect(10, 10, 20, 20);
-    p.setOpacity(1 - _progress);
-    LucideIcons::controlIcon(QStringLiteral("x"), AppColors::textSecondary).paint(&p, iconRect);
-    p.setOpacity(_progress);
-    LucideIcons::controlIcon(QStringLiteral("x"), Qt::white).paint(&p, iconRect);
-    if (hasFocus()) {
-        p.setOpacity(1);
-        p.setPen(QPen(AppColors::primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    }
 }
 
 }  // namespace tarnwick

@@ -1,9 +1,8 @@
-#include "pages/password_strength.h"
+#include "pages/password_strength_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "theme/app_colors.h"
@@ -11,20 +10,17 @@
 
 namespace tarnwick {
 
-PasswordStrength PasswordStrengthCalculator::calculate(const QString& password) {
-    if (password.isEmpty()) return {0, QString(), Qt::transparent};
-    static const QRegularExpression letter(QStringLiteral("[a-zA-Z]"));
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    static const QRegularExpression other(QStringLiteral("[^a-zA-Z0-9]"));
-    int score = 0;
-    if (password.size() >= 6) ++score;
-    if (password.size() >= 10) ++score;
-    if (password.contains(letter)) ++score;
-    if (password.contains(digit)) ++score;
-    if (password.contains(other)) ++score;
-    if (score <= 2) return {1, QStringLiteral("弱"), AppColors::error};
-    if (score == 3) return {2, QStringLiteral("中"), QColor(0xF5, 0x9E, 0x0B)};
-    return {3, QStringLiteral("强"), AppColors::success};
+QColor PasswordStrengthIndicator::colourFor(int level) {
+    switch (level) {
+        case 1:
+            return AppColors::error;
+        case 2:
+            return AppColors::warning;
+        case 3:
+            return AppColors::success;
+        default:
+            return Qt::transparent;
+    }
 }
 
 class PasswordStrengthIndicator::Bar : public QWidget {
@@ -43,7 +39,7 @@ protected:
         p.setBrush(AppColors::border);
         p.drawRoundedRect(rect(), 3, 3);
         if (strength.level <= 0) return;
-        p.setBrush(strength.colour);
+        p.setBrush(colourFor(strength.level));
         p.drawRoundedRect(QRectF(0, 0, width() * strength.level / 3.0, height()), 3, 3);
     }
 };

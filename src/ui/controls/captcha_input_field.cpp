@@ -1,4 +1,4 @@
-#include "pages/captcha_input_field.h"
+#include "controls/captcha_input_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
