@@ -1,5 +1,6 @@
 #include "analytics.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace tarnwick {
@@ -14,20 +15,12 @@ QString Analytics::compose(const QString& event, const AnalyticsProperties& prop
 }
 
 namespace {
-std::function<void(const QString&)>& sink() {
-    static std::function<void(const QString&)> s;
-    return s;
-}
+Q_LOGGING_CATEGORY(lcAnalytics, "tarnwick.analytics", QtInfoMsg)
 }  // namespace
 
-void Analytics::setSinkForTests(std::function<void(const QString&)> s) {
-    sink() = std::move(s);
-}
-
 void Analytics::track(const QString& event, const AnalyticsProperties& properties) {
-    // Composed and not sent anywhere: there is no analytics backend.
-    const QString line = compose(event, properties);
-    if (sink()) sink()(line);
+    // There is no analytics backend: the line is composed only when its category is on.
+    qCDebug(lcAnalytics).noquote() << compose(event, properties);
 }
 
 }  // namespace tarnwick

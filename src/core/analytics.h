@@ -4,22 +4,20 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 namespace tarnwick {
 
 using AnalyticsProperties = QList<QPair<QString, QVariant>>;
 
-// Tracking hook. Events are composed and dropped: nothing is stored, written or sent.
+// Tracking hook. Events are dropped: nothing is stored, written or sent. A developer who wants
+// to see them turns on the debug messages of the logging category "tarnwick.analytics"
+// (QT_LOGGING_RULES="tarnwick.analytics.debug=true"); off by default.
 class Analytics {
 public:
     static void track(const QString& event, const AnalyticsProperties& properties = {});
 
     // "[Analytics] " + event, then " " + the properties when there are any.
     static QString compose(const QString& event, const AnalyticsProperties& properties);
-
-    // Hands every composed line to `sink` (tests only; production has none).
-    static void setSinkForTests(std::function<void(const QString&)> sink);
 };
 
 }  // namespace tarnwick

@@ -351,10 +351,7 @@ private Q_SLOTS:
     void closeSettingsAndUpdate() {
         {
             test::ClientFixture c;
-            TrayService::instance().configure(
-                std::make_shared<test::FakeTrayIcon>(), nullptr,
-                std::make_shared<test::TestAppPaths>(c.dir.path(), c.dir.path()), c.processes);
-            MyApp& app = c.root();
+            MyApp& app = c.root(std::make_shared<test::FakeTrayIcon>());
             ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
             QVERIFY(page);
             QTRY_VERIFY(TrayService::instance().isInitialized());

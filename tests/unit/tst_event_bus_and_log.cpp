@@ -1,5 +1,6 @@
 // EventBus delivery, the error log's line forms and the analytics hook.
 
+#include <QLoggingCategory>
 #include <QTest>
 #include <stdexcept>
 
@@ -178,6 +179,12 @@ private Q_SLOTS:
         test::LogRecorder log;
         Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
         QCOMPARE(log.text(), QString());
+        // A developer's switch shows the lines as debug messages of their category.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.analytics.debug=true"));
+        Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(log.text(),
+                 QStringLiteral("tarnwick.analytics: [Analytics] script_start_click {script_id: 1}\n"));
     }
 };
 
