@@ -9,7 +9,8 @@
 namespace tarnwick {
 
 void reportLine(const QByteArray& line) {
-    const QByteArray out = line + '\n';
+    QByteArray out = line;
+    out.append('\n');
 #ifdef Q_OS_WIN
     // Straight to the handle the process was given: the C runtime of a program without a console
     // does not pass its standard output on to a pipe.

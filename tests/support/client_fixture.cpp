@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

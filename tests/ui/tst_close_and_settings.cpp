@@ -40,7 +40,7 @@ const QString kBehavior = QStringLiteral("close_behavior");
 
 devservice::Options withConfig(const QString& key, std::optional<QString> value) {
     devservice::Options o = test::ClientFixture::defaultOptions();
-    o.config.insert(key, std::move(value));
+    o.config.insert(key, value);
     return o;
 }
 

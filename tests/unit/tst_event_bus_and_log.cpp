@@ -183,8 +183,9 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.analytics.debug=true"));
         Analytics::track(QStringLiteral("script_start_click"), {{QStringLiteral("script_id"), 1}});
         QLoggingCategory::setFilterRules(QString());
-        QCOMPARE(log.text(),
-                 QStringLiteral("tarnwick.analytics: [Analytics] script_start_click {script_id: 1}\n"));
+        QCOMPARE(
+            log.text(),
+            QStringLiteral("tarnwick.analytics: [Analytics] script_start_click {script_id: 1}\n"));
     }
 };
 

@@ -84,6 +84,10 @@ private Q_SLOTS:
         b = a;
         b.tags.append(Tag{1, QStringLiteral("x")});
         QVERIFY(!(a == b));
+        // Nested records compare and hash the same way.
+        const Tag tag{1, QStringLiteral("x")};
+        QCOMPARE(qHash(tag), qHash(Tag{1, QStringLiteral("x")}));
+        QVERIFY(!(tag == Tag{2, QStringLiteral("x")}));
     }
 
     void failuresNameTheKey_data() {

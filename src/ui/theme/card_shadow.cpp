@@ -104,7 +104,7 @@ void paintShadow(QPainter& painter, const QRectF& box, const ShadowLook& look) {
 }
 
 CardShadow::CardShadow(QWidget* card, ShadowLook look, QWidget* host)
-    : QWidget(host), _card(card), _look(std::move(look)) {
+    : QWidget(host), _card(card), _look(look) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
