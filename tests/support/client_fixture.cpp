@@ -61,16 +61,16 @@ MyApp& ClientFixture::root(std::shared_ptr<TrayIcon> trayIcon) {
 }
 
 std::unique_ptr<MyApp> ClientFixture::openSignedIn(const QString& username, const QString& password,
-                                                   const QString& route,
+                                                   const QString& route, QSize size,
                                                    std::shared_ptr<TrayIcon> trayIcon) {
     if (!signIn(username, password)) return nullptr;
     auto app = startWindow(std::move(trayIcon));
-    showOn(*app, route);
+    showOn(*app, route, size);
     return app;
 }
 
-void showOn(MyApp& app, const QString& route) {
-    app.resize(MyApp::kDefaultWidth, MyApp::kDefaultHeight);
+void showOn(MyApp& app, const QString& route, QSize size) {
+    app.resize(size.isValid() ? size : QSize(MyApp::kDefaultWidth, MyApp::kDefaultHeight));
     app.show();
     app.navigator()->replace(route);
     app.activateWindow();

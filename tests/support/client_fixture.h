@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -52,10 +53,11 @@ struct ClientFixture {
     // stops); later calls give the same one. Not shown.
     MyApp& root(std::shared_ptr<TrayIcon> trayIcon = nullptr);
     // Signs in as `username` (registering the account first), then starts the window as above,
-    // shows it at the client's default size on `route` and activates it. None when the sign-in
-    // failed.
+    // shows it at `size` (none: the client's default size) on `route` and activates it. None
+    // when the sign-in failed.
     std::unique_ptr<MyApp> openSignedIn(const QString& username, const QString& password,
                                         const QString& route = QStringLiteral("/scripts"),
+                                        QSize size = {},
                                         std::shared_ptr<TrayIcon> trayIcon = nullptr);
 
     // Registers the account on the service and signs in through Auth, as the login page does.
@@ -65,8 +67,8 @@ private:
     std::unique_ptr<MyApp> _root;
 };
 
-// Shows `app` at the client's default size on `route` and activates it.
-void showOn(MyApp& app, const QString& route);
+// Shows `app` at `size` (none: the client's default size) on `route` and activates it.
+void showOn(MyApp& app, const QString& route, QSize size = {});
 
 // Types the account into the login page `app` shows and presses "登 录"; true once the catalog
 // shows.
