@@ -38,3 +38,11 @@ if(TARNWICK_FUZZ)
   target_compile_options(tarnwick_flags INTERFACE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
   target_link_options(tarnwick_flags INTERFACE -fsanitize=address)
 endif()
+if(NOT WIN32)
+  # LLVM's linker: the test trees link some sixty sanitizer programs against the toolkit, where it
+  # takes a fraction of the GNU linker's time.
+  find_program(TARNWICK_LLD ld.lld)
+  if(TARNWICK_LLD)
+    target_link_options(tarnwick_flags INTERFACE -fuse-ld=lld)
+  endif()
+endif()

@@ -267,7 +267,7 @@ private Q_SLOTS:
                             silent);
         auto list = c.container.read(scriptListProvider);
         QTRY_COMPARE_WITH_TIMEOUT(list->state().scripts.size(), 42,
-                                  int(ScriptList::kLibraryIdsWait.count()) + 5000);
+                                  int(ScriptList::kLibraryIdsWait.count()) + test::kClientWaitMs);
         QVERIFY(!list->state().isLoading);
         QCOMPARE(list->state().errorMessage, std::nullopt);
     }

@@ -496,7 +496,7 @@ private Q_SLOTS:
         // The demo assistant writes one line to a log in the temporary folder; the launch script
         // removes itself.
         const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("started 1001"), 10000);
+        QTRY_VERIFY(readAll(log).contains("started 1001"));
         QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
                         .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
                         .isEmpty());
@@ -528,7 +528,7 @@ private Q_SLOTS:
         QVERIFY2(path.contains(folder), qPrintable(path));
         QVERIFY(await(s.repository->startScript(QStringLiteral("1003"))).isSuccess());
         const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("started 1003"), 20000);
+        QTRY_VERIFY(readAll(log).contains("started 1003"));
         QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
                         .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
                         .isEmpty());

@@ -83,7 +83,8 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
     QTest::keyClicks(login->form()->passwordField()->lineEdit(), password);
     QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
     return QTest::qWaitFor(
-        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); }, 15000);
+        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); },
+        kClientWaitMs);
 }
 
 QString toastText() {

@@ -56,7 +56,7 @@ struct ClientProcess {
     ~ClientProcess() {
         if (process.state() == QProcess::NotRunning) return;
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(kClientWaitMs);
     }
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
@@ -79,8 +79,9 @@ struct ClientProcess {
     }
 
     // Sends a command until the client carries it out (the control may not be on screen yet);
-    // false after `ms`.
-    bool command(const QString& text, int ms = 30000) {
+    // false after `ms`. It is sent again only once the client answered that the control is not
+    // there: a slow answer is waited for, as a command sent twice would be carried out twice.
+    bool command(const QString& text, int ms = kClientWaitMs) {
         const QByteArray line = text.toUtf8();
         QElapsedTimer clock;
         clock.start();
@@ -88,9 +89,7 @@ struct ClientProcess {
             const qsizetype seen = out.size();
             process.write(line + '\n');
             process.waitForBytesWritten(1000);
-            QElapsedTimer answer;
-            answer.start();
-            while (!answer.hasExpired(5000)) {
+            while (!clock.hasExpired(ms)) {
                 if (out.indexOf(QByteArray("ok " + line + '\n'), seen) >= 0) return true;
                 if (out.indexOf(QByteArray("missing " + line + '\n'), seen) >= 0) break;
                 if (process.state() == QProcess::NotRunning) return false;
@@ -104,7 +103,7 @@ struct ClientProcess {
     }
 
     // Waits for the process to end; its exit code, or -1 when it crashed or did not end.
-    int exitCode(int ms = 30000) {
+    int exitCode(int ms = kClientWaitMs) {
         if (!process.waitForFinished(ms) && process.state() != QProcess::NotRunning) return -1;
         errors += process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -5,6 +5,10 @@
 #include "services/auth_api_service.h"
 #include "test_support.h"
 
+// The tests' waits for the client (client_waits.h) cover one whole request and the work around it.
+static_assert(std::chrono::milliseconds(tarnwick::test::kClientWaitMs) >=
+              2 * tarnwick::ApiClient::kTotalTimeout);
+
 namespace tarnwick::test {
 
 devservice::Options ServiceFixture::quietOptions() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "client_waits.h"
 #include "failure.h"
 #include "platform/app_paths.h"
 #include "platform/clipboard.h"

@@ -55,10 +55,12 @@ QCoro::Task<> keep(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> 
 // The open verification dialog, with its captcha loaded.
 VerificationCodeDialog* openDialog(Account& a) {
     VerificationCodeDialog* dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = a.app->findChild<VerificationCodeDialog*>()); }))
+    if (!QTest::qWaitFor([&] { return (dialog = a.app->findChild<VerificationCodeDialog*>()); },
+                         test::kClientWaitMs))
         return nullptr;
     if (!QTest::qWaitFor(
-            [&] { return dialog->captchaField()->imageBoxState() == QLatin1String("image"); }))
+            [&] { return dialog->captchaField()->imageBoxState() == QLatin1String("image"); },
+            test::kClientWaitMs))
         return nullptr;
     return dialog;
 }

@@ -111,7 +111,7 @@ private Q_SLOTS:
         const int port = c.f.service->port();
         c.f.service->stop();
         QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->shownView(), ScriptListPage::View::Error, 15000);
+        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
 
         // It starts again (same port, same state): "重新加载" brings the grid back.
         options.port = port;
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY2(restarted->start(&error), qPrintable(error));
         c.f.service = std::move(restarted);
         QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->shownView(), ScriptListPage::View::Grid, 15000);
+        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
         QCOMPARE(page->model()->rowCount(), 42);
     }
 };

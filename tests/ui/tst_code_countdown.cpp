@@ -60,10 +60,12 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
     if (reset) {
         startDetached(showForgotPasswordDialog(window, c.container), {});
         ForgotPasswordDialog* d = nullptr;
-        if (!QTest::qWaitFor([&] { return (d = window->findChild<ForgotPasswordDialog*>()); }))
+        if (!QTest::qWaitFor([&] { return (d = window->findChild<ForgotPasswordDialog*>()); },
+                             test::kClientWaitMs))
             return o;
         d->chooseMethod(phone ? ResetMethod::phone : ResetMethod::email);
-        if (!QTest::qWaitFor([&] { return d->captchaId().has_value(); })) return o;
+        if (!QTest::qWaitFor([&] { return d->captchaId().has_value(); }, test::kClientWaitMs))
+            return o;
         test::type((phone ? d->phoneField() : d->emailField())->lineEdit(), contact);
         test::type(d->captchaField()->lineEdit(), c.f.service->captchaAnswer(*d->captchaId()));
         await(d->sendCode());
@@ -76,9 +78,12 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
                                 : showBindEmailDialog(window, c.container)),
                       {});
         VerificationCodeDialog* d = nullptr;
-        if (!QTest::qWaitFor([&] { return (d = window->findChild<VerificationCodeDialog*>()); }))
+        if (!QTest::qWaitFor([&] { return (d = window->findChild<VerificationCodeDialog*>()); },
+                             test::kClientWaitMs))
             return o;
-        if (!QTest::qWaitFor([&] { return d->flow()->state().captchaId.has_value(); })) return o;
+        if (!QTest::qWaitFor([&] { return d->flow()->state().captchaId.has_value(); },
+                             test::kClientWaitMs))
+            return o;
         test::type(d->targetField()->lineEdit(), contact);
         test::type(d->captchaField()->lineEdit(),
                    c.f.service->captchaAnswer(*d->flow()->state().captchaId));

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client_waits.h"
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(second->x(), 16);
         QTest::qWait(400);
         QVERIFY(second);  // the first toast's timer does not end the second
-        QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 4000);
+        QTRY_VERIFY(second.isNull());
         QCOMPARE(ToastHelper::current(), nullptr);
     }
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
                 QCOMPARE(client.exitCode(60000), 0);
                 QFile log(
                     QDir(temp.path()).filePath(QStringLiteral("tarnwick-demo-installer.log")));
-                QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 10000);
+                QTRY_VERIFY(log.exists());
                 break;
             }
             case Way::SecondStart: {
@@ -94,7 +94,7 @@ private Q_SLOTS:
                 second.driven = false;
                 ClientProcess other(second);
                 QCOMPARE(other.exitCode(), 0);
-                QVERIFY(client.waitFor("window-raised", 10000));
+                QVERIFY(client.waitFor("window-raised", tarnwick::test::kClientWaitMs));
                 QVERIFY(client.command(QStringLiteral("tray quit")));
                 break;
             }

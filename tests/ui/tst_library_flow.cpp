@@ -99,7 +99,7 @@ private Q_SLOTS:
             test::setTemporaryFolder(env, logs.path());
             launched.setProcessEnvironment(env);
             launched.start(c.processes->started.first().first, c.processes->started.first().second);
-            QVERIFY(launched.waitForFinished(10000));
+            QVERIFY(launched.waitForFinished(test::kClientWaitMs));
             QFile log(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log")));
             QTRY_VERIFY(log.exists());
             QVERIFY(log.open(QIODevice::ReadOnly));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(test::toastText().startsWith(QStringLiteral("下载失败：")), 15000);
+        QTRY_VERIFY(test::toastText().startsWith(QStringLiteral("下载失败：")));
         QCOMPARE(c.processes->started.size(), 0);
         QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
         QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(test::toastText() == toast, 20000);
+        QTRY_VERIFY(test::toastText() == toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(!library->overlay()->isVisible());

@@ -81,7 +81,7 @@ private Q_SLOTS:
         s.app->hide();
         QTest::qWait(MyApp::kReleaseDelayMs / 3);
         QVERIFY(oldPage);  // not at once: a quick hide and show keeps everything
-        QVERIFY(released.wait(MyApp::kReleaseDelayMs * 2));
+        QVERIFY(released.wait(MyApp::kReleaseDelayMs + test::kClientWaitMs));
         QVERIFY(!oldPage);
         QVERIFY(s.app->hasReleasedPages());
         // The routes go on: the sign-in state and the page names are as they were.

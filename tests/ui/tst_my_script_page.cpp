@@ -255,7 +255,7 @@ private Q_SLOTS:
         // The delete button rests for two seconds against double presses.
         QVERIFY(card->isDeleteBusy());
         QVERIFY(!card->deleteButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!card->isDeleteBusy(), 3000);
+        QTRY_VERIFY(!card->isDeleteBusy());
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);

@@ -84,7 +84,8 @@ ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app, QSize size) {
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
     if (!page) return nullptr;
-    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; }))
+    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
+                         test::kClientWaitMs))
         return nullptr;
     QTest::qWait(150);
     return page;
@@ -409,7 +410,7 @@ private Q_SLOTS:
             c.f.service->script(QStringLiteral("GET"),
                                 QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(notifier->state().downloadProgress > 0.3, 15000);
+            QTRY_VERIFY(notifier->state().downloadProgress > 0.3);
             QCOMPARE(notifier->state().phase, UpdatePhase::downloading);
             QTest::qWait(50);
             QVERIFY(app.grab().save(shot("update_downloading")));

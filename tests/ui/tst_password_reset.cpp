@@ -54,7 +54,8 @@ struct Forgotten {
     ForgotPasswordDialog* open() {
         QTest::mouseClick(login()->form()->forgotLink(), Qt::LeftButton);
         ForgotPasswordDialog* dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = app->findChild<ForgotPasswordDialog*>()); }))
+        if (!QTest::qWaitFor([&] { return (dialog = app->findChild<ForgotPasswordDialog*>()); },
+                             test::kClientWaitMs))
             return nullptr;
         return dialog;
     }

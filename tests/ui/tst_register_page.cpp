@@ -205,8 +205,7 @@ private Q_SLOTS:
         p.fill(QStringLiteral("newplayer1"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
         QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"),
-                                  5000);
+        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(p.app.navigator()->count(), 2);  // the login page stays underneath
         QVERIFY(qobject_cast<MainShell*>(p.app.navigator()->currentWidget()));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
@@ -258,8 +257,7 @@ private Q_SLOTS:
         QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
         QTest::mouseClick(p.form->loginLink(), Qt::LeftButton);  // back to the login page
         QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
-        QTRY_COMPARE_WITH_TIMEOUT(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"),
-                                  5000);
+        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         QVERIFY(c.container.read(authProvider)->state().isAuthenticated());
     }

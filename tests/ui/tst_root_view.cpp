@@ -44,7 +44,7 @@ private Q_SLOTS:
         test::LogRecorder log;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(test::kClientWaitMs));
         QCOMPARE(
             f.service
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))

@@ -200,7 +200,7 @@ private Q_SLOTS:
         }
         catalog.c.f.service->script(QStringLiteral("GET"), kAssistants, a);
         QVERIFY(catalog.open());
-        QTRY_COMPARE_WITH_TIMEOUT(catalog.page()->shownView(), ScriptListPage::View::Error, 45000);
+        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
         QCOMPARE(catalog.page()->errorView()->title(), title);
         QVERIFY2(catalog.page()->errorView()->line().contains(line),
                  qPrintable(catalog.page()->errorView()->line()));
@@ -521,7 +521,7 @@ private Q_SLOTS:
         options.catalogSize = 2000;
         Catalog catalog(options);
         QVERIFY(catalog.open());
-        QTRY_VERIFY_WITH_TIMEOUT(catalog.page()->model()->rowCount() == 2000, 30000);
+        QTRY_VERIFY(catalog.page()->model()->rowCount() == 2000);
         QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
         CardGridView* grid = catalog.page()->grid();
         const int columns = grid->gridDelegate().crossAxisCount;

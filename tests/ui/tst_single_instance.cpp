@@ -52,10 +52,10 @@ private Q_SLOTS:
         QVERIFY2(first.waitFor("first-frame"), first.process.readAllStandardError().constData());
 
         Client second(dir.path());
-        QVERIFY(second.process.waitForFinished(30000));
+        QVERIFY(second.process.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process.exitCode(), 0);
-        QVERIFY(first.waitFor("window-raised", 10000));
+        QVERIFY(first.waitFor("window-raised", tarnwick::test::kClientWaitMs));
         second.out += second.process.readAllStandardOutput();
         QVERIFY(!second.out.contains("first-frame"));  // it never showed a window of its own
         QCOMPARE(first.process.state(), QProcess::Running);
@@ -68,16 +68,16 @@ private Q_SLOTS:
             Client crashed(dir.path());
             QVERIFY(crashed.waitFor("first-frame"));
             crashed.process.kill();
-            QVERIFY(crashed.process.waitForFinished(5000));
+            QVERIFY(crashed.process.waitForFinished(tarnwick::test::kClientWaitMs));
         }
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("tarnwick.lock"))));
         Client next(dir.path());
         QVERIFY2(next.waitFor("first-frame"), next.process.readAllStandardError().constData());
         // And it answers the start after it.
         Client after(dir.path());
-        QVERIFY(after.process.waitForFinished(30000));
+        QVERIFY(after.process.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(after.process.exitCode(), 0);
-        QVERIFY(next.waitFor("window-raised", 10000));
+        QVERIFY(next.waitFor("window-raised", tarnwick::test::kClientWaitMs));
     }
 
     // What a power cut leaves: a lock file of zero bytes or of garbage, naming nobody. No client
@@ -100,9 +100,9 @@ private Q_SLOTS:
         QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
         QCOMPARE(client.process.state(), QProcess::Running);
         Client after(dir.path());
-        QVERIFY(after.process.waitForFinished(30000));
+        QVERIFY(after.process.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(after.process.exitCode(), 0);
-        QVERIFY(client.waitFor("window-raised", 10000));
+        QVERIFY(client.waitFor("window-raised", tarnwick::test::kClientWaitMs));
     }
 
     // A setup program asks the running client to end before it replaces the client's files:
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(quitter.waitForFinished(60000));
         QCOMPARE(quitter.exitCode(), 0);
         // Its lock is gone, so the client has ended by now.
-        QVERIFY(first.process.waitForFinished(5000));
+        QVERIFY(first.process.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(first.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.process.exitCode(), 0);
         QVERIFY(!first.out.contains("window-raised"));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QProcess quitter;
         startQuitter(quitter, dir.path(), 30000);
-        QVERIFY(quitter.waitForFinished(30000));
+        QVERIFY(quitter.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(quitter.exitCode(), 0);
         QVERIFY(!quitter.readAllStandardOutput().contains("first-frame"));  // it ran no client
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tarnwick.lock"))));
@@ -165,9 +165,9 @@ private Q_SLOTS:
         QCOMPARE(running.instance.claim(), tarnwick::SingleInstance::Role::Primary);
         QLocalSocket socket;
         socket.connectToServer(running.instance.serverName());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(socket.waitForConnected(tarnwick::test::kClientWaitMs));
         socket.write(request);
-        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
+        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
         QTest::qWait(50);  // the quit itself follows its answer
         QCOMPARE(running.quitRequests, quits ? 1 : 0);
     }
@@ -180,12 +180,11 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             QLocalSocket socket;
             socket.connectToServer(running.instance.serverName());
-            QVERIFY(socket.waitForConnected(5000));
+            QVERIFY(socket.waitForConnected(tarnwick::test::kClientWaitMs));
             socket.write("quit\n");
             QByteArray answer;
-            QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains('\n') ||
-                                         socket.state() == QLocalSocket::UnconnectedState,
-                                     10000);
+            QTRY_VERIFY((answer += socket.readAll()).contains('\n') ||
+                        socket.state() == QLocalSocket::UnconnectedState);
             answer += socket.readAll();
             QCOMPARE(answer, QByteArray("quitting\n"));
         }
@@ -209,9 +208,9 @@ private Q_SLOTS:
         QVERIFY(quitterEnded);
         QCOMPARE(quitter.exitCode(), 1);
         Client second(dir.path());
-        QVERIFY(second.process.waitForFinished(30000));
+        QVERIFY(second.process.waitForFinished(tarnwick::test::kClientWaitMs));
         QCOMPARE(second.process.exitCode(), 0);
-        QVERIFY(first.waitFor("window-raised", 10000));
+        QVERIFY(first.waitFor("window-raised", tarnwick::test::kClientWaitMs));
         QVERIFY(!first.process.waitForFinished(1000));
         QCOMPARE(first.process.state(), QProcess::Running);
     }
@@ -237,10 +236,10 @@ private Q_SLOTS:
         tarnwick::SingleInstance probe(dir.filePath(QStringLiteral("preferences.ini")));
         QLocalSocket socket;
         socket.connectToServer(probe.serverName());
-        QVERIFY(socket.waitForConnected(3000));
+        QVERIFY(socket.waitForConnected(tarnwick::test::kClientWaitMs));
         socket.write(QByteArray(200, 'x'));
-        QVERIFY(socket.waitForBytesWritten(1000));
-        socket.waitForDisconnected(3000);
+        QVERIFY(socket.waitForBytesWritten(tarnwick::test::kClientWaitMs));
+        socket.waitForDisconnected(tarnwick::test::kClientWaitMs);
         QVERIFY(!first.waitFor("window-raised", 500));
         QCOMPARE(first.process.state(), QProcess::Running);
     }

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isOpen());
 
         // Verified, then the installer starts by itself; the spinner meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isInstallingShown(), 15000);
+        QTRY_VERIFY(dialog->isInstallingShown());
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("正在安装..."));
         QVERIFY(!dialog->primaryButton()->isEnabled());
         QVERIFY(!dialog->skipButton()->isVisible());
@@ -142,7 +142,7 @@ private Q_SLOTS:
         test::setTemporaryFolder(env, s.c.dir.path());
         run.setProcessEnvironment(env);
         run.start(program, arguments);
-        QVERIFY(run.waitForFinished(10000));
+        QVERIFY(run.waitForFinished(test::kClientWaitMs));
         QCOMPARE(run.exitCode(), 0);
         QFile log(s.c.dir.filePath(QStringLiteral("tarnwick-demo-installer.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloading);
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
-        QTRY_COMPARE_WITH_TIMEOUT(s.notifier()->state().phase, UpdatePhase::downloaded, 15000);
+        QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloaded);
         // Nobody saw it finish: nothing is installed behind the user's back.
         QTest::qWait(100);
         QVERIFY(s.c.processes->started.isEmpty());
@@ -232,7 +232,7 @@ private Q_SLOTS:
                 [&] { shown << dialog->progressText(); });
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         // Verified: the open dialog goes on to start the installer at once.
-        QTRY_VERIFY_WITH_TIMEOUT(s.notifier()->state().downloadedFilePath.has_value(), 15000);
+        QTRY_VERIFY(s.notifier()->state().downloadedFilePath.has_value());
         shown.removeAll(QString());
         QVERIFY2(!shown.isEmpty(), "no progress shown");
         double last = 0;
@@ -295,7 +295,7 @@ private Q_SLOTS:
         MyApp& again = *againWindow;
         QSignalSpy checked(&again, &MyApp::updateCheckFinished);
         again.show();
-        QVERIFY(checked.wait(5000));
+        QVERIFY(checked.wait(test::kClientWaitMs));
         QTest::qWait(50);
         QVERIFY(!again.findChild<UpdateDialog*>());
         startDetached(showVersionDialog(&again, s.c.container), QStringLiteral("版本信息出错"));
@@ -346,8 +346,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         s.c.processes->failWith = QStringLiteral("拒绝访问");
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")), 15000);
+        QTRY_VERIFY(dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
         QVERIFY(dialog->primaryButton()->isEnabled());
         // The verified installer is still at hand: it is not skipped, and nothing spins.
@@ -362,7 +361,7 @@ private Q_SLOTS:
 
         s.c.processes->failWith.reset();
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(s.c.processes->exitCode, std::optional<int>(0), 15000);
+        QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
         QCOMPARE(s.c.processes->started.first().first, path);
         QCOMPARE(s.c.f.service->requestsTo(QStringLiteral("GET"), s.installerPath()).size(),
@@ -425,7 +424,7 @@ private Q_SLOTS:
         QSignalSpy checked(&app, &MyApp::updateCheckFinished);
         app.resize(1000, 700);
         app.show();
-        QVERIFY(checked.wait(10000));
+        QVERIFY(checked.wait(test::kClientWaitMs));
         devservice::ScriptedAnswer fault;
         fault.status = status;
         fault.body = body;

@@ -1,3 +1,4 @@
+#include "build_version.h"
 #include "executable_version_reader.h"
 
 #include <windows.h>
@@ -6,10 +7,9 @@
 namespace tarnwick {
 
 // Reads VS_FIXEDFILEINFO: product version major.minor.patch, and the fourth part as the build
-// number. Falls back to the values compiled in when the resource cannot be read.
+// number. Falls back to the values built in when the resource cannot be read.
 ExecutableVersionInfo ExecutableVersionReader::read() const {
-    const ExecutableVersionInfo compiledIn{QStringLiteral(TARNWICK_VERSION),
-                                           QStringLiteral(TARNWICK_BUILD_NUMBER)};
+    const ExecutableVersionInfo compiledIn = builtVersion();
     wchar_t path[MAX_PATH];
     const DWORD len = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (len == 0 || len == MAX_PATH) return compiledIn;
