@@ -128,6 +128,45 @@ private Q_SLOTS:
         QCOMPARE(u.notifier->state(), UpdateState{});
     }
 
+    // A check asked for while another runs waits for that one and is told how it ended, an
+    // answer or a failure alike: one request, both callers answered.
+    void checkDuringACheckJoinsIt_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::newRow("answered")
+            << 200 << QByteArray(R"({"code":0,"data":{"has_update":false,"latest_version":"1.0.0"}})")
+            << std::optional<QString>();
+        QTest::newRow("failed") << 500 << QByteArray(R"({"code":9001,"message":"维护中"})")
+                                << std::optional<QString>(QStringLiteral("维护中 (9001)"));
+    }
+    void checkDuringACheckJoinsIt() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<QString>, failure);
+        Updates u;
+        u.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
+                            answer(status, body, 400));
+        if (failure) QTest::ignoreMessage(QtCriticalMsg, "检查更新失败: 维护中 (9001)");
+        std::optional<UpdateNotifier::CheckOutcome> first;
+        std::exception_ptr error;
+        QCoro::Task<> running =
+            test::detail::capture(u.notifier->checkForUpdateWithReason(), first, error);
+        QVERIFY(u.notifier->state().isChecking);
+        const UpdateNotifier::CheckOutcome second = await(u.notifier->checkForUpdateWithReason());
+        QTRY_VERIFY(first.has_value());
+        QVERIFY(!error);
+        QCOMPARE(second.failure, failure);
+        QCOMPARE(first->failure, failure);
+        QCOMPARE(second.response.has_value(), !failure);
+        QCOMPARE(second.response, first->response);
+        if (!failure) QCOMPARE(second.response->latestVersion, std::optional<QString>(QStringLiteral("1.0.0")));
+        QCOMPARE(u.f.service
+                     ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
+                     .size(),
+                 1);
+    }
+
     void downloadAndInstall() {
         Updates u;
         await(u.notifier->checkForUpdate());

@@ -1,5 +1,6 @@
 #include "update/update_notifier.h"
 
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -10,6 +11,7 @@
 #include "platform/preferences.h"
 #include "preference_keys.h"
 #include "qobject_pointer.h"
+#include "services/api_client.h"
 #include "services/client_api_service.h"
 
 namespace tarnwick {
@@ -28,6 +30,10 @@ void UpdateNotifier::setState(UpdateState state) {
 }
 
 namespace {
+// How long a caller waits for a check that is already under way: that check's request ends
+// within the client's own bound, so twice it leaves room for a busy machine.
+constexpr std::chrono::milliseconds kJoinTimeout = ApiClient::kTotalTimeout * 2;
+
 bool sameInstaller(const std::optional<ClientVersionCheckResponse>& before,
                    const ClientVersionCheckResponse& now) {
     return before && before->downloadUrl == now.downloadUrl && before->md5 == now.md5 &&
@@ -47,7 +53,24 @@ QCoro::Task<std::optional<ClientVersionCheckResponse>> UpdateNotifier::checkForU
 }
 
 QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReason() {
-    if (_state.isChecking) co_return CheckOutcome{std::nullopt, std::nullopt, true};
+    QPointer<UpdateNotifier> self(this);
+    if (_state.isChecking) {
+        // One request at a time: the check under way answers this caller too. The wait is
+        // bounded beyond the request's own limit, so a notifier that goes meanwhile still
+        // lets the caller go.
+        const auto heard = co_await qCoro(this, &UpdateNotifier::checkFinished,
+                                          kJoinTimeout);
+        if (!self || !heard) co_return CheckOutcome{std::nullopt, QStringLiteral("未知错误")};
+        co_return _lastCheck;
+    }
+    CheckOutcome outcome = co_await performCheck();
+    if (!self) co_return outcome;
+    _lastCheck = outcome;
+    Q_EMIT checkFinished();
+    co_return outcome;
+}
+
+QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::performCheck() {
     QPointer<UpdateNotifier> self(this);
     const auto api = _api;
     UpdateState checking = _state;

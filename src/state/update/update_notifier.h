@@ -23,11 +23,11 @@ public:
     const UpdateState& state() const { return _state; }
 
     QCoro::Task<std::optional<ClientVersionCheckResponse>> checkForUpdate();
-    // The check as the version dialog needs it: the answer, or why there is none.
+    // The check as the version dialog needs it: the answer, or why there is none. Asked for
+    // while another check runs, it waits for that one and answers with its outcome.
     struct CheckOutcome {
         std::optional<ClientVersionCheckResponse> response;
         std::optional<QString> failure;  // the reason, in the user's words
-        bool busy = false;               // another check was under way
     };
     QCoro::Task<CheckOutcome> checkForUpdateWithReason();
     QCoro::Task<> startDownload();
@@ -48,14 +48,18 @@ Q_SIGNALS:
     void stateChanged();
     // The installer runs: the client is to end so that it can replace the files.
     void installerStarted();
+    // A check ended; lastCheck() holds how.
+    void checkFinished();
 
 private:
     void setState(UpdateState state);
+    QCoro::Task<CheckOutcome> performCheck();
 
     std::shared_ptr<ClientApiService> _api;
     std::shared_ptr<AppUpdater> _updater;
     std::shared_ptr<Preferences> _preferences;
     UpdateState _state;
+    CheckOutcome _lastCheck;
 };
 
 // Lives from first read to the end of the process.

@@ -304,10 +304,6 @@ QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container) 
     const UpdateNotifier::CheckOutcome outcome = co_await notifier->checkForUpdateWithReason();
     if (!window) co_return;
     // A check that failed is no news of being up to date: it says so, with the reason.
-    if (outcome.busy) {
-        ToastHelper::show(window, QStringLiteral("正在检查更新，请稍候"));
-        co_return;
-    }
     if (outcome.failure) {
         ToastHelper::showError(
             window, QStringLiteral("检查更新失败：") + boundedText(*outcome.failure, 200));
