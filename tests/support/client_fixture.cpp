@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -89,6 +90,32 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 
 QString toastText() {
     return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+}
+
+class ToastWatch::Listener : public QObject {
+public:
+    Listener() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("toast"))
+            if (const auto* label = qobject_cast<QLabel*>(watched)) seen << label->text();
+        return false;
+    }
+    QStringList seen;
+};
+
+ToastWatch::ToastWatch() : _listener(std::make_unique<Listener>()) {}
+ToastWatch::~ToastWatch() = default;
+
+QString ToastWatch::last() const {
+    return _listener->seen.isEmpty() ? QString() : _listener->seen.constLast();
+}
+
+QStringList ToastWatch::seen() const {
+    return _listener->seen;
+}
+
+void ToastWatch::restart() {
+    _listener->seen.clear();
 }
 
 void type(QLineEdit* edit, const QString& text) {

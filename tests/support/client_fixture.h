@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -77,6 +78,26 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 // The text of the toast on screen; empty when none is (it may have gone already on a slow
 // machine).
 QString toastText();
+
+// Every toast shown while the watch lives, whether or not it is still on screen when the test
+// looks: a toast lasts two or three seconds, which a test that waited elsewhere meanwhile (a
+// process started under Wine, a loaded machine) would otherwise miss.
+class ToastWatch {
+public:
+    ToastWatch();
+    ~ToastWatch();
+    ToastWatch(const ToastWatch&) = delete;
+    ToastWatch& operator=(const ToastWatch&) = delete;
+    // The newest toast shown since the watch began or was restarted; empty when none was.
+    QString last() const;
+    QStringList seen() const;
+    // Forgets what was shown: the next toast is the one an action about to come shows.
+    void restart();
+
+private:
+    class Listener;
+    std::unique_ptr<Listener> _listener;
+};
 
 // Clicks into `edit` (focus as a mouse gives it), clears it and types `text` key by key.
 void type(QLineEdit* edit, const QString& text);

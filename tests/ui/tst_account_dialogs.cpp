@@ -149,8 +149,9 @@ private Q_SLOTS:
         const QString wrong =
             code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         test::type(codeField->lineEdit(), wrong);
+        test::ToastWatch toasts;
         QTest::mouseClick(primary, Qt::LeftButton);
-        QTRY_COMPARE(a.toast(), QStringLiteral("验证码错误或已过期"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("验证码错误或已过期"));
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
         QCOMPARE(codeField->text(), wrong);
         QCOMPARE(a.c.container.read(bindStateProvider)->state().phoneError,
@@ -422,8 +423,9 @@ private Q_SLOTS:
         QVERIFY(unbind->isOpen());
         // Enter submits with the right password; the bind dialog follows at once.
         test::type(unbind->passwordField()->lineEdit(), kPassword);
+        test::ToastWatch toasts;
         QTest::keyClick(unbind->passwordField()->lineEdit(), Qt::Key_Return);
-        QTRY_COMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("邮箱已解绑"));
         VerificationCodeDialog* next = nullptr;
         QTRY_VERIFY((next = a.app->findChild<VerificationCodeDialog*>()) && next->isOpen());
         QCOMPARE(a.auth()->state().user->email.value_or(QString()), QString());  // refreshed

@@ -246,8 +246,9 @@ private Q_SLOTS:
         QFile::remove(file);
         QVERIFY(QDir().mkdir(file));
         dialog->rememberBox()->setChecked(true);
+        test::ToastWatch toasts;
         QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.toast(), QStringLiteral("无法保存关闭选择，请检查磁盘空间和文件夹权限"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("无法保存关闭选择，请检查磁盘空间和文件夹权限"));
         QVERIFY(s.closeDialog() == dialog);
         QVERIFY(!s.c.processes->exitCode);
         // Without remembering it goes through.
@@ -349,8 +350,9 @@ private Q_SLOTS:
         QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
         QVERIFY(!s.settings());
         // "检查更新" against a service with no newer client.
+        test::ToastWatch toasts;
         QTest::mouseClick(version->checkButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.toast(), QStringLiteral("当前已是最新版本"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("当前已是最新版本"));
         QVERIFY(!s.app->findChild<UpdateDialog*>());
     }
 
@@ -380,8 +382,9 @@ private Q_SLOTS:
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
+        test::ToastWatch toasts;
         QTest::mouseClick(dialog->entry(QStringLiteral("用户协议")), Qt::LeftButton);
-        QTRY_COMPARE(s.toast(), toast);
+        QTRY_COMPARE(toasts.last(), toast);
         QVERIFY(!s.settings());
         if (!refuse) QVERIFY(s.c.urlOpener->opened.isEmpty());
     }

@@ -86,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
 
         // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
+        test::ToastWatch toasts;
         QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
         QTRY_VERIFY(library->overlay()->isVisible());
         const QString name = first->assistant().name;
@@ -106,7 +107,7 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf8(log.readAll())
                         .contains(QStringLiteral("started ") + first->assistant().id));
         }
-        QTRY_COMPARE(test::toastText(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QTRY_VERIFY(tray->toolTip.startsWith(name + QStringLiteral(" - 运行中 ")));
         QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
         const auto running = c.container.read(scriptRunningProvider);
@@ -124,8 +125,9 @@ private Q_SLOTS:
 
         // A second start while the first runs: launched all the same, and said so.
         MyAssistCard* second = library->cardFor(library->model()->script(1).id);
+        toasts.restart();
         QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
-        QTRY_COMPARE(test::toastText(), QStringLiteral("已有辅助在运行中"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已有辅助在运行中"));
         QCOMPARE(library->overlay()->nameShown(), name);  // still the first
         QCOMPARE(c.processes->started.size(), 2);
 
@@ -142,8 +144,9 @@ private Q_SLOTS:
         QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
         DeleteConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = app.findChild<DeleteConfirmDialog*>()));
+        toasts.restart();
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-        QTRY_COMPARE(test::toastText(), QStringLiteral("已删除 ") + name);
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + name);
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
     }
@@ -179,8 +182,10 @@ private Q_SLOTS:
         MyScriptPage* library = window.library;
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
+        test::ToastWatch toasts;
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY(test::toastText().startsWith(QStringLiteral("下载失败：")));
+        QTRY_VERIFY2(toasts.last().startsWith(QStringLiteral("下载失败：")),
+                     qPrintable(toasts.last()));
         QCOMPARE(c.processes->started.size(), 0);
         QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
         QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
@@ -219,8 +224,9 @@ private Q_SLOTS:
         MyScriptPage* library = window.library;
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
+        test::ToastWatch toasts;
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY(test::toastText() == toast);
+        QTRY_COMPARE(toasts.last(), toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(!library->overlay()->isVisible());

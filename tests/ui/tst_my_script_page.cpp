@@ -207,9 +207,10 @@ private Q_SLOTS:
         QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
         MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
         const QString name = card->assistant().name;
+        test::ToastWatch toasts;
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
         // Downloaded, verified, launched; the card says so, then settles on "运行".
-        QTRY_COMPARE(l.toast(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QCOMPARE(l.c.processes->started.size(), 1);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         QCOMPARE(card->startButton()->text(), QStringLiteral("运行"));
@@ -258,8 +259,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->isDeleteBusy());
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        test::ToastWatch toasts;
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-        QTRY_COMPARE(l.toast(), QStringLiteral("已删除 ") + script.name);
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
         QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
     }
 };

@@ -180,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
 
         // Enter presses "重置密码" again: reset, the toast, and the new password signs in.
+        test::ToastWatch toasts;
         QTest::keyClick(d->confirmField()->lineEdit(), Qt::Key_Return);
-        QTRY_COMPARE(f.toast(), QStringLiteral("密码重置成功，请使用新密码登录"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("密码重置成功，请使用新密码登录"));
         QTRY_VERIFY(!f.app->findChild<ForgotPasswordDialog*>());
         LoginForm* form = f.login()->form();
         test::type(form->usernameField()->lineEdit(), kUser);

@@ -296,8 +296,9 @@ private Q_SLOTS:
         QVERIFY(card);
         const QString id = card->assistant().id;
         QCOMPARE(card->actions()->button()->text(), QStringLiteral("添加到我的辅助"));
+        test::ToastWatch toasts;
         QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
-        QTRY_COMPARE(catalog.toast(), QStringLiteral("已添加到我的辅助"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         // At once: before the library has loaded again.
         QCOMPARE(catalog.card(0)->actions()->button()->text(), QStringLiteral("查看我的辅助"));
         QVERIFY(catalog.list()->state().myScriptIds.contains(id));
@@ -307,8 +308,9 @@ private Q_SLOTS:
         // A failure: the server's message as an error toast; the grid stays.
         catalog.c.f.service->script(QStringLiteral("POST"), kLibrary,
                                     answer(200, R"({"code":4001,"message":"辅助不存在"})"));
+        toasts.restart();
         QTest::mouseClick(catalog.card(1)->actions()->button(), Qt::LeftButton);
-        QTRY_COMPARE(catalog.toast(), QStringLiteral("辅助不存在 (4001)"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("辅助不存在 (4001)"));
         QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
         QVERIFY(!catalog.list()->state().errorMessage);
         QCOMPARE(catalog.card(1)->actions()->button()->text(), QStringLiteral("添加到我的辅助"));
@@ -331,8 +333,9 @@ private Q_SLOTS:
         ToolCard* card = catalog.card(2);
         const QString id = card->assistant().id;
         // Not in the library: the tap adds it.
+        test::ToastWatch toasts;
         QTest::mouseClick(card, Qt::LeftButton, {}, card->cardRect().topLeft() + QPoint(100, 60));
-        QTRY_COMPARE(catalog.toast(), QStringLiteral("已添加到我的辅助"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         QVERIFY(catalog.list()->state().myScriptIds.contains(id));
         // In the library: the tap opens "/my-scripts" and adds nothing.
         catalog.c.f.service->clearRequests();
@@ -396,6 +399,7 @@ private Q_SLOTS:
         QCOMPARE(menu->entries()[3]->property("danger").toBool(), true);
         QVERIFY(menu->findChild<QFrame*>(QStringLiteral("contextMenuDivider")));
         for (QPushButton* row : menu->entries()) QCOMPARE(row->height(), 48);
+        test::ToastWatch toasts;
         if (entry < 0) {
             QTest::keyClick(menu->entries().first(), Qt::Key_Escape);
         } else {
@@ -403,7 +407,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!ToolCardContextMenu::current());
         if (toast.contains(QLatin1String("%1"))) toast = toast.arg(script.name);
-        QTRY_COMPARE(catalog.toast(), toast);
+        QTRY_COMPARE(toasts.last(), toast);
         QCOMPARE(catalog.list()->state().myScriptIds.contains(script.id), entry == 0);
     }
 
@@ -443,8 +447,9 @@ private Q_SLOTS:
 
         // Enter runs the card's button.
         const QString id = catalog.card(0)->assistant().id;
+        test::ToastWatch toasts;
         PRESS(Qt::Key_Return);
-        QTRY_COMPARE(catalog.toast(), QStringLiteral("已添加到我的辅助"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         QVERIFY(catalog.list()->state().myScriptIds.contains(id));
 
         // Shift+F10 and the menu key open the menu at the card; Esc closes it.
@@ -503,8 +508,9 @@ private Q_SLOTS:
         QAccessibleActionInterface* press = button->actionInterface();
         QVERIFY(press);
         QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        test::ToastWatch toasts;
         press->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(catalog.toast(), QStringLiteral("已添加到我的辅助"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         QTRY_COMPARE(button->text(QAccessible::Name), QStringLiteral("查看我的辅助"));
         // The filter bar's controls are named by their text or tooltip.
         FilterBar* bar = catalog.page()->filterBar();
