@@ -381,9 +381,24 @@ class TestFaultTable : public QObject {
 
     // The client to send a row's call through: the service's, or one that finds nobody there.
     std::shared_ptr<ApiClient> clientFor(Fault fault) {
-        if (fault != Fault::Refused) return _f->api;
         HttpClientOptions options;
-        options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        if (fault == Fault::Refused) {
+            options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        } else if (fault == Fault::NeverAnswered) {
+            // The silent service holds the request until a phase's time-out (which phase depends
+            // on how far the request got), and every one of them ends the row the same way:
+            // short ones keep it short. Every other row has the client's own time-outs, which a
+            // busy machine (Wine above all) needs for an ordinary answer.
+            options.baseUrl = QUrl(_f->service->baseUrl());
+#ifdef Q_OS_WIN
+            const std::chrono::milliseconds silence(4000);
+#else
+            const std::chrono::milliseconds silence(1500);
+#endif
+            options.connectTimeout = options.sendTimeout = options.receiveTimeout = silence;
+        } else {
+            return _f->api;
+        }
         return std::make_shared<ApiClient>(_f->bus, _f->tokens, options);
     }
 
@@ -400,14 +415,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder));
             qputenv(name.toLatin1().constData(), QDir::toNativeSeparators(folder).toLocal8Bit());
         }
-        // Short time-outs: the silent service must not hold each row for long. Under Wine, on
-        // a busy machine, an ordinary answer can take longer than a second and a half.
-#ifdef Q_OS_WIN
-        const std::chrono::milliseconds timeout(4000);
-#else
-        const std::chrono::milliseconds timeout(1500);
-#endif
-        _f = std::make_unique<test::ServiceFixture>(test::ServiceFixture::quietOptions(), timeout);
+        _f = std::make_unique<test::ServiceFixture>(test::ServiceFixture::quietOptions());
         _f->registerAccount(QStringLiteral("player01"), QStringLiteral("secret1"));
         signIn();
     }
