@@ -7,7 +7,8 @@
 namespace tarnwick {
 
 LogFile::LogFile(QString folder, qint64 maxBytes, int keptFiles)
-    : _folder(std::move(folder)), _maxBytes(qMax<qint64>(maxBytes, 1024)),
+    : _folder(std::move(folder)),
+      _maxBytes(qMax<qint64>(maxBytes, 1024)),
       _keptFiles(qMax(keptFiles, 1)) {}
 
 LogFile::~LogFile() {

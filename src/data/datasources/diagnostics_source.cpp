@@ -108,11 +108,11 @@ QCoro::Task<std::optional<QString>> DiagnosticsSource::checkSecureStore() const 
 }
 
 QString DiagnosticsSource::summaryText(const DiagnosticsFacts& facts) const {
-    const QString store = !facts.secureStoreChecked ? QStringLiteral("检查中…")
-                          : facts.secureStoreProblem
-                              ? QStringLiteral("不可用（") + *facts.secureStoreProblem +
-                                    QStringLiteral("）")
-                              : QStringLiteral("正常");
+    const QString store =
+        !facts.secureStoreChecked ? QStringLiteral("检查中…")
+        : facts.secureStoreProblem
+            ? QStringLiteral("不可用（") + *facts.secureStoreProblem + QStringLiteral("）")
+            : QStringLiteral("正常");
     const QString free = facts.freeBytes >= 0 ? DateFormatter::formatFileSize(facts.freeBytes)
                                               : QStringLiteral("未知");
     QStringList lines{
@@ -162,9 +162,9 @@ Result<void> DiagnosticsSource::writeExport(const DiagnosticsFacts& facts,
     const QByteArray bytes = exportText(facts).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Result<void>::failure(CacheFailure(
-            QStringLiteral("导出失败: 无法写入 ") + QDir::toNativeSeparators(path) +
-            QStringLiteral("（") + file.errorString() + QStringLiteral("）")));
+        return Result<void>::failure(
+            CacheFailure(QStringLiteral("导出失败: 无法写入 ") + QDir::toNativeSeparators(path) +
+                         QStringLiteral("（") + file.errorString() + QStringLiteral("）")));
     AppLogger::event(QStringLiteral("诊断文件已导出"));
     return Result<void>::success();
 }
@@ -177,8 +177,8 @@ QString DiagnosticsSource::maskedPreferences(const QString& iniText) {
     QStringList out;
     for (const QString& line : iniText.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || (trimmed.startsWith(QLatin1Char('[')) &&
-                                  trimmed.endsWith(QLatin1Char(']')))) {
+        if (trimmed.isEmpty() ||
+            (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))) {
             out << trimmed;
             continue;
         }

@@ -34,7 +34,8 @@ DialogFrame::Look diagnosticsLook() {
 }  // namespace
 
 DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container)
-    : DialogFrame(over, diagnosticsLook()), _container(container),
+    : DialogFrame(over, diagnosticsLook()),
+      _container(container),
       _source(container.read(diagnosticsSourceProvider)) {
     setObjectName(QStringLiteral("diagnosticsDialog"));
     QWidget* host = card();
@@ -44,7 +45,8 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
     line->setFixedHeight(1);
     body()->addWidget(line);
     auto* note = new QLabel(
-        QStringLiteral("以下信息只保存在本机，不会自动上传；发送给客服前可以先查看全部内容。"), host);
+        QStringLiteral("以下信息只保存在本机，不会自动上传；发送给客服前可以先查看全部内容。"),
+        host);
     note->setObjectName(QStringLiteral("diagnosticsNote"));
     note->setWordWrap(true);
     body()->addWidget(note);
@@ -53,8 +55,8 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
     _rows->setVerticalSpacing(6);
     _rows->setColumnStretch(1, 1);
     body()->addLayout(_rows);
-    auto* logLabel = new QLabel(
-        QStringLiteral("最近 %1 行日志").arg(DiagnosticsSource::kLogLinesShown), host);
+    auto* logLabel =
+        new QLabel(QStringLiteral("最近 %1 行日志").arg(DiagnosticsSource::kLogLinesShown), host);
     logLabel->setObjectName(QStringLiteral("diagnosticsName"));
     body()->addWidget(logLabel);
     _log = new QPlainTextEdit(host);
@@ -84,9 +86,8 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
             ToastHelper::showSuccess(this, QStringLiteral("诊断信息已复制"));
         }
     });
-    connect(_export, &QPushButton::clicked, this, [this] {
-        startDetached(exportFile(), QStringLiteral("导出诊断文件失败"));
-    });
+    connect(_export, &QPushButton::clicked, this,
+            [this] { startDetached(exportFile(), QStringLiteral("导出诊断文件失败")); });
 
     _facts = _source->collect();
     showFacts();
