@@ -401,10 +401,17 @@ private Q_SLOTS:
         QCOMPARE(rows().value(QStringLiteral("Qt 版本")), QString::fromLatin1(qVersion()));
         QCOMPARE(rows().value(QStringLiteral("服务地址")),
                  QStringLiteral("127.0.0.1:%1").arg(QUrl(s.c.f.service->baseUrl()).port()));
+        // The home folder names the user: it is written as a variable (the test's temporary
+        // folder lies there on Windows).
         QCOMPARE(rows().value(QStringLiteral("辅助文件夹")),
-                 QDir::toNativeSeparators(s.c.dir.filePath(QStringLiteral("scripts"))));
+                 DiagnosticsSource::withoutHome(
+                     QDir::toNativeSeparators(s.c.dir.filePath(QStringLiteral("scripts")))));
         QCOMPARE(rows().value(QStringLiteral("本机辅助数量")), QStringLiteral("0"));
-        QCOMPARE(rows().value(QStringLiteral("日志文件夹")), QDir::toNativeSeparators(logs));
+        QCOMPARE(rows().value(QStringLiteral("日志文件夹")),
+                 DiagnosticsSource::withoutHome(QDir::toNativeSeparators(logs)));
+        QVERIFY(!dialog->summaryText().contains(QDir::homePath(), Qt::CaseInsensitive));
+        QVERIFY(!dialog->summaryText().contains(QDir::toNativeSeparators(QDir::homePath()),
+                                                Qt::CaseInsensitive));
         QVERIFY(rows().value(QStringLiteral("客户端版本")).contains(QStringLiteral("内部版本")));
         QVERIFY(!rows().value(QStringLiteral("可用空间")).isEmpty());
         const QStringList shownLog = dialog->logView()->toPlainText().split(u'\n');

@@ -200,8 +200,13 @@ QString DiagnosticsSource::maskedPreferences(const QString& iniText) {
 QString DiagnosticsSource::withoutHome(QString text) {
     const QString home = QDir::homePath();
     if (home.size() <= 1) return text;
-    text.replace(QDir::toNativeSeparators(home), QStringLiteral("~"), Qt::CaseInsensitive);
-    text.replace(home, QStringLiteral("~"), Qt::CaseInsensitive);
+#ifdef Q_OS_WIN
+    const QString shown = QStringLiteral("%USERPROFILE%");
+#else
+    const QString shown = QStringLiteral("~");
+#endif
+    text.replace(QDir::toNativeSeparators(home), shown, Qt::CaseInsensitive);
+    text.replace(home, shown, Qt::CaseInsensitive);
     return text;
 }
 

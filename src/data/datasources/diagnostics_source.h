@@ -30,7 +30,8 @@ struct DiagnosticsFacts {
 };
 
 // Gathers the diagnostics and writes the file the user can send to support: read from this
-// machine only, nothing uploaded. The user's home folder is written "~" (it names the user) and
+// machine only, nothing uploaded. The user's home folder is written "~" ("%USERPROFILE%" on
+// Windows; it names the user) and
 // the preferences go out with every value that is personal or secret hidden.
 class DiagnosticsSource {
 public:
@@ -62,7 +63,7 @@ public:
     // about the user (window geometry, close choice, skipped version, remember flags); a user's
     // scope in a key is hidden too.
     static QString maskedPreferences(const QString& iniText);
-    // `text` with the user's home folder written "~".
+    // `text` with the user's home folder written "~" (Windows: "%USERPROFILE%").
     static QString withoutHome(QString text);
 
 private:
