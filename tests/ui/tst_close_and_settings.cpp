@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app_constants.h"
 #include "app_logger.h"
 #include "client_fixture.h"
 #include "config/system_config_notifier.h"
@@ -412,7 +413,11 @@ private Q_SLOTS:
         QVERIFY(!dialog->summaryText().contains(QDir::homePath(), Qt::CaseInsensitive));
         QVERIFY(!dialog->summaryText().contains(QDir::toNativeSeparators(QDir::homePath()),
                                                 Qt::CaseInsensitive));
-        QVERIFY(rows().value(QStringLiteral("客户端版本")).contains(QStringLiteral("内部版本")));
+        QCOMPARE(rows().value(QStringLiteral("客户端版本")),
+                 AppConstants::isInitialized()
+                     ? QString(AppConstants::version() + QStringLiteral(" (内部版本 ") +
+                               AppConstants::buildNumber() + QLatin1Char(')'))
+                     : QStringLiteral("未知"));
         QVERIFY(!rows().value(QStringLiteral("可用空间")).isEmpty());
         const QStringList shownLog = dialog->logView()->toPlainText().split(u'\n');
         QCOMPARE(shownLog.size(), 50);

@@ -56,8 +56,10 @@ QString DiagnosticsSource::scriptsFolder() const {
 
 DiagnosticsFacts DiagnosticsSource::collect() const {
     DiagnosticsFacts facts;
-    facts.clientVersion = AppConstants::version() + QStringLiteral(" (内部版本 ") +
-                          AppConstants::buildNumber() + QLatin1Char(')');
+    facts.clientVersion = AppConstants::isInitialized()
+                              ? AppConstants::version() + QStringLiteral(" (内部版本 ") +
+                                    AppConstants::buildNumber() + QLatin1Char(')')
+                              : QStringLiteral("未知");
     facts.system = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() +
                    QLatin1Char(' ') + QSysInfo::kernelVersion() + QStringLiteral(", ") +
                    QSysInfo::currentCpuArchitecture() + QLatin1Char(')');
@@ -134,8 +136,10 @@ QString DiagnosticsSource::summaryText(const DiagnosticsFacts& facts) const {
 
 QString DiagnosticsSource::exportText(const DiagnosticsFacts& facts) const {
     QString out = QStringLiteral("塔恩维克诊断信息\n导出时间: ") +
-                  QDateTime::currentDateTime().toString(Qt::ISODate) + QStringLiteral("\n\n") +
-                  summaryText(facts) + QLatin1Char('\n');
+                  QDateTime::currentDateTime()
+                      .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                      .toString(Qt::ISODate) +
+                  QStringLiteral("\n\n") + summaryText(facts) + QLatin1Char('\n');
     if (const std::shared_ptr<LogFile> log = AppLogger::file()) {
         log->flush();
         for (const QString& path : log->files()) {
