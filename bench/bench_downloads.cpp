@@ -4,6 +4,9 @@
 // much the resident memory grows.
 //
 //   build/release/bench/bench_downloads [MiB, default 1024]
+//
+// With TARNWICK_LOG_DIR set, the client's log file is written there meanwhile, as the client
+// writes it (its handler installed, the event lines on).
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app_logger.h"
 #include "bench_support.h"
 #include "datasources/verified_download.h"
 #include "services/api_client.h"
@@ -117,6 +121,12 @@ void report(const char* what, const Run& run, double floor) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int mib = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1024;
+    const QString logDir = qEnvironmentVariable("TARNWICK_LOG_DIR");
+    if (!logDir.isEmpty()) {
+        AppLogger::installHandler();
+        AppLogger::openFile(logDir);
+    }
+    std::printf("log file: %s\n", logDir.isEmpty() ? "off" : qPrintable(logDir));
     bench::ServiceProcess service;
     if (!service.start({QStringLiteral("--large-file-mb"), QString::number(mib)})) return 1;
     auto signedIn = bench::signIn(service.base);
@@ -158,5 +168,6 @@ int main(int argc, char* argv[]) {
     const Run installer =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, sha256});
     report("installer with SHA-256 and MD5", installer, bothFloor);
+    AppLogger::closeFile();
     return assistant.ok && installer.ok ? 0 : 1;
 }

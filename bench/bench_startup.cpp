@@ -91,6 +91,9 @@ int main(int argc, char* argv[]) {
         !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), config.path());
+    // The log file in the benchmark's folder unless the caller names one (or TARNWICK_LOG=off).
+    if (!env.contains(QStringLiteral("TARNWICK_LOG_DIR")))
+        env.insert(QStringLiteral("TARNWICK_LOG_DIR"), config.path() + QStringLiteral("/logs"));
     env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), service.base);
     env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
 

@@ -24,6 +24,7 @@ public:
     explicit FolderPaths(QString dir) : _dir(std::move(dir)) {}
     QString executableDir() const override { return _dir; }
     QString tempDir() const override { return _dir; }
+    QString logDir() const override { return _dir + QStringLiteral("/logs"); }
 
 private:
     QString _dir;

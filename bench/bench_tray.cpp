@@ -114,6 +114,7 @@ std::vector<double> secondStarts(const QString& base, int runs) {
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), config.path());
+    env.insert(QStringLiteral("TARNWICK_LOG_DIR"), config.path() + QStringLiteral("/logs"));
     env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), base);
     env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     QProcess first;

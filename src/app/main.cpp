@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QSysInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
@@ -53,6 +54,14 @@ void startUp(Application& app) {
 
     const ExecutableVersionInfo version = ExecutableVersionReader().read();
     AppConstants::initialize(version.version, version.buildNumber);
+    AppLogger::event(QStringLiteral("启动: 塔恩维克 %1 (内部版本 %2), %3 (%4 %5), Qt %6, 服务 %7")
+                         .arg(version.version, version.buildNumber, QSysInfo::prettyProductName(),
+                              QSysInfo::kernelType(), QSysInfo::kernelVersion(),
+                              QString::fromLatin1(qVersion()),
+                              gatewayBaseUrl()
+                                  .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                            QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                  .toString()));
 
     app.container = std::make_unique<ProviderContainer>();
     PlatformPieces platform;
@@ -64,6 +73,7 @@ void startUp(Application& app) {
     platform.clipboard = std::make_shared<QtClipboard>();
     platform.systemTheme = app.systemTheme;
     platform.http.baseUrl = gatewayBaseUrl();
+    platform.preferencesFile = app.preferences->filePath();
     app.graph = createProviderOverrides(*app.container, platform);
 
     const auto windowControl = std::make_shared<QtWindowControl>();
@@ -120,6 +130,10 @@ int main(int argc, char* argv[]) {
         return outcome == tarnwick::SingleInstance::QuitOutcome::StillRunning ? 1 : 0;
     }
     if (instance.claim() == tarnwick::SingleInstance::Role::Secondary) return 0;
+    // The log on disk as well, in the user's data folder (TARNWICK_LOG=off: standard error only,
+    // for measuring what the file costs).
+    if (qEnvironmentVariable("TARNWICK_LOG") != QLatin1String("off"))
+        tarnwick::AppLogger::openFile(tarnwick::QtAppPaths().logDir());
     // Hiding the window to the tray must not end the client; every quit path exits explicitly.
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -154,5 +168,7 @@ int main(int argc, char* argv[]) {
     tarnwick::TestDriver::startIfAsked(&qapp);
     const int code = QApplication::exec();
     tarnwick::tearDown(app);
+    tarnwick::AppLogger::event(QStringLiteral("退出: 代码 %1").arg(code));
+    tarnwick::AppLogger::closeFile();
     return code;
 }

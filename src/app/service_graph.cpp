@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "datasources/app_updater.h"
+#include "datasources/diagnostics_source.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
@@ -80,6 +81,8 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
         g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
         std::make_shared<ScriptLauncher>(platform.paths, platform.processes), g.userApiService);
     g.appUpdater = std::make_shared<AppUpdater>(platform.paths, platform.processes);
+    g.diagnostics = std::make_shared<DiagnosticsSource>(DiagnosticsSource::Pieces{
+        platform.protectedStore, platform.paths, platform.http.baseUrl, platform.preferencesFile});
     _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
 
     auto followers = std::make_shared<SessionFollowers>();
@@ -102,6 +105,7 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
     if (platform.systemTheme)
         container.overrideWithValue(systemThemeProvider, platform.systemTheme);
     container.overrideWithValue(appUpdaterProvider, g.appUpdater);
+    container.overrideWithValue(diagnosticsSourceProvider, g.diagnostics);
     return g;
 }
 

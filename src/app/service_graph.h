@@ -25,6 +25,7 @@ class SecureDataService;
 class TokenManager;
 class UrlOpener;
 class Clipboard;
+class DiagnosticsSource;
 class SystemTheme;
 class UserApiService;
 class CaptchaApiService;
@@ -40,6 +41,7 @@ struct PlatformPieces {
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
     HttpClientOptions http;                    // the gateway base URL and the API's time-outs
+    QString preferencesFile;                   // the preferences' file, for the diagnostics
 };
 
 // The long-lived service objects; they live until the process ends.
@@ -59,6 +61,7 @@ struct ServiceGraph {
     std::shared_ptr<ScriptDownloader> scriptDownloader;
     std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
     std::shared_ptr<AppUpdater> appUpdater;
+    std::shared_ptr<DiagnosticsSource> diagnostics;
 };
 
 // Takes the device identity's store, builds the graph in its fixed order, queues the clean-up of

@@ -36,4 +36,14 @@ QString maskEmail(const QString& email) {
     return local + QStringLiteral("***@") + parts[1];
 }
 
+QString maskAccount(const QString& name) {
+    const qsizetype at = name.indexOf(QLatin1Char('@'));
+    if (at > 0 && name.indexOf(QLatin1Char('@'), at + 1) < 0)
+        return name.left(1) + QStringLiteral("***") + name.mid(at);
+    static const QRegularExpression phone(QStringLiteral("^\\d{11}$"));
+    if (phone.match(name).hasMatch()) return phoneForCodeStep(name);
+    if (name.size() < 3) return QStringLiteral("***");
+    return name.left(1) + QStringLiteral("***") + name.right(1);
+}
+
 }  // namespace tarnwick::ContactMasks

@@ -18,6 +18,11 @@ QString emailForCodeStep(const QString& email);
 QString maskPhone(const QString& phone);
 QString maskEmail(const QString& email);
 
+// An account name as the log and the diagnostics give it: a phone number as "138****5678", an
+// address as its first character, "***@domain", any other name as its first and last character
+// around "***" ("***" alone when shorter than 3).
+QString maskAccount(const QString& name);
+
 }  // namespace ContactMasks
 
 }  // namespace tarnwick

@@ -34,6 +34,10 @@ const Provider<SystemTheme> systemThemeProvider(QStringLiteral("systemThemeProvi
                                                 MustBeInjected{u"SystemTheme 需要在 main 中注入"},
                                                 ProviderLifetime::KeepAlive);
 
+const Provider<DiagnosticsSource> diagnosticsSourceProvider(
+    QStringLiteral("diagnosticsSourceProvider"),
+    MustBeInjected{u"DiagnosticsSource 需要在 main 中注入"}, ProviderLifetime::KeepAlive);
+
 namespace {
 // The system clock as a shared object of the container.
 class SystemTime final : public Clock {

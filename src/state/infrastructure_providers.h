@@ -17,6 +17,7 @@ class UrlOpener;
 class Clipboard;
 class SystemTheme;
 class Clock;
+class DiagnosticsSource;
 
 // The shared long-lived objects. None of these has a usable default: start-up overrides them
 // with the instances of its service graph.
@@ -35,6 +36,9 @@ extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
 // The system's light or dark setting, made at start-up; without it the theme stays as set.
 extern const Provider<SystemTheme> systemThemeProvider;
+
+// What 设置 → 诊断信息 shows and exports, made at start-up.
+extern const Provider<DiagnosticsSource> diagnosticsSourceProvider;
 
 // The clock that deadlines and countdowns count against: the system's unless a test hands in
 // one it moves by hand.

@@ -1,16 +1,21 @@
 // The sign-in state against the local service: sign-in, remembered credentials, registration,
 // restore, sign-out, expiry and user refresh, with secrets in the real keyring.
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app_logger.h"
 #include "auth/auth_provider.h"
 #include "config/system_config_notifier.h"
 #include "device_utils.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
+#include "log_file.h"
+#include "qt_app_paths.h"
 #include "repositories/auth_repository_impl.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
@@ -144,6 +149,53 @@ private Q_SLOTS:
         QCOMPARE(await(c.repository->getSavedCredentials())->password, kPassword);
         c.auth().clearError();
         QCOMPARE(c.auth().state().errorMessage, std::nullopt);
+    }
+
+    // A refused sign-in leaves its line in the log file where the client writes it: the user's
+    // data folder (%LOCALAPPDATA%\\Tarnwick\\logs on Windows, under Wine the prefix's; the XDG
+    // data folder on Linux), or the folder TARNWICK_LOG_DIR names. Neither password is in it.
+    void refusedSignInIsInTheLogFile() {
+        const QByteArray movedBefore = qgetenv("TARNWICK_LOG_DIR");
+        qunsetenv("TARNWICK_LOG_DIR");
+        QTemporaryDir data;
+#ifdef Q_OS_WIN
+        const QString expected =
+            qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("/Tarnwick/logs");
+#else
+        const QByteArray dataBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QString expected = data.filePath(QStringLiteral("Tarnwick/logs"));
+#endif
+        const QString folder = QtAppPaths().logDir();
+#ifndef Q_OS_WIN
+        qputenv("XDG_DATA_HOME", dataBefore);
+        if (dataBefore.isNull()) qunsetenv("XDG_DATA_HOME");
+#endif
+        QCOMPARE(folder.toLower(), QDir::toNativeSeparators(expected).toLower());
+        const QString path = QDir(folder).filePath(LogFile::fileName());
+        QFile::remove(path);  // a run before this one (the Wine prefix stays)
+        {
+            const test::LogFileScope log(folder);
+            Client c;
+            c.f.registerAccount(kUser, kPassword);
+            const Credentials wrong{kUser, QStringLiteral("wrong-pass-5519")};
+            QVERIFY(!await(c.auth().login(wrong, {})));
+        }
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("[INFO] 登录失败: 密码错误 (账号 p***1)")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("wrong-pass-5519")) && !text.contains(kUser));
+        file.close();
+        QVERIFY(QFile::remove(path));
+
+        // Moved by the environment.
+        qputenv("TARNWICK_LOG_DIR", QFile::encodeName(data.filePath(QStringLiteral("moved"))));
+        QCOMPARE(QtAppPaths().logDir(),
+                 QDir::toNativeSeparators(data.filePath(QStringLiteral("moved"))));
+        qputenv("TARNWICK_LOG_DIR", movedBefore);
+        if (movedBefore.isNull()) qunsetenv("TARNWICK_LOG_DIR");
     }
 
     void localChecksComeFirst_data() {

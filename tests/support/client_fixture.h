@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "dialogs/save_file_chooser.h"
 #include "graph_fixture.h"
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
@@ -66,6 +67,19 @@ struct ClientFixture {
 
 private:
     std::unique_ptr<MyApp> _root;
+};
+
+// The save dialog answered at once with `path` (nothing: cancelled).
+class ChosenSavePath final : public SaveFileChooser {
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget*, QString, QString,
+                                                       QString) override {
+        ++asked;
+        const std::optional<QString> answer = path;  // a copy: co_return moves from what it gets
+        co_return answer;
+    }
+    std::optional<QString> path;
+    int asked = 0;
 };
 
 // Shows `app` at `size` (none: the client's default size) on `route` and activates it.

@@ -34,6 +34,8 @@ struct ClientProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), setup.platform);
         env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), setup.configDir);
+        // The log file beside the preferences, never in the user's own data folder.
+        env.insert(QStringLiteral("TARNWICK_LOG_DIR"), setup.configDir + QStringLiteral("/logs"));
         env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), setup.gatewayUrl);
         env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
         if (!setup.tempDir.isEmpty()) setTemporaryFolder(env, setup.tempDir);

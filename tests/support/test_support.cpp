@@ -124,6 +124,16 @@ void expectErrorLine(const QString& part) {
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(part)));
 }
 
+LogFileScope::LogFileScope(const QString& folder)
+    : _before(AppLogger::installHandler(AppLogger::Output::Forward)) {
+    AppLogger::openFile(folder);
+}
+
+LogFileScope::~LogFileScope() {
+    AppLogger::closeFile();
+    qInstallMessageHandler(_before);
+}
+
 StderrCapture::StderrCapture() {
     _file.open();
     std::fflush(stderr);

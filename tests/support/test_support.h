@@ -141,6 +141,7 @@ public:
     TestAppPaths(QString exe, QString temp) : _exe(std::move(exe)), _temp(std::move(temp)) {}
     QString executableDir() const override { return _exe; }
     QString tempDir() const override { return _temp; }
+    QString logDir() const override { return _temp + QStringLiteral("/logs"); }
 
 private:
     QString _exe, _temp;
@@ -185,6 +186,19 @@ public:
 // The test function fails unless the client logs an error line containing `part` before it
 // ends; the line is then kept out of the test's output.
 void expectErrorLine(const QString& part);
+
+// The client's log handler over the test's while it lives (every message still reaches the
+// test's), writing the log file in `folder`; the file is closed at the end.
+class LogFileScope {
+public:
+    explicit LogFileScope(const QString& folder);
+    ~LogFileScope();
+    LogFileScope(const LogFileScope&) = delete;
+    LogFileScope& operator=(const LogFileScope&) = delete;
+
+private:
+    QtMessageHandler _before;
+};
 
 // Standard error of this process, redirected to a file while it lives.
 class StderrCapture {

@@ -7,17 +7,24 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include "app_constants.h"
+#include "app_logger.h"
 #include "client_fixture.h"
 #include "config/system_config_notifier.h"
 #include "controls/toast_helper.h"
 #include "dialogs/close_confirm_dialog.h"
+#include "dialogs/diagnostics_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
+#include "infrastructure_providers.h"
 #include "platform/window_manager.h"
+#include "preference_keys.h"
 #include "routes/my_app.h"
 #include "scripts/script_running.h"
 #include "shell/main_shell.h"
@@ -319,7 +326,7 @@ private Q_SLOTS:
         QStringList names;
         for (QPushButton* e : dialog->entries()) names << e->accessibleName();
         QCOMPARE(names, (QStringList{QStringLiteral("用户协议"), QStringLiteral("隐私政策"),
-                                     QStringLiteral("版本信息")}));
+                                     QStringLiteral("版本信息"), QStringLiteral("诊断信息")}));
         QVERIFY(dialog->closeButton());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.settings());
@@ -354,6 +361,128 @@ private Q_SLOTS:
         QTest::mouseClick(version->checkButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("当前已是最新版本"));
         QVERIFY(!s.app->findChild<UpdateDialog*>());
+    }
+
+    // 设置 → 诊断信息: the summary's rows, the last 50 log lines, copying by keyboard, the
+    // exported file with the logs and the masked preferences, and a target that cannot be
+    // written.
+    void diagnosticsDialog() {
+        Shell s;
+        QVERIFY(s.signedIn);
+        const QString logs = s.c.dir.filePath(QStringLiteral("logs"));
+        const test::LogFileScope log(logs);
+        for (int i = 0; i < 60; ++i) AppLogger::event(QStringLiteral("诊断测试行 %1").arg(i));
+        const auto chooser = std::make_shared<test::ChosenSavePath>();
+        s.c.container.overrideWithValue<SaveFileChooser>(saveFileChooserProvider, chooser);
+
+        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        SettingsDialog* settings = nullptr;
+        QTRY_VERIFY((settings = s.settings()));
+        QTest::mouseClick(settings->entry(QStringLiteral("诊断信息")), Qt::LeftButton);
+        DiagnosticsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = s.app->findChild<DiagnosticsDialog*>()) && dialog->isOpen());
+        QVERIFY(!s.settings());
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("诊断信息"));
+
+        // The rows, each value named on the accessibility interface by its row.
+        const auto rows = [dialog] {
+            QMap<QString, QString> out;
+            for (QLabel* value : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue")))
+                out.insert(value->accessibleName(), value->text());
+            return out;
+        };
+        QStringList names;
+        for (QLabel* name : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsName")))
+            names << name->text();
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("最近 50 行日志"), QStringLiteral("客户端版本"),
+                              QStringLiteral("操作系统"), QStringLiteral("Qt 版本"),
+                              QStringLiteral("服务地址"), QStringLiteral("安全存储"),
+                              QStringLiteral("辅助文件夹"), QStringLiteral("可用空间"),
+                              QStringLiteral("本机辅助数量"), QStringLiteral("日志文件夹")}));
+        QTRY_COMPARE(rows().value(QStringLiteral("安全存储")), QStringLiteral("正常"));
+        QCOMPARE(rows().value(QStringLiteral("Qt 版本")), QString::fromLatin1(qVersion()));
+        QCOMPARE(rows().value(QStringLiteral("服务地址")),
+                 QStringLiteral("127.0.0.1:%1").arg(QUrl(s.c.f.service->baseUrl()).port()));
+        // The home folder names the user: it is written as a variable (the test's temporary
+        // folder lies there on Windows).
+        QCOMPARE(rows().value(QStringLiteral("辅助文件夹")),
+                 DiagnosticsSource::withoutHome(
+                     QDir::toNativeSeparators(s.c.dir.filePath(QStringLiteral("scripts")))));
+        QCOMPARE(rows().value(QStringLiteral("本机辅助数量")), QStringLiteral("0"));
+        QCOMPARE(rows().value(QStringLiteral("日志文件夹")),
+                 DiagnosticsSource::withoutHome(QDir::toNativeSeparators(logs)));
+        QVERIFY(!dialog->summaryText().contains(QDir::homePath(), Qt::CaseInsensitive));
+        QVERIFY(!dialog->summaryText().contains(QDir::toNativeSeparators(QDir::homePath()),
+                                                Qt::CaseInsensitive));
+        QCOMPARE(rows().value(QStringLiteral("客户端版本")),
+                 AppConstants::isInitialized()
+                     ? QString(AppConstants::version() + QStringLiteral(" (内部版本 ") +
+                               AppConstants::buildNumber() + QLatin1Char(')'))
+                     : QStringLiteral("未知"));
+        QVERIFY(!rows().value(QStringLiteral("可用空间")).isEmpty());
+        const QStringList shownLog = dialog->logView()->toPlainText().split(u'\n');
+        QCOMPARE(shownLog.size(), 50);
+        QVERIFY(shownLog.first().endsWith(QStringLiteral("[INFO] 诊断测试行 10")));
+        QVERIFY(shownLog.last().endsWith(QStringLiteral("[INFO] 诊断测试行 59")));
+        const auto accessibleName = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(accessibleName(dialog->logView()), QStringLiteral("最近 50 行日志"));
+        QCOMPARE(accessibleName(dialog->copyButton()), QStringLiteral("复制诊断信息"));
+        QCOMPARE(accessibleName(dialog->exportButton()), QStringLiteral("导出诊断文件"));
+        for (QLabel* value : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue")))
+            QVERIFY(!accessibleName(value).isEmpty());
+
+        // Copying by keyboard: Tab reaches the button, Space presses it.
+        dialog->logView()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->copyButton());
+        QTest::keyClick(dialog->copyButton(), Qt::Key_Space);
+        QCOMPARE(s.c.clipboard->copied, QStringList{dialog->summaryText()});
+        QVERIFY(dialog->summaryText().startsWith(QStringLiteral("客户端版本: ")));
+        QVERIFY(dialog->summaryText().endsWith(QStringLiteral("[INFO] 诊断测试行 59")));
+        QCOMPARE(s.toast(), QStringLiteral("诊断信息已复制"));
+
+        // Cancelled: nothing written.
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(chooser->asked, 1);
+        QVERIFY(QDir(s.c.dir.path()).entryList({QStringLiteral("*.txt")}).isEmpty());
+
+        // Exported: the summary, the whole log, the preferences without what is personal.
+        const QString kDeviceId = QStringLiteral("device-5f0c2a9e71d84b36");
+        PreferenceKeys::deviceId.write(*s.c.preferences, kDeviceId);
+        QCOMPARE(PreferenceKeys::currentUsername.read(*s.c.preferences), kUser);
+        chooser->path = s.c.dir.filePath(QStringLiteral("diagnostics.txt"));
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.toast(), QStringLiteral("诊断文件已导出"));
+        QFile file(*chooser->path);
+        QVERIFY2(file.open(QIODevice::ReadOnly),
+                 qPrintable(*chooser->path + u' ' + file.errorString() + u' ' +
+                            QDir(s.c.dir.path()).entryList().join(u' ')));
+        const QString exported = QString::fromUtf8(file.readAll());
+        QVERIFY(exported.startsWith(QStringLiteral("塔恩维克诊断信息\n导出时间: ")));
+        QVERIFY(exported.contains(QStringLiteral("\n安全存储: 正常\n")));
+        QVERIFY(exported.contains(QStringLiteral("==== 日志文件 tarnwick.log ====")));
+        QVERIFY(exported.contains(QStringLiteral("[INFO] 诊断测试行 0\n")));
+        QVERIFY(exported.contains(QStringLiteral("==== 偏好设置（个人信息和密钥已隐藏） ====")));
+        QVERIFY(!exported.contains(kDeviceId));
+        QVERIFY(exported.contains(QStringLiteral("device_unique_id=***（已隐藏）")));
+        QVERIFY(exported.contains(QStringLiteral("current_username=***（已隐藏）")));
+        QVERIFY(!exported.contains(kUser));
+
+        // A target that cannot be written (its folder is a file): a clear error, nothing lost.
+        QFile blocker(s.c.dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        chooser->path = s.c.dir.filePath(QStringLiteral("not-a-folder/diagnostics.txt"));
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.toast().startsWith(QStringLiteral("导出失败: 无法写入 ") +
+                                         QDir::toNativeSeparators(s.c.dir.filePath(
+                                             QStringLiteral("not-a-folder/diagnostics.txt")))));
+        QVERIFY(dialog->isOpen());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!s.app->findChild<DiagnosticsDialog*>());
     }
 
     // A configured document that is missing, malformed or refused.

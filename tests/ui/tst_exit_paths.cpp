@@ -111,6 +111,15 @@ private Q_SLOTS:
         QVERIFY2(code == 0, client.errors.constData());
         QVERIFY2(!client.errors.contains("退出时仍有窗口未释放"), client.errors.constData());
         QVERIFY2(!client.errors.contains("AddressSanitizer"), client.errors.constData());
+        // The log file, where the test put it: the start-up line first, the end last.
+        QFile logFile(QDir(config.path()).filePath(QStringLiteral("logs/tarnwick.log")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll()).trimmed();
+        QVERIFY2(logged.section(u'\n', 0, 0).contains(QStringLiteral("[INFO] 启动: 塔恩维克 ")),
+                 qPrintable(logged));
+        QVERIFY2(logged.endsWith(QStringLiteral("[INFO] 退出: 代码 0")), qPrintable(logged));
+        if (way == Way::CloseAndQuit || way == Way::SignOutQuit)
+            QVERIFY2(logged.contains(QStringLiteral("[INFO] 登录成功 (账号 ")), qPrintable(logged));
     }
 };
 

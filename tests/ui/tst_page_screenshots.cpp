@@ -26,6 +26,7 @@
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
 #include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/diagnostics_dialog.h"
 #include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
@@ -483,6 +484,39 @@ private Q_SLOTS:
         QTRY_VERIFY(card->isHovered());
         QTest::qWait(50);
         QVERIFY(app.grab().save(shot("library_hovered")));
+    }
+
+    // 设置 → 诊断信息 in both themes, with the log of a sign-in behind it.
+    void diagnostics_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void diagnostics() {
+        QFETCH(bool, dark);
+        auto system = std::make_shared<test::SwitchableSystemTheme>();
+        test::ClientFixture c;
+        c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
+        const test::LogFileScope log(c.dir.filePath(QStringLiteral("logs")));
+        MyApp& app = c.root();
+        ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(page);
+        // The theme as the system switches it, the way the client follows it.
+        system->set(dark);
+        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        page->topBar()->openSettings();
+        SettingsDialog* settings = nullptr;
+        QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
+        QTest::mouseClick(settings->entry(QStringLiteral("诊断信息")), Qt::LeftButton);
+        DiagnosticsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<DiagnosticsDialog*>()));
+        QTRY_VERIFY(dialog->summaryText().contains(QStringLiteral("安全存储: 正常")));
+        QTest::qWait(150);
+        QVERIFY(app.grab().save(shot(dark ? "diagnostics_dark" : "diagnostics")));
+        dialog->reject();
+        system->set(false);
+        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        qApp->setStyleSheet(AppTheme::lightTheme());
     }
 
     void catalogDark() {

@@ -1,6 +1,9 @@
 // No secret outside the protected store: a whole session — registration, sign-in with "记住密码"
-// and "自动登录", an assistant downloaded and started, sign-out — and then every file the client
-// wrote and everything it printed, searched for the password, its MD5 and both tokens.
+// and "自动登录", an assistant downloaded and started, a verification code sent and used, the
+// tokens renewed, the diagnostics copied and exported, sign-out — and then every file the client
+// wrote (its log file among them), the clipboard and everything it printed, searched for the
+// password, its MD5, the tokens before and after the renewal, the code and the captcha answer;
+// the log and the diagnostics also for the whole phone number and the account name.
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -11,11 +14,17 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "account/account_code_flow.h"
+#include "app_logger.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/action_button.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
+#include "dialogs/diagnostics_dialog.h"
+#include "dialogs/save_file_chooser.h"
+#include "infrastructure_providers.h"
+#include "log_file.h"
 #include "pages/auth_forms.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
@@ -25,7 +34,9 @@
 #include "pages/tool_card.h"
 #include "preference_keys.h"
 #include "routes/my_app.h"
+#include "services/api_client.h"
 #include "services/token_manager.h"
+#include "services/user_api_service.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
@@ -39,6 +50,12 @@ using test::await;
 namespace {
 const QString kUser = QStringLiteral("secret01");
 const QString kPassword = QStringLiteral("Pa55word-Unique-7731");
+const QString kPhone = QStringLiteral("13912345678");
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Every spelling of a secret that could betray it.
 QList<QByteArray> spellings(const QString& secret) {
@@ -59,6 +76,12 @@ private Q_SLOTS:
         QString access, refresh;
         {
             test::ClientFixture c;
+            const QString logFolder = c.dir.filePath(QStringLiteral("logs"));
+            const test::LogFileScope logScope(logFolder);
+            const QString exported = c.dir.filePath(QStringLiteral("diagnostics.txt"));
+            const auto chooser = std::make_shared<test::ChosenSavePath>();
+            chooser->path = exported;
+            c.container.overrideWithValue<SaveFileChooser>(saveFileChooserProvider, chooser);
             c.f.registerAccount(kUser, kPassword);
             if (!NavigatorService::instance().hasNavigatorKey())
                 NavigatorService::instance().setNavigatorKey(NavigatorService::navigatorKey());
@@ -94,6 +117,45 @@ private Q_SLOTS:
             QTRY_COMPARE(c.processes->started.size(), 1);
             QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
 
+            // A code sent to a phone (with the captcha's answer) and used to bind it.
+            QString captchaAnswer, code;
+            {
+                auto [flow, watching] = c.container.watch(contactCodeFlowProvider);
+                const auto users = c.container.read(userApiServiceProvider);
+                await(flow->loadCaptcha());
+                QVERIFY(flow->state().captchaId);
+                captchaAnswer = c.f.service->captchaAnswer(*flow->state().captchaId);
+                const AccountCodeFlow::CodeSender send = [users](QString contact,
+                                                                 CaptchaAnswer captcha) {
+                    return users->sendPhoneCode(std::move(captcha), std::move(contact));
+                };
+                const CodeRequest request{ContactKind::phone, kPhone, captchaAnswer};
+                QCOMPARE(await(flow->sendCode(request, send)), AccountCodeFlow::SendOutcome::sent);
+                code = c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
+                QCOMPARE(code.size(), 6);
+                QVERIFY(await(users->bindPhone(QStringLiteral("+86") + kPhone, code)).isSuccess());
+                flow->end();
+            }
+            QVERIFY(captchaAnswer.size() >= 4);
+
+            // The tokens renewed: the new pair is as secret as the old.
+            QVERIFY(await(c.graph.apiClient->_refreshTokenWithLock()));
+            const QString renewedAccess =
+                await(c.graph.tokenManager->getAccessToken()).value_or(QString());
+            const QString renewedRefresh =
+                await(c.graph.tokenManager->getRefreshToken()).value_or(QString());
+            QVERIFY(renewedAccess.size() >= 16 && renewedAccess != access);
+
+            // The diagnostics, copied and exported as the user would send them.
+            auto* diagnostics = new DiagnosticsDialog(&app, c.container);
+            diagnostics->open();
+            QTRY_VERIFY(diagnostics->summaryText().contains(QStringLiteral("安全存储: 正常")));
+            QTest::mouseClick(diagnostics->copyButton(), Qt::LeftButton);
+            QCOMPARE(c.clipboard->copied.size(), 1);
+            QTest::mouseClick(diagnostics->exportButton(), Qt::LeftButton);
+            QTRY_VERIFY(QFile::exists(exported));
+            diagnostics->reject();
+
             // Signed out from the top bar, as the profile menu does after its confirmation.
             await(library->topBar()->signOut());
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
@@ -102,7 +164,10 @@ private Q_SLOTS:
             // files; and what it printed.
             const QString printed = log.text();
             QStringList searched;
-            QList<QPair<QString, QByteArray>> places{{QStringLiteral("log"), printed.toUtf8()}};
+            QList<QPair<QString, QByteArray>> places{
+                {QStringLiteral("log"), printed.toUtf8()},
+                {QStringLiteral("clipboard"), c.clipboard->copied.join(u'\n').toUtf8()}};
+            AppLogger::file()->flush();
             QDirIterator files(c.dir.path(), QDir::Files | QDir::Hidden | QDir::System,
                                QDirIterator::Subdirectories);
             while (files.hasNext()) {
@@ -117,14 +182,52 @@ private Q_SLOTS:
                 {QStringLiteral("password"), spellings(kPassword)},
                 {QStringLiteral("MD5"), {md5, md5.toUpper()}},
                 {QStringLiteral("access token"), spellings(access)},
-                {QStringLiteral("refresh token"), spellings(refresh)}};
+                {QStringLiteral("refresh token"), spellings(refresh)},
+                {QStringLiteral("renewed access token"), spellings(renewedAccess)},
+                {QStringLiteral("renewed refresh token"), spellings(renewedRefresh)},
+                {QStringLiteral("verification code"), spellings(code)},
+                {QStringLiteral("captcha answer"), spellings(captchaAnswer)}};
+            // What the log and the diagnostics must not name in full either.
+            const QList<QPair<QString, QList<QByteArray>>> personal{
+                {QStringLiteral("phone number"), spellings(kPhone)},
+                {QStringLiteral("account name"), spellings(kUser)}};
+            const auto logOrDiagnostics = [&](const QString& where) {
+                return where == QStringLiteral("clipboard") || where == exported ||
+                       where.startsWith(logFolder);
+            };
             for (const auto& [where, bytes] : places) {
                 searched << QDir(c.dir.path()).relativeFilePath(where);
                 for (const auto& [what, forms] : secrets)
                     for (const QByteArray& form : forms)
                         QVERIFY2(!bytes.contains(form),
                                  qPrintable(what + QStringLiteral(" in ") + where));
+                if (logOrDiagnostics(where))
+                    for (const auto& [what, forms] : personal)
+                        for (const QByteArray& form : forms)
+                            QVERIFY2(!bytes.contains(form),
+                                     qPrintable(what + QStringLiteral(" in ") + where));
             }
+            // The log file and the export were there and read, and the log holds the events.
+            const QString logPath = QDir(logFolder).filePath(LogFile::fileName());
+            QVERIFY2(searched.contains(QDir(c.dir.path()).relativeFilePath(logPath)),
+                     qPrintable(searched.join(u' ')));
+            QVERIFY(searched.contains(QStringLiteral("diagnostics.txt")));
+            const QString logText = QString::fromUtf8(readAll(logPath));
+            for (const QString& event :
+                 {QStringLiteral("[INFO] 登录成功 (账号 s***1)"),
+                  QStringLiteral("[INFO] 下载完成: 辅助 "), QStringLiteral("[INFO] 校验通过: "),
+                  QStringLiteral("[INFO] 辅助已启动: "),
+                  QStringLiteral("[INFO] 发送验证码成功 (手机 139****5678)"),
+                  QStringLiteral("[INFO] 登录凭据已续期")})
+                QVERIFY2(logText.contains(event), qPrintable(event + u'\n' + logText));
+            const QString exportText = QString::fromUtf8(readAll(exported));
+            QVERIFY(exportText.contains(QStringLiteral("==== 日志文件 tarnwick.log ====")));
+            QVERIFY(exportText.contains(QStringLiteral("登录凭据已续期")));
+            QVERIFY(exportText.contains(QStringLiteral("current_username=***（已隐藏）")));
+            // And the search would see a secret that reached the log: one planted is found.
+            AppLogger::event(QStringLiteral("planted ") + code);
+            AppLogger::file()->flush();
+            QVERIFY(readAll(logPath).contains(code.toUtf8()));
             // The places are real: the preferences, the assistant and its launch script exist.
             QVERIFY2(searched.size() >= 3, qPrintable(searched.join(u' ')));
             QVERIFY(searched.contains(QStringLiteral("preferences.ini")));

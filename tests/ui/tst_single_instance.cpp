@@ -25,6 +25,7 @@ void startQuitter(QProcess& quitter, const QString& configDir, int waitMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), configDir);
+    env.insert(QStringLiteral("TARNWICK_LOG_DIR"), configDir + QStringLiteral("/logs"));
     env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     quitter.setProcessEnvironment(env);

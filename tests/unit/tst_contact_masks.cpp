@@ -55,6 +55,28 @@ private Q_SLOTS:
         QCOMPARE(ContactMasks::maskEmail(email), shown);
     }
 
+    // An account name in the log and the diagnostics.
+    void account_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("user name") << QStringLiteral("player01") << QStringLiteral("p***1");
+        QTest::newRow("phone") << QStringLiteral("13912345678") << QStringLiteral("139****5678");
+        QTest::newRow("e-mail") << QStringLiteral("zhang.wei@example.com")
+                                << QStringLiteral("z***@example.com");
+        QTest::newRow("short local part")
+            << QStringLiteral("ab@x.cn") << QStringLiteral("a***@x.cn");
+        QTest::newRow("two @") << QStringLiteral("a@b@c") << QStringLiteral("a***c");
+        QTest::newRow("short") << QStringLiteral("ab") << QStringLiteral("***");
+        QTest::newRow("empty") << QString() << QStringLiteral("***");
+        QTest::newRow("12 digits") << QStringLiteral("139123456789") << QStringLiteral("1***9");
+        QTest::newRow("chinese") << QStringLiteral("张伟玩家") << QStringLiteral("张***家");
+    }
+    void account() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(ContactMasks::maskAccount(name), shown);
+    }
+
     void codeStep() {
         QCOMPARE(ContactMasks::phoneForCodeStep(QStringLiteral("13800138000")),
                  QStringLiteral("138****8000"));

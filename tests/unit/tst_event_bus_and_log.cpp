@@ -1,13 +1,22 @@
-// EventBus delivery, the error log's line forms and the analytics hook.
+// EventBus delivery, the error log's line forms, the log file on disk (time stamps, rotation,
+// a folder or disk that takes nothing), what the diagnostics export hides, and the analytics
+// hook.
 
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
 #include "analytics.h"
 #include "app_logger.h"
+#include "datasources/diagnostics_source.h"
+#include "datasources/verification_log.h"
 #include "event_bus.h"
 #include "link_rules.h"
+#include "log_file.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -26,6 +35,29 @@ public:
 private:
     QtMessageHandler _before;
 };
+
+// The client's handler as the client installs it, writing its log file in `folder`.
+class ClientLogFile {
+public:
+    explicit ClientLogFile(const QString& folder, qint64 maxBytes = 0, int keptFiles = 0)
+        : _before(AppLogger::installHandler()) {
+        AppLogger::openFile(folder, maxBytes, keptFiles);
+    }
+    ~ClientLogFile() {
+        AppLogger::closeFile();
+        qInstallMessageHandler(_before);
+    }
+    ClientLogFile(const ClientLogFile&) = delete;
+    ClientLogFile& operator=(const ClientLogFile&) = delete;
+
+private:
+    QtMessageHandler _before;
+};
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 }  // namespace
 
 class TestEventBusAndLog : public QObject {
@@ -125,6 +157,156 @@ private Q_SLOTS:
         QVERIFY(lines.at(2).startsWith(QStringLiteral("  Error: mmm")));
         QVERIFY(lines.at(2).size() < AppLogger::kMaxLineLength + 40);
         QVERIFY(lines.at(2).endsWith(QStringLiteral("…（已截断，共 50000 字符）")));
+    }
+
+    // The log file: a time stamp and the level before each message, error lines on disk at
+    // once (read while the file is still open), the events in the file only, standard error as
+    // before; without a file the events are off.
+    void logFileLines() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Tarnwick/logs"));
+        const QString path = QDir(folder).filePath(QStringLiteral("tarnwick.log"));
+        {
+            QVERIFY(!lcTarnwickEvents().isInfoEnabled());
+            const ClientLogFile log(folder);
+            QVERIFY(lcTarnwickEvents().isInfoEnabled());
+            test::StderrCapture err;
+            AppLogger::event(QStringLiteral("启动: 塔恩维克"));
+            AppLogger::error(QStringLiteral("[Token] 刷新失败: "), QStringLiteral("code 2003"));
+            const QString text = readText(path);
+            const QString stamp = QStringLiteral(
+                "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} [+-]\\d\\d:\\d\\d ");
+            QVERIFY2(QRegularExpression(QStringLiteral("^") + stamp +
+                                        QStringLiteral("\\[INFO\\] 启动: 塔恩维克\n") + stamp +
+                                        QStringLiteral("\\[ERROR\\] \\[Token\\] 刷新失败: \n"
+                                                       "  Error: code 2003\n$"))
+                         .match(text)
+                         .hasMatch(),
+                     qPrintable(text));
+            QCOMPARE(err.text(),
+                     QStringLiteral("[ERROR] [Token] 刷新失败: \n  Error: code 2003\n"));
+        }
+        QVERIFY(!lcTarnwickEvents().isInfoEnabled());
+        QVERIFY(!AppLogger::file());
+    }
+
+    // Rotation: the current file never passes its bound, at most `keptFiles` files exist, the
+    // newest lines are in the current file and the oldest have gone.
+    void logFileRotates() {
+        QTemporaryDir dir;
+        LogFile log(dir.path(), 4096, 3);
+        for (int i = 0; i < 400; ++i)
+            log.append(QStringLiteral("第 %1 行 ").arg(i, 3, 10, QLatin1Char('0')).toUtf8() +
+                       QByteArray(40, 'x'));
+        log.flush();
+        const QStringList files = log.files();
+        QCOMPARE(files, (QStringList{dir.filePath(QStringLiteral("tarnwick.log.2")),
+                                     dir.filePath(QStringLiteral("tarnwick.log.1")),
+                                     dir.filePath(QStringLiteral("tarnwick.log"))}));
+        for (const QString& file : files) QVERIFY(QFileInfo(file).size() <= 4096);
+        // The older ones were full when they were set aside.
+        QVERIFY(QFileInfo(files[0]).size() > 4000 && QFileInfo(files[1]).size() > 4000);
+        QVERIFY(readText(files.last()).contains(QStringLiteral("第 399 行")));
+        QVERIFY(!readText(files.first()).contains(QStringLiteral("第 000 行")));
+        QVERIFY(readText(files.first()).endsWith(QLatin1Char('\n')));
+        // Lines go on in order across the files.
+        const QString all = readText(files[0]) + readText(files[1]) + readText(files[2]);
+        QVERIFY(all.indexOf(QStringLiteral("第 300 行")) <
+                all.indexOf(QStringLiteral("第 301 行")));
+    }
+
+    // A folder that cannot be made, and (on Linux) a disk that takes nothing: the line is lost
+    // for the file only, said once on standard error, and everything else goes on.
+    void logFileThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder is a file") << QStringLiteral("folder");
+#ifdef Q_OS_LINUX
+        QTest::newRow("full disk") << QStringLiteral("full");
+#endif
+    }
+    void logFileThatCannotBeWritten() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("logs"));
+        if (kind == QLatin1String("folder")) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            folder += QStringLiteral("/inside");
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"),
+                                QDir(folder).filePath(QStringLiteral("tarnwick.log"))));
+        }
+        const ClientLogFile log(folder);
+        test::StderrCapture err;
+        AppLogger::event(QStringLiteral("一条事件"));
+        AppLogger::error(QStringLiteral("第一条错误"));
+        AppLogger::error(QStringLiteral("第二条错误"));
+        QVERIFY(!AppLogger::file()->isWritable());
+        const QString printed = err.text();
+        QVERIFY2(printed.contains(QStringLiteral("[ERROR] 第一条错误\n")), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("[ERROR] 第二条错误\n")));
+        QCOMPARE(printed.count(QStringLiteral("[ERROR] 日志文件无法写入: ")), 1);
+        // The toolkit's messages still reach their handler.
+        QTest::ignoreMessage(QtWarningMsg, "toolkit says");
+        qWarning("toolkit says");
+    }
+
+    // The line of a verification: what was checked, and a mismatch with both values.
+    void verificationLines() {
+        DownloadChecks checks{1024, QStringLiteral("aa"), std::nullopt};
+        VerificationOutcome saved;
+        saved.actualSize = 1024;
+        QCOMPARE(verificationLine(QStringLiteral("a.exe"), checks, saved),
+                 QStringLiteral("校验通过: a.exe, 1024 字节, 大小、MD5"));
+        VerificationOutcome md5;
+        md5.kind = VerificationOutcome::Kind::Md5Mismatch;
+        md5.expected = QStringLiteral("aa");
+        md5.actual = QStringLiteral("bb");
+        QCOMPARE(verificationLine(QStringLiteral("a.exe"), checks, md5),
+                 QStringLiteral("校验未通过: a.exe, MD5 应为 aa, 实际 bb"));
+        VerificationOutcome size;
+        size.kind = VerificationOutcome::Kind::SizeMismatch;
+        size.expectedSize = 1024;
+        size.actualSize = 10;
+        QCOMPARE(verificationLine(QStringLiteral("a.exe"), checks, size),
+                 QStringLiteral("校验未通过: a.exe, 大小应为 1024 字节, 实际 10 字节"));
+    }
+
+    // The preferences as the diagnostics export them: what says nothing about the user stays,
+    // everything else is hidden, a user's scope in a key too.
+    void maskedPreferences_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("exported");
+        const auto row = [](const char* name, const QString& line, const QString& exported) {
+            QTest::newRow(name) << line << exported;
+        };
+        row("section", QStringLiteral("[General]"), QStringLiteral("[General]"));
+        row("geometry", QStringLiteral("main_window_width=1200"),
+            QStringLiteral("main_window_width=1200"));
+        row("close choice", QStringLiteral("close_behavior=exit"),
+            QStringLiteral("close_behavior=exit"));
+        row("remember flag", QStringLiteral("cred_remember_me=true"),
+            QStringLiteral("cred_remember_me=true"));
+        row("device id", QStringLiteral("device_unique_id=2f1c6d1e-8b1e-4a51-9d2c-7d2b5e1f3a90"),
+            QStringLiteral("device_unique_id=***（已隐藏）"));
+        row("user", QStringLiteral("user=\"{\\\"phone\\\":\\\"13912345678\\\"}\""),
+            QStringLiteral("user=***（已隐藏）"));
+        row("user name", QStringLiteral("current_username=player01"),
+            QStringLiteral("current_username=***（已隐藏）"));
+        row("user scope", QStringLiteral("0123456789abcdef0123456789ABCDEF_script_paths=7=C:/x"),
+            QStringLiteral("<用户>_script_paths=***（已隐藏）"));
+        row("unknown key", QStringLiteral("something_new=value"),
+            QStringLiteral("something_new=***（已隐藏）"));
+        row("not a key", QStringLiteral("13912345678"), QStringLiteral("***"));
+        row("lookalike", QStringLiteral("main_window_widthx=1"),
+            QStringLiteral("main_window_widthx=***（已隐藏）"));
+    }
+    void maskedPreferences() {
+        QFETCH(QString, line);
+        QFETCH(QString, exported);
+        QCOMPARE(DiagnosticsSource::maskedPreferences(line + QStringLiteral("\r\n")),
+                 exported + QLatin1Char('\n'));
     }
 
     // Links from the server: a scheme, a host and an absolute path, or nothing; web pages open

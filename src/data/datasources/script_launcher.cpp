@@ -69,6 +69,7 @@ QCoro::Task<> ScriptLauncher::launch(QString path) {
         int exitCode = 0;
         try {
             exitCode = co_await _processes->run(program, arguments);
+            AppLogger::event(QStringLiteral("启动辅助: PowerShell 结束，代码 %1").arg(exitCode));
         } catch (const ProcessError& e) {
             AppLogger::error(QStringLiteral("启动辅助失败"), QString::fromStdString(e.what()));
             throw LaunchRefusedError(QStringLiteral("辅助启动失败: 无法运行 PowerShell"));

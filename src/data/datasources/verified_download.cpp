@@ -1,4 +1,5 @@
 #include "datasources/verified_download.h"
+#include "datasources/verification_log.h"
 
 #include <QCoroSignal>
 #include <QUrl>
@@ -57,6 +58,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
     co_await settle(writer, !failure);
     if (failure) co_return DownloadResult{std::nullopt, failure};
     const VerificationOutcome checked = writer.outcome();
+    AppLogger::event(verificationLine(QUrl::fromLocalFile(path).fileName(), file.checks, checked));
     if (checked.kind != VerificationOutcome::Kind::Saved)
         co_return DownloadResult{std::nullopt,
                                  DownloadFailure{Kind::Check, checked.error, 0, checked}};

@@ -308,6 +308,8 @@ QCoro::Task<bool> ApiClient::_doRefreshToken(quint64 session) {
         try {
             const bool kept = co_await _tokenManager->saveRenewal(
                 session, renewed->accessToken, renewed->expiresAt, renewed->refreshToken);
+            AppLogger::event(kept ? QStringLiteral("登录凭据已续期")
+                                  : QStringLiteral("登录凭据续期结果已作废（会话已结束）"));
             co_return kept;
         } catch (...) {
             detail = describeException(std::current_exception());

@@ -4,6 +4,7 @@
 #include <QtMath>
 
 #include "app_logger.h"
+#include "contact_masks.h"
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "platform/clock.h"
@@ -94,6 +95,13 @@ QCoro::Task<AccountCodeFlow::SendOutcome> AccountCodeFlow::sendCode(CodeRequest 
     const CaptchaAnswer captcha{_state.captchaId.value_or(QString()),
                                 withCaptcha ? request.captchaAnswer : QString()};
     const Result<void> result = co_await send(sent, captcha);
+    AppLogger::event(
+        QStringLiteral("发送验证码") +
+        (result.isSuccess() ? QStringLiteral("成功")
+                            : QStringLiteral("失败: ") + result.failure().message()) +
+        QStringLiteral(" (") +
+        (request.kind == ContactKind::phone ? QStringLiteral("手机 ") : QStringLiteral("邮箱 ")) +
+        ContactMasks::maskAccount(request.contact) + QLatin1Char(')'));
     if (!self || !isCurrent(round)) co_return SendOutcome::dropped;
     AccountCodeFlowState after = _state;
     after.isSending = false;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app_logger.h"
+#include "contact_masks.h"
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "provider_container.h"
@@ -50,6 +51,11 @@ QCoro::Task<bool> Auth::login(Credentials credentials, DeviceDescription device)
     setState({AuthStatus::loading, _state.user, std::nullopt});
     const SignInRequest request{credentials.username, credentials.password, device};
     const auto result = co_await _login(request);
+    AppLogger::event(QStringLiteral("登录") +
+                     (result.isFailure() ? QStringLiteral("失败: ") + result.failure().message()
+                                         : QStringLiteral("成功")) +
+                     QStringLiteral(" (账号 ") + ContactMasks::maskAccount(credentials.username) +
+                     QLatin1Char(')'));
     if (!self) co_return false;
     if (result.isFailure()) {
         setState({AuthStatus::guest, _state.user, result.failure().message()});
@@ -76,6 +82,11 @@ QCoro::Task<bool> Auth::registerUser(NewAccount account) {
     const auto repository = _repository;
     setState({AuthStatus::loading, _state.user, std::nullopt});
     const auto result = co_await _register(account);
+    AppLogger::event(QStringLiteral("注册") +
+                     (result.isFailure() ? QStringLiteral("失败: ") + result.failure().message()
+                                         : QStringLiteral("成功")) +
+                     QStringLiteral(" (账号 ") + ContactMasks::maskAccount(account.username) +
+                     QLatin1Char(')'));
     if (!self) co_return false;
     if (result.isFailure()) {
         setState({AuthStatus::guest, _state.user, result.failure().message()});
@@ -137,6 +148,9 @@ QCoro::Task<> Auth::logout() {
     if (!self) co_return;
     const auto repository = _repository;  // the use case holds it too; kept past a dropped notifier
     const Result<void> outcome = co_await _logout();
+    AppLogger::event(outcome.isSuccess()
+                         ? QStringLiteral("已退出登录")
+                         : QStringLiteral("退出登录: ") + outcome.failure().message());
     if (!self) co_return;
     startDetached(logoutTail(outcome), QStringLiteral("退出登录失败"));
 }
@@ -149,7 +163,8 @@ QCoro::Task<> Auth::logoutTail(Result<void> outcome) {
     setState({AuthStatus::guest, std::nullopt, std::nullopt});
 }
 
-void Auth::onTokenExpired(const TokenExpiredEvent&) {
+void Auth::onTokenExpired(const TokenExpiredEvent& event) {
+    AppLogger::event(QStringLiteral("登录已过期 (") + event.reason + QLatin1Char(')'));
     if (_state.status == AuthStatus::authenticated)
         startDetached(_handleTokenExpired(), QStringLiteral("处理登录过期失败"));
 }

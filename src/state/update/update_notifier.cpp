@@ -23,8 +23,31 @@ UpdateNotifier::UpdateNotifier(ProviderContainer& container)
 
 UpdateNotifier::~UpdateNotifier() = default;
 
+namespace {
+QString phaseName(UpdatePhase phase) {
+    switch (phase) {
+        case UpdatePhase::idle:
+            return QStringLiteral("空闲");
+        case UpdatePhase::downloading:
+            return QStringLiteral("下载中");
+        case UpdatePhase::downloaded:
+            return QStringLiteral("已下载");
+        case UpdatePhase::installing:
+            return QStringLiteral("安装中");
+    }
+    return {};
+}
+}  // namespace
+
 void UpdateNotifier::setState(UpdateState state) {
     if (state == _state) return;
+    // The phases leave their trail in the log, with the error that ended one.
+    if (state.phase != _state.phase)
+        AppLogger::event(QStringLiteral("更新: ") + phaseName(_state.phase) +
+                         QStringLiteral(" → ") + phaseName(state.phase) +
+                         (state.errorMessage && state.errorMessage != _state.errorMessage
+                              ? QStringLiteral(" (") + *state.errorMessage + QLatin1Char(')')
+                              : QString()));
     _state = std::move(state);
     Q_EMIT stateChanged();
 }
@@ -108,6 +131,11 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::performCheck() {
         done.downloadedFilePath.reset();
     }
     done.updateInfo = answer->value();
+    AppLogger::event(answer->value().hasUpdate
+                         ? QStringLiteral("检查更新: 有新版本 ") +
+                               answer->value().latestVersion.value_or(QString()) +
+                               (answer->value().forceUpdate ? QStringLiteral(" (强制)") : QString())
+                         : QStringLiteral("检查更新: 已是最新版本"));
     setState(done);
     co_return CheckOutcome{answer->value(), std::nullopt};
 }

@@ -10,6 +10,7 @@
 #include "config/system_config_notifier.h"
 #include "controls/entry_row.h"
 #include "controls/toast_helper.h"
+#include "dialogs/diagnostics_dialog.h"
 #include "dialogs/external_link_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
@@ -68,7 +69,8 @@ SettingsDialog::SettingsDialog(QWidget* over, ProviderContainer& container)
         int result;
     } rows[] = {{u"用户协议", "file-text", Agreement},
                 {u"隐私政策", "shield", Privacy},
-                {u"版本信息", "info", Version}};
+                {u"版本信息", "info", Version},
+                {u"诊断信息", "circle-help", Diagnostics}};
     for (const auto& row : rows) {
         const QString title = QString::fromUtf16(row.title);
         auto* entry = entryRow(title, QString::fromLatin1(row.icon), 48, 12, card());
@@ -100,8 +102,11 @@ QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container)
                                       : QStringLiteral("system.privacy_policy");
         const QString label = agreement ? QStringLiteral("用户协议") : QStringLiteral("隐私政策");
         co_await openConfiguredDocument(window, config, opener, key, label);
-    } else if (result == SettingsDialog::Version)
+    } else if (result == SettingsDialog::Version) {
         co_await showVersionDialog(window, container);
+    } else if (result == SettingsDialog::Diagnostics) {
+        co_await showDiagnosticsDialog(window, container);
+    }
 }
 
 }  // namespace tarnwick

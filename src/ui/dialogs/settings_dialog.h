@@ -20,11 +20,11 @@ class UrlOpener;
 QCoro::Task<> openConfiguredDocument(QWidget* context, std::shared_ptr<SystemConfig> config,
                                      std::shared_ptr<UrlOpener> opener, QString key, QString label);
 
-// "设置": the user agreement, the privacy policy and the version information.
+// "设置": the user agreement, the privacy policy, the version information and the diagnostics.
 class SettingsDialog : public DialogFrame {
     Q_OBJECT
 public:
-    enum { Agreement = 2, Privacy = 3, Version = 4 };
+    enum { Agreement = 2, Privacy = 3, Version = 4, Diagnostics = 5 };
 
     SettingsDialog(QWidget* over, ProviderContainer& container);
     QPushButton* entry(const QString& title) const;
@@ -36,8 +36,8 @@ private:
     QList<QPushButton*> _entries;
 };
 
-// Shows the settings dialog; a row closes it first, then opens its document or the version
-// dialog over the same window.
+// Shows the settings dialog; a row closes it first, then opens its document, the version
+// dialog or the diagnostics over the same window.
 QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container);
 
 }  // namespace tarnwick
