@@ -11,9 +11,9 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
@@ -29,11 +29,11 @@ struct Activity {
     double cpuSeconds = 0;
     qint64 wakeUps = 0;
     qint64 timerEvents = 0;
-    int timers = 0;            // distinct timers that fired
-    int busiestFirings = 0;    // firings of the timer that fired most often
-    QString busiestTimer;      // its receiver's class (and the parent's, for a QTimer)
-    qint64 paints = 0;         // paint events delivered to widgets
-    QString mostPainted;       // the classes painted most, with their counts
+    int timers = 0;          // distinct timers that fired
+    int busiestFirings = 0;  // firings of the timer that fired most often
+    QString busiestTimer;    // its receiver's class (and the parent's, for a QTimer)
+    qint64 paints = 0;       // paint events delivered to widgets
+    QString mostPainted;     // the classes painted most, with their counts
     qint64 residentStartKiB = 0;
     qint64 residentEndKiB = 0;
     qint64 residentPeakKiB = 0;  // the highest sample, taken every 5 s
