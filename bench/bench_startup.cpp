@@ -9,7 +9,8 @@
 //
 // The client runs against the local service (its own process) with empty preferences in a
 // temporary folder; both programs print "first-frame" when their first frame is painted
-// (the client does so when TARNWICK_REPORT_FIRST_FRAME is set).
+// (the client does so when TARNWICK_REPORT_FIRST_FRAME is set). BENCH_CLIENT names another
+// client executable to measure in place of this build's.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +98,9 @@ int main(int argc, char* argv[]) {
     env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), service.base);
     env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
 
-    const QString client = QStringLiteral(TARNWICK_CLIENT_PATH);
+    // BENCH_CLIENT: another build of the client (an earlier commit's, to compare side by side).
+    const QString client =
+        qEnvironmentVariable("BENCH_CLIENT", QStringLiteral(TARNWICK_CLIENT_PATH));
     const QString minimal = QStringLiteral(TARNWICK_MINIMAL_PATH);
     struct Subject {
         const char* name;
