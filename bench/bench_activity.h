@@ -89,8 +89,8 @@ inline Activity measureActivity(int seconds) {
     detail::TimerCounter counter;
     qint64 wakeUps = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    const QMetaObject::Connection awake =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&wakeUps] { ++wakeUps; });
+    const QMetaObject::Connection awake = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [&wakeUps] { ++wakeUps; });
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
@@ -100,7 +100,7 @@ inline Activity measureActivity(int seconds) {
     a.seconds = seconds;
     QTimer sample;
     sample.setInterval(5000);
-    QObject::connect(&sample, &QTimer::timeout,
+    QObject::connect(&sample, &QTimer::timeout, &sample,
                      [&a] { a.residentPeakKiB = std::max(a.residentPeakKiB, residentKiB()); });
 
     a.residentStartKiB = a.residentPeakKiB = residentKiB();

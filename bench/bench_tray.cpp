@@ -182,7 +182,8 @@ int main(int argc, char* argv[]) {
     const PlatformPieces platform = bench::clientPlatform(preferences, service.base);
     ServiceGraph graph = createProviderOverrides(container, platform);
 
-    // The shell as start-up wires it: the tray follows the running assistant.
+    // The shell as start-up wires it: the tray follows the running assistant. (Offscreen there is
+    // no notification area, so the icon itself is refused; its menu and tooltip are still set.)
     const auto windowControl = std::make_shared<QtWindowControl>();
     ShellPieces shell;
     shell.trayIcon = std::make_shared<QtTrayIcon>();

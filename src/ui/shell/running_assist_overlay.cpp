@@ -180,16 +180,13 @@ void RunningAssistOverlay::refresh() {
 void RunningAssistOverlay::bringToFront() {
     // Already on top with the shadow just under it: raising again would restack both, and
     // each restack repaints the card, its shadow and the page beneath them.
-    QWidget* top = nullptr;
-    QWidget* underTop = nullptr;
+    QList<QWidget*> topmost;  // the parent's two topmost widgets, the top one first
     if (QWidget* parent = parentWidget()) {
         const QObjectList& children = parent->children();
-        for (auto it = children.crbegin(); it != children.crend() && !underTop; ++it) {
-            if (!(*it)->isWidgetType()) continue;
-            (top ? underTop : top) = static_cast<QWidget*>(*it);
-        }
+        for (auto it = children.crbegin(); it != children.crend() && topmost.size() < 2; ++it)
+            if ((*it)->isWidgetType()) topmost.append(static_cast<QWidget*>(*it));
     }
-    if (top == this && underTop == _shadow) return;
+    if (topmost == QList<QWidget*>{this, _shadow}) return;
     _shadow->raise();
     raise();
 }
