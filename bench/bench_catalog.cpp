@@ -1,7 +1,11 @@
 // The catalog page with 10,000 entries against the 42 of the demo catalog, offscreen, in one run:
 // memory of the page, a keystroke in the search field to the next painted frame, scrolling the
-// grid from top to bottom frame by frame, and how many cards live meanwhile.
+// grid from top to bottom frame by frame, and how many cards live meanwhile; and the signed-in
+// client idling with the catalog of 42 shown (CPU time, wake-ups, timers, paints, memory).
 //   cmake --build --preset release --target bench_catalog && build/release/bench/bench_catalog
+//   [idle-seconds]
+// The goal, one line: the page with 10,000 entries within 25 MiB more than the page with 42;
+// the exit code is 1 when it is over.
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "auth/auth_provider.h"
+#include "bench_activity.h"
 #include "bench_client.h"
 #include "bench_support.h"
 #include "controls/card_grid_view.h"
@@ -96,6 +101,7 @@ bool show(Shown& s, const QString& base, const QString& folder, int entries) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int idleSeconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     app.setStyleSheet(AppTheme::lightTheme());
     QTemporaryDir folder;
 
@@ -105,18 +111,36 @@ int main(int argc, char* argv[]) {
         return 1;
     if (!bench::signIn(small.base) || !bench::signIn(large.base)) return 1;
 
+    // A first client, shown and gone, loads what every later one shares (code, fonts, styles),
+    // so that the two pages below are measured on the same footing.
+    {
+        Shown warm;
+        if (!show(warm, small.base, folder.path(), 42)) return 1;
+    }
     // Memory: the page with 42 entries, then with 10,000, each from a signed-in client.
     const qint64 start = bench::residentKiB();
     Shown few;
     if (!show(few, small.base, folder.path(), 42)) return 1;
     const qint64 withFew = bench::residentKiB();
+    // Signed in, the catalog of 42 shown, idle.
+    const bench::Activity idle = bench::measureActivity(idleSeconds);
+    idle.print("signed in, the catalog of 42 shown, idle");
+    std::printf(
+        "signed in, the catalog of 42 shown, idle: CPU %.3f s a minute, %.0f wake-ups a "
+        "minute, resident %.1f MiB\n",
+        idle.cpuSeconds * 60.0 / idleSeconds, idle.wakeUpsPerMinute(),
+        idle.residentEndKiB / 1024.0);
+    const qint64 beforeMany = bench::residentKiB();
     Shown many;
     if (!show(many, large.base, folder.path(), 10000)) return 1;
     const qint64 withMany = bench::residentKiB();
     few.window.reset();
     std::printf("memory: start %lld KiB, page with 42 +%lld KiB, page with 10000 +%lld KiB more\n",
                 static_cast<long long>(start), static_cast<long long>(withFew - start),
-                static_cast<long long>(withMany - withFew));
+                static_cast<long long>(withMany - beforeMany));
+    const bool over =
+        bench::overGoal("page with 10000 entries - page with 42, resident MiB",
+                        ((withMany - beforeMany) - (withFew - start)) / 1024.0, 25.0, 1);
 
     bench::PaintCounter counter;
     app.installEventFilter(&counter);
@@ -165,5 +189,5 @@ int main(int argc, char* argv[]) {
     std::printf("cards alive at most: %d (a screenful and a row: %d; %d columns)\n", mostCards, cap,
                 columns);
     std::printf("peak resident: %lld KiB\n", static_cast<long long>(bench::peakResidentKiB()));
-    return 0;
+    return over ? 1 : 0;
 }

@@ -4,9 +4,13 @@
 //
 //   bench_startup [runs=7] [idle-seconds=3]
 //
+// The goals, one line each: the first frame within 1.2 times and the idle resident memory within
+// 1.25 times the minimal window with Chinese text; the exit code is 1 when either is over.
+//
 // The client runs against the local service (its own process) with empty preferences in a
 // temporary folder; both programs print "first-frame" when their first frame is painted
-// (the client does so when TARNWICK_REPORT_FIRST_FRAME is set).
+// (the client does so when TARNWICK_REPORT_FIRST_FRAME is set). BENCH_CLIENT names another
+// client executable to measure in place of this build's.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +101,9 @@ int main(int argc, char* argv[]) {
     env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), service.base);
     env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
 
-    const QString client = QStringLiteral(TARNWICK_CLIENT_PATH);
+    // BENCH_CLIENT: another build of the client (an earlier commit's, to compare side by side).
+    const QString client =
+        qEnvironmentVariable("BENCH_CLIENT", QStringLiteral(TARNWICK_CLIENT_PATH));
     const QString minimal = QStringLiteral(TARNWICK_MINIMAL_PATH);
     struct Subject {
         const char* name;
@@ -133,5 +139,11 @@ int main(int argc, char* argv[]) {
             "ratio %.2f)\n",
             s.name, ms, cMs / ms, rss, cRss / rss);
     }
-    return 0;
+    const Subject& floor = subjects[2];
+    bool over =
+        tarnwick::bench::overGoal("first painted login frame / minimal window with Chinese text",
+                                  cMs / median(floor.ms), 1.2);
+    over |= tarnwick::bench::overGoal("idle resident memory / minimal window with Chinese text",
+                                      cRss / median(floor.rss), 1.25);
+    return over ? 1 : 0;
 }

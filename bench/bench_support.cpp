@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <psapi.h>
+#else
+#include <sys/resource.h>
 #endif
 
 namespace tarnwick::bench {
@@ -92,12 +94,26 @@ qint64 residentKiB() {
 qint64 peakResidentKiB() {
     return qint64(memoryCounters().PeakWorkingSetSize / 1024);
 }
+double cpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    const auto ticks = [](const FILETIME& t) {
+        return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;  // 100 ns units
+    };
+    return double(ticks(kernel) + ticks(user)) / 1e7;
+}
 #else
 qint64 residentKiB() {
     return statusField("VmRSS:");
 }
 qint64 peakResidentKiB() {
     return statusField("VmHWM:");
+}
+double cpuSeconds() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 #endif
 

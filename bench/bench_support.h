@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -88,5 +89,18 @@ std::optional<SignedInClient> signIn(const QString& base);
 // Windows.
 qint64 residentKiB();
 qint64 peakResidentKiB();
+
+// One line for a figure with a goal: "goal <what>: <value> (at most <limit>) ok|OVER"; true when
+// the figure is over its goal. A benchmark exits non-zero when any of its figures is.
+inline bool overGoal(const char* what, double value, double limit, int decimals = 2) {
+    const bool over = !(value <= limit);
+    std::printf("goal %s: %.*f (at most %.*f) %s\n", what, decimals, value, decimals, limit,
+                over ? "OVER" : "ok");
+    std::fflush(stdout);
+    return over;
+}
+
+// CPU time of the whole process (every thread, user and system), in seconds.
+double cpuSeconds();
 
 }  // namespace tarnwick::bench

@@ -1,16 +1,24 @@
 // The client hidden in the tray against the login window idling, in one process, offscreen:
 // resident memory with the login window idle, with the catalog of 42 and the library shown, and
-// 10 s after the window was hidden to the tray. Then a second start of the real client while
-// one runs: from the second process's start to the first window being raised.
+// 10 s after the window was hidden to the tray. Then an assistant marked as running (as the
+// library page does once it has started one): a stretch of [seconds] with the running card
+// shown, and one hidden in the tray after the pages were given back, each with its CPU time,
+// event-loop wake-ups, timer firings and resident memory. Then a second start of the real
+// client while one runs: from the second process's start to the first window being raised.
 //   cmake --build --preset release --target bench_tray && build/release/bench/bench_tray [runs]
-// With BENCH_FILES=1 it lists the mappings that grew by 200 kB or more while the login idled.
+//   [seconds]
+// Each goal is one line ("goal ...: value (at most limit) ok|OVER"); the exit code is 1 when any
+// is over. With BENCH_FILES=1 it lists the mappings that grew by 200 kB or more while the login
+// idled.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -20,17 +28,21 @@
 #endif
 
 #include "auth/auth_provider.h"
+#include "bench_activity.h"
 #include "bench_client.h"
 #include "bench_support.h"
+#include "client_start.h"
 #include "models/credentials.h"
 #include "pages/my_script_page.h"
 #include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
+#include "qt_tray_icon.h"
 #include "qt_url_opener.h"
 #include "routes/my_app.h"
 #include "scripts/my_script.h"
+#include "scripts/script_running.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
 #include "shell/navigator.h"
@@ -44,6 +56,13 @@ void spin(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the event loop for `ms` without polling.
+void idle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <class Done>
@@ -149,6 +168,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 60;
     app.setStyleSheet(AppTheme::lightTheme());
     QTemporaryDir folder;
     bench::ServiceProcess service;
@@ -163,8 +183,16 @@ int main(int argc, char* argv[]) {
     const PlatformPieces platform = bench::clientPlatform(preferences, service.base);
     ServiceGraph graph = createProviderOverrides(container, platform);
 
+    // The shell as start-up wires it: the tray follows the running assistant. (Offscreen there is
+    // no notification area, so the icon itself is refused; its menu and tooltip are still set.)
+    const auto windowControl = std::make_shared<QtWindowControl>();
+    ShellPieces shell;
+    shell.trayIcon = std::make_shared<QtTrayIcon>();
+    shell.windowControl = windowControl;
+    shell.attachWindow = [windowControl](QWidget* root) { windowControl->setWindow(root); };
+
     // The login window, idle.
-    auto window = std::make_unique<MyApp>(container);
+    std::unique_ptr<MyApp> window = startShell(container, platform, shell);
     window->resize(1000, 700);
     window->show();
     spin(5000);
@@ -210,9 +238,46 @@ int main(int argc, char* argv[]) {
         "resident memory: login idle %.1f MiB, catalog and library shown %.1f MiB, "
         "hidden 10 s %.1f MiB (pages given back: %s), shown again %.1f MiB\n",
         mib(loginIdle), mib(shown), mib(hidden), released ? "yes" : "no", mib(shownAgain));
-    std::printf("hidden in the tray / login idle: %.3f (budget 1.1)\n",
-                static_cast<double>(hidden) / static_cast<double>(loginIdle));
+    bool over =
+        bench::overGoal("hidden in the tray / login idle, resident memory",
+                        static_cast<double>(hidden) / static_cast<double>(loginIdle), 1.1, 3);
+
+    // An assistant running: the library page with its running card, then hidden in the tray.
+    const auto running = container.read(scriptRunningProvider);
+    const QList<ScriptModel> library = container.read(myScriptProvider)->state().scripts;
+    ScriptModel script;
+    script.id = QStringLiteral("1001");
+    script.name = QStringLiteral("原神自动钓鱼");
+    if (!library.isEmpty()) script = library.first();
+    if (!running->markAsRunning(script)) return 1;
+    idle(2000);
+    const bench::Activity card = bench::measureActivity(seconds);
+    card.print("shown with the running card");
+    window->hide();
+    // The pages are given back after the delay, the freed memory a second later.
+    idle(MyApp::kReleaseDelayMs + MyApp::kTrimDelayMs + 2000);
+    const bench::Activity tray = bench::measureActivity(seconds);
+    tray.print("hidden in the tray with an assistant running");
+    const double perMinute = 60.0 / seconds;
+    over |= bench::overGoal("hidden with an assistant running, CPU seconds a minute",
+                            tray.cpuSeconds * perMinute, 0.2, 3);
+    over |=
+        bench::overGoal("hidden with an assistant running, firings of the busiest timer a second",
+                        tray.busiestFirings / double(seconds), 1.0 + 1.0 / seconds, 3);
+    over |= bench::overGoal("hidden with an assistant running, resident growth MiB",
+                            std::max<qint64>(0, tray.growthKiB()) / 1024.0, 0.5, 2);
+    std::printf("hidden with an assistant running: %.0f wake-ups a minute\n",
+                tray.wakeUpsPerMinute());
+    over |= bench::overGoal("shown with the running card, CPU seconds a minute",
+                            card.cpuSeconds * perMinute, 0.2, 3);
+    over |= bench::overGoal("shown with the running card, firings of the busiest timer a second",
+                            card.busiestFirings / double(seconds), 1.0 + 1.0 / seconds, 3);
+    over |= bench::overGoal("shown with the running card, resident growth MiB",
+                            std::max<qint64>(0, card.growthKiB()) / 1024.0, 0.5, 2);
+    std::printf("shown with the running card: %.0f wake-ups a minute\n", card.wakeUpsPerMinute());
+    running->stopScript();
     window.reset();
+    releaseProcessWide();
 
     std::vector<double> ms = secondStarts(service.base, runs);
     if (ms.empty()) {
@@ -221,8 +286,9 @@ int main(int argc, char* argv[]) {
     }
     std::sort(ms.begin(), ms.end());
     std::printf(
-        "second start to the first window raised, %zu runs: median %.1f ms, worst %.1f ms "
-        "(budget 300)\n",
+        "second start to the first window raised, %zu runs: median %.1f ms, worst %.1f ms\n",
         ms.size(), ms[ms.size() / 2], ms.back());
-    return 0;
+    over |= bench::overGoal("second start to the first window raised, median ms", ms[ms.size() / 2],
+                            300, 1);
+    return over ? 1 : 0;
 }

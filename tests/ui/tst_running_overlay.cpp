@@ -3,7 +3,11 @@
 // state lives.
 
 #include <QAccessible>
+#include <QHash>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,6 +22,28 @@
 using namespace tarnwick;
 
 namespace {
+// Counts the paint events of each widget it filters, and what they painted.
+class PaintCounter : public QObject {
+public:
+    int of(QObject* widget) const { return _paints.value(widget); }
+    QRegion regionOf(QObject* widget) const { return _regions.value(widget); }
+    void clear() {
+        _paints.clear();
+        _regions.clear();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++_paints[watched];
+            _regions[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> _paints;
+    QHash<QObject*, QRegion> _regions;
+};
+
 struct Shown {
     Shown() {
         app = c.openSignedIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
@@ -121,6 +147,46 @@ private Q_SLOTS:
     }
 
     // The overlay keeps the running state alive: it is not released a turn after a start.
+    // A tick of the clock redraws the clock: the card is not restacked (which repaints the whole
+    // card, its shadow and the page under them) and the pause button keeps its icon until the
+    // run is paused.
+    void aTickRedrawsTheClockOnly() {
+        Shown s;
+        QVERIFY(s.ready);
+        QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
+        QVERIFY(QTest::qWaitForWindowExposed(s.app.get()));
+        RunningAssistOverlay* card = s.overlay();
+        QPushButton* pause = card->pauseButton();
+        const qint64 icon = pause->icon().cacheKey();
+
+        PaintCounter paints;
+        pause->installEventFilter(&paints);
+        card->installEventFilter(&paints);
+        QTRY_VERIFY(paints.of(pause) > 0);  // the card's first frame
+        QCoreApplication::processEvents();
+        paints.clear();
+        s.running()->_onTick();
+        QCOMPARE(card->durationText(), QStringLiteral("00:00:01"));
+        QTRY_VERIFY(paints.of(card) > 0);
+        QLabel* clock = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->text() == card->durationText()) clock = label;
+        QVERIFY(clock);
+        const QRect clockArea(clock->mapTo(card, QPoint(0, 0)), clock->size());
+        QVERIFY2(clockArea.contains(paints.regionOf(card).boundingRect()),
+                 qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                .arg(paints.regionOf(card).boundingRect().x())
+                                .arg(paints.regionOf(card).boundingRect().y())
+                                .arg(paints.regionOf(card).boundingRect().width())
+                                .arg(paints.regionOf(card).boundingRect().height())));
+        QCOMPARE(paints.of(pause), 0);
+        QCOMPARE(pause->icon().cacheKey(), icon);
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QTRY_COMPARE(pause->text(), QStringLiteral("恢复"));
+        QVERIFY(pause->icon().cacheKey() != icon);
+    }
+
     void theStateLivesWhileShown() {
         Shown s;
         QPointer<ScriptRunning> running = s.running().get();

@@ -11,6 +11,7 @@
 
 #include "client_fixture.h"
 #include "controls/pulsing_icon.h"
+#include "controls/spinner.h"
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
 #include "qt_system_theme.h"
@@ -223,6 +224,39 @@ private Q_SLOTS:
         QVERIFY(at(375) < 1.025);  // slow start
         QVERIFY(qAbs(at(2250) - 1.05) < 0.001);
         QVERIFY(label->width() <= icon.width());
+    }
+
+    // Animations run only while on screen: a hidden spinner or pulse keeps no timer going (the
+    // login button's spinner waits hidden for a sign-in; the window waits hidden in the tray).
+    void animationsRestWhileHidden() {
+        QWidget window;
+        auto* spinner = new Spinner(20, 2, Qt::black, &window);
+        auto* icon = new PulsingIcon(new QLabel(QStringLiteral("★")), &window);
+        QSequentialAnimationGroup* pulse = icon->animation();
+        QVERIFY(!spinner->isTurning());
+        QCOMPARE(pulse->state(), QAbstractAnimation::Paused);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(spinner->isTurning());
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+
+        spinner->hide();  // the spinner alone
+        QVERIFY(!spinner->isTurning());
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+        spinner->show();
+        QVERIFY(spinner->isTurning());
+
+        window.hide();  // the whole window, as when it goes to the tray
+        QVERIFY(!spinner->isTurning());
+        QCOMPARE(pulse->state(), QAbstractAnimation::Paused);
+        const int restedAt = pulse->currentTime();
+        QTest::qWait(50);
+        QCOMPARE(pulse->currentTime(), restedAt);
+
+        window.show();
+        QVERIFY(spinner->isTurning());
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
     }
 };
 

@@ -32,13 +32,16 @@ QCoro::Task<> QtTrayIcon::setIcon(QString path) {
 }
 
 QCoro::Task<> QtTrayIcon::setToolTip(QString text) {
-    if (_tray) _tray->setToolTip(text);
+    if (_tray && _tray->toolTip() != text) _tray->setToolTip(text);
     co_return;
 }
 
 QCoro::Task<> QtTrayIcon::setContextMenu(QList<TrayMenuItem> items) {
+    // The running assistant's every tick sets the same items again: the menu is kept as it is.
+    if (_menu && items == _menuItems) co_return;
     if (!_menu) _menu = std::make_unique<QMenu>();
     _menu->clear();
+    _menuItems = items;
     for (const TrayMenuItem& item : items) {
         if (item.isSeparator()) {
             _menu->addSeparator();

@@ -25,6 +25,7 @@ public:
 private:
     std::unique_ptr<QSystemTrayIcon> _tray;
     std::unique_ptr<QMenu> _menu;
+    QList<TrayMenuItem> _menuItems;  // what the menu holds
 };
 
 // The client's top-level widget as the tray sees it.

@@ -21,7 +21,18 @@ PulsingIcon::PulsingIcon(QWidget* content, QWidget* parent) : QWidget(parent), _
     }
     _animation->setLoopCount(-1);
     _animation->start();
+    _animation->pause();  // until it is shown
     place();
+}
+
+void PulsingIcon::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_animation->state() == QAbstractAnimation::Paused) _animation->resume();
+}
+
+void PulsingIcon::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (_animation->state() == QAbstractAnimation::Running) _animation->pause();
 }
 
 void PulsingIcon::setScale(qreal scale) {

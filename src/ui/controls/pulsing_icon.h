@@ -20,6 +20,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The pulse runs while the icon is on screen and rests, paused, while it is hidden.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();

@@ -17,6 +17,17 @@ Spinner::Spinner(int size, int stroke, QColor colour, QWidget* parent)
         update();
     });
     _turn.start();
+    _turn.pause();  // until it is shown
+}
+
+void Spinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_turn.state() == QAbstractAnimation::Paused) _turn.resume();
+}
+
+void Spinner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (_turn.state() == QAbstractAnimation::Running) _turn.pause();
 }
 
 void Spinner::paintEvent(QPaintEvent*) {

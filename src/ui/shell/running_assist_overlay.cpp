@@ -168,12 +168,25 @@ void RunningAssistOverlay::refresh() {
     showValue(_duration, _formatDuration(state->duration));
     showValue(_execCount, QString::number(state->execCount) + QStringLiteral("次"));
     showValue(_errorCount, QString::number(state->errorCount) + QStringLiteral("次"));
-    _pause->setText(paused ? QStringLiteral("恢复") : QStringLiteral("暂停"));
-    _pause->setIcon(paused ? LucideIcons::icon(QStringLiteral("play"), kAmber, 14)
-                           : LucideIcons::controlIcon(QStringLiteral("pause"), kAmber));
+    // The clock's every tick comes here: the button changes only with the paused state.
+    if (_pauseShowsPaused != paused) {
+        _pauseShowsPaused = paused;
+        _pause->setText(paused ? QStringLiteral("恢复") : QStringLiteral("暂停"));
+        _pause->setIcon(paused ? LucideIcons::icon(QStringLiteral("play"), kAmber, 14)
+                               : LucideIcons::controlIcon(QStringLiteral("pause"), kAmber));
+    }
 }
 
 void RunningAssistOverlay::bringToFront() {
+    // Already on top with the shadow just under it: raising again would restack both, and
+    // each restack repaints the card, its shadow and the page beneath them.
+    QList<QWidget*> topmost;  // the parent's two topmost widgets, the top one first
+    if (QWidget* parent = parentWidget()) {
+        const QObjectList& children = parent->children();
+        for (auto it = children.crbegin(); it != children.crend() && topmost.size() < 2; ++it)
+            if ((*it)->isWidgetType()) topmost.append(static_cast<QWidget*>(*it));
+    }
+    if (topmost == QList<QWidget*>{this, _shadow}) return;
     _shadow->raise();
     raise();
 }

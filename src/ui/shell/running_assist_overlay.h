@@ -70,6 +70,7 @@ private:
     QLabel* _errorCount;
     QPushButton* _pause;
     QPushButton* _stop;
+    std::optional<bool> _pauseShowsPaused;  // the state the pause button was last drawn for
 };
 
 }  // namespace tarnwick
