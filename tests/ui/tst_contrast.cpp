@@ -65,8 +65,7 @@ double luminance(const QColor& c) {
     const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 double contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
@@ -159,7 +158,7 @@ QStringList shortfalls(QWidget* root) {
         const QPoint centre = inRoot.center();
         QWidget* top = root->childAt(centre);
         if (w != root && top != w && !w->isAncestorOf(top)) continue;
-        const QRect pixels(QPointF(inRoot.topLeft()) .toPoint() * dpr,
+        const QRect pixels(QPointF(inRoot.topLeft()).toPoint() * dpr,
                            (QSizeF(inRoot.size()) * dpr).toSize());
         const QColor behind = dominant(image, pixels);
         const QColor seen = over(*colour, behind);
@@ -169,8 +168,9 @@ QStringList shortfalls(QWidget* root) {
         const double ratio = contrast(seen, behind);
         if (ratio + 1e-6 < need)
             out << QStringLiteral("%1 \"%2\" (%3): %4 on %5 = %6:1, needs %7:1")
-                       .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                      : w->objectName(),
+                       .arg(w->objectName().isEmpty()
+                                ? QString::fromLatin1(w->metaObject()->className())
+                                : w->objectName(),
                             icon ? QStringLiteral("icon") : excerpt(text),
                             QString::fromLatin1(w->metaObject()->className()), seen.name(),
                             behind.name(), QString::number(ratio, 'f', 2),
@@ -357,8 +357,7 @@ const QList<Screen>& allScreens() {
              down.status = 503;
              down.body = R"({"code":5000,"message":"服务不可用"})";
              down.contentType = "application/json";
-             c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
-                                 down);
+             c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
              QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
              const bool shown = QTest::qWaitFor(
                  [page] { return page->shownView() == ScriptListPage::View::Error; },
@@ -386,8 +385,8 @@ const QList<Screen>& allScreens() {
              if (!page) return false;
              page->topBar()->openCustomerService();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
-             return dialog && QTest::qWaitFor([dialog] { return !dialog->isWaiting(); },
-                                              test::kClientWaitMs);
+             return dialog &&
+                    QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs);
          }},
         {"external link",
          [](test::ClientFixture& c, MyApp& app) {
@@ -395,8 +394,8 @@ const QList<Screen>& allScreens() {
              if (!page) return false;
              page->topBar()->openCustomerService();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
-             if (!dialog || !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); },
-                                             test::kClientWaitMs))
+             if (!dialog ||
+                 !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
                  return false;
              dialog->contact();
              return waitFor<ExternalLinkDialog>(app) != nullptr;
@@ -426,12 +425,12 @@ const QList<Screen>& allScreens() {
                  }(&app, c.container),
                  QString());
              auto* bind = waitFor<VerificationCodeDialog>(app);
-             return bind && QTest::qWaitFor(
-                                [bind] {
-                                    return bind->captchaField()->imageBoxState() ==
-                                           QStringLiteral("image");
-                                },
-                                test::kClientWaitMs);
+             return bind &&
+                    QTest::qWaitFor(
+                        [bind] {
+                            return bind->captchaField()->imageBoxState() == QStringLiteral("image");
+                        },
+                        test::kClientWaitMs);
          }},
         {"logout confirm",
          [](test::ClientFixture& c, MyApp& app) {
@@ -446,9 +445,9 @@ const QList<Screen>& allScreens() {
              if (!openCatalog(c, app)) return false;
              app.navigator()->replace(QStringLiteral("/my-scripts"));
              auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-             const bool empty = QTest::qWaitFor(
-                 [page] { return page->shownView() == MyScriptPage::View::Empty; },
-                 test::kClientWaitMs);
+             const bool empty =
+                 QTest::qWaitFor([page] { return page->shownView() == MyScriptPage::View::Empty; },
+                                 test::kClientWaitMs);
              QTest::qWait(100);
              return empty;
          }},
@@ -568,8 +567,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true})
             for (int i = 0; i < allScreens().size(); ++i)
-                QTest::addRow("%s, %s", dark ? "dark" : "light", allScreens()[i].name)
-                    << i << dark;
+                QTest::addRow("%s, %s", dark ? "dark" : "light", allScreens()[i].name) << i << dark;
     }
     void everyScreen() {
         QFETCH(int, index);
@@ -586,9 +584,10 @@ private Q_SLOTS:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &app && top->isVisible()) top->close();
         if (ToolCardContextMenu::current()) ToolCardContextMenu::current()->close();
-        QVERIFY(QTest::qWaitFor([] { return !ToolCardContextMenu::current(); }, test::kClientWaitMs));
+        QVERIFY(
+            QTest::qWaitFor([] { return !ToolCardContextMenu::current(); }, test::kClientWaitMs));
         c.container.read(updateNotifierProvider)->cancelDownload();
-        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n  ") + found.join(QStringLiteral("\n  "))));
+        report(found);
     }
 
     // The theme switched while the client runs: the catalog and the library in their new
@@ -612,7 +611,17 @@ private Q_SLOTS:
         app.navigator()->replace(QStringLiteral("/scripts"));
         QTest::qWait(150);
         found += shortfallsOnScreen(app);
-        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n  ") + found.join(QStringLiteral("\n  "))));
+        report(found);
+    }
+
+private:
+    // Each shortfall on a line of its own (a failure message is cut short), then the verdict.
+    static void report(const QStringList& found) {
+        for (const QString& line : found) qInfo().noquote() << "contrast:" << line;
+        QVERIFY2(
+            found.isEmpty(),
+            qPrintable(
+                QStringLiteral("%1 texts and icons fall short, listed above").arg(found.size())));
     }
 };
 
