@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,7 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "theme/card_shadow.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 
@@ -79,20 +81,51 @@ QColor over(const QColor& ink, const QColor& under) {
                             float(ink.blueF() * a + under.blueF() * (1 - a)));
 }
 
-// The colour most pixels of `rect` in `image` have.
+// The colour most pixels of `rect` in `image` have: the pixels fall into buckets of nearby
+// colours (so a gradient counts as one colour, not as many rare ones), and the answer is the
+// commonest exact colour of the fullest bucket.
 QColor dominant(const QImage& image, const QRect& rect) {
-    QHash<QRgb, int> counts;
+    QHash<QRgb, int> buckets, exact;
     const QRect r = rect.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            ++buckets[p & 0xFFF0F0F0u];
+            ++exact[p];
         }
-    return QColor::fromRgb(best);
+    const auto fullest = [](const QHash<QRgb, int>& counts, auto accept) {
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (accept(it.key()) && it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        return best;
+    };
+    const QRgb bucket = fullest(buckets, [](QRgb) { return true; });
+    return QColor::fromRgb(
+        fullest(exact, [bucket](QRgb p) { return (p & 0xFFF0F0F0u) == bucket; }));
+}
+
+// Whether something lies over the point `at` (in `root`'s coordinates) above `w`: a widget
+// drawn after `w` or after one of its ancestors, such as a toast, a dialog's scrim or a menu.
+// Shadows and the theme's cross-fade, which only tint, do not count.
+bool covered(QWidget* root, QWidget* w, QPoint at) {
+    for (QWidget* branch = w; branch != root && branch->parentWidget();
+         branch = branch->parentWidget()) {
+        QWidget* parent = branch->parentWidget();
+        const QObjectList& order = parent->children();
+        for (qsizetype i = order.indexOf(branch) + 1; i < order.size(); ++i) {
+            auto* over = qobject_cast<QWidget*>(order[i]);
+            if (!over || !over->isVisible() || over->isWindow() ||
+                qobject_cast<CardShadow*>(over) || qobject_cast<ThemeCrossFade*>(over))
+                continue;
+            if (QRect(over->mapTo(root, QPoint(0, 0)), over->size()).contains(at)) return true;
+        }
+        if (parent == root) break;
+    }
+    return false;
 }
 
 // The colour most of an icon's opaque pixels have: its ink. None for a picture of many colours
@@ -119,8 +152,9 @@ QString excerpt(const QString& text) {
     return plain.size() > 24 ? plain.left(24) + QStringLiteral("…") : plain;
 }
 
-// The texts and icons of `root` (a window, or a pop-up) that fall short, one line each.
-QStringList shortfalls(QWidget* root) {
+// The texts and icons of `root` (a window, or a pop-up) that fall short, one line each;
+// `checked` counts every text and icon looked at.
+QStringList shortfalls(QWidget* root, int* checked = nullptr) {
     QStringList out;
     const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal dpr = root->devicePixelRatioF();
@@ -156,8 +190,7 @@ QStringList shortfalls(QWidget* root) {
         if (visible.isEmpty()) continue;
         const QRect inRoot(w->mapTo(root, visible.topLeft()), visible.size());
         const QPoint centre = inRoot.center();
-        QWidget* top = root->childAt(centre);
-        if (w != root && top != w && !w->isAncestorOf(top)) continue;
+        if (w != root && covered(root, w, centre)) continue;
         const QRect pixels(QPointF(inRoot.topLeft()).toPoint() * dpr,
                            (QSizeF(inRoot.size()) * dpr).toSize());
         const QColor behind = dominant(image, pixels);
@@ -166,6 +199,7 @@ QStringList shortfalls(QWidget* root) {
         const bool large = font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.bold());
         const double need = icon || large ? 3.0 : 4.5;
         const double ratio = contrast(seen, behind);
+        if (checked) ++*checked;
         if (ratio + 1e-6 < need)
             out << QStringLiteral("%1 \"%2\" (%3): %4 on %5 = %6:1, needs %7:1")
                        .arg(w->objectName().isEmpty()
@@ -180,11 +214,11 @@ QStringList shortfalls(QWidget* root) {
 }
 
 // The shortfalls of the window and every pop-up on screen with it.
-QStringList shortfallsOnScreen(QWidget& window) {
-    QStringList out = shortfalls(&window);
+QStringList shortfallsOnScreen(QWidget& window, int* checked) {
+    QStringList out = shortfalls(&window, checked);
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &window && top->isVisible() && !qobject_cast<ThemeCrossFade*>(top))
-            out += shortfalls(top);
+            out += shortfalls(top, checked);
     return out;
 }
 
@@ -561,6 +595,44 @@ private Q_SLOTS:
         QVERIFY(std::abs(contrast(QColor(0x76, 0x76, 0x76), Qt::white) - 4.54) < 0.01);
     }
 
+    // The checker itself: grey on white is found at normal size and passes as large text; a
+    // text under a sibling drawn over it is not looked at; a one-colour icon counts.
+    void checker() {
+        QWidget window;
+        window.resize(300, 200);
+        window.setStyleSheet(QStringLiteral("background: #ffffff;"));
+        auto* faint = new QLabel(QStringLiteral("浅灰的字"), &window);
+        faint->setObjectName(QStringLiteral("faint"));
+        faint->setStyleSheet(QStringLiteral("color: #949494; font-size: 14px;"));
+        faint->setGeometry(10, 10, 200, 24);
+        auto* large = new QLabel(QStringLiteral("大字"), &window);
+        large->setObjectName(QStringLiteral("large"));
+        large->setStyleSheet(QStringLiteral("color: #949494; font-size: 24px;"));
+        large->setGeometry(10, 40, 200, 40);
+        auto* hidden = new QLabel(QStringLiteral("盖住的字"), &window);
+        hidden->setObjectName(QStringLiteral("hidden"));
+        hidden->setStyleSheet(QStringLiteral("color: #fefefe;"));
+        hidden->setGeometry(10, 90, 200, 24);
+        auto* cover = new QFrame(&window);
+        cover->setGeometry(0, 85, 300, 40);
+        auto* icon = new QLabel(&window);
+        icon->setObjectName(QStringLiteral("pale"));
+        QPixmap pale(16, 16);
+        pale.fill(QColor(0xEE, 0xEE, 0xEE));
+        icon->setPixmap(pale);
+        icon->setGeometry(10, 140, 16, 16);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int checked = 0;
+        const QStringList found = shortfalls(&window, &checked);
+        QCOMPARE(checked, 3);
+        QCOMPARE(found.size(), 2);
+        QVERIFY2(found[0].startsWith(QStringLiteral("faint \"浅灰的字\"")), qPrintable(found[0]));
+        QVERIFY2(found[0].contains(QStringLiteral("#949494 on #ffffff = 3.03:1, needs 4.5:1")),
+                 qPrintable(found[0]));
+        QVERIFY2(found[1].startsWith(QStringLiteral("pale \"icon\"")), qPrintable(found[1]));
+    }
+
     // Each screen in each theme; the theme comes from the system's setting as at start-up.
     void everyScreen_data() {
         QTest::addColumn<int>("index");
@@ -579,7 +651,9 @@ private Q_SLOTS:
         MyApp& app = c.root(shown.tray ? std::make_shared<test::FakeTrayIcon>() : nullptr);
         QCOMPARE(app.themeFollower()->isDark(), dark);
         QVERIFY(shown.open(c, app));
-        const QStringList found = shortfallsOnScreen(app);
+        int checked = 0;
+        const QStringList found = shortfallsOnScreen(app, &checked);
+        QVERIFY2(checked >= 5, qPrintable(QString::number(checked)));
         // Nothing left running into the next screen: pop-ups closed, a download stopped.
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &app && top->isVisible()) top->close();
@@ -607,10 +681,12 @@ private Q_SLOTS:
         system->set(toDark);
         QTRY_VERIFY(!app.themeFollower()->crossFade());
         QTest::qWait(50);
-        QStringList found = shortfallsOnScreen(app);
+        int checked = 0;
+        QStringList found = shortfallsOnScreen(app, &checked);
         app.navigator()->replace(QStringLiteral("/scripts"));
         QTest::qWait(150);
-        found += shortfallsOnScreen(app);
+        found += shortfallsOnScreen(app, &checked);
+        QVERIFY2(checked >= 40, qPrintable(QString::number(checked)));
         report(found);
     }
 
