@@ -178,12 +178,19 @@ QStringList shortfalls(QWidget* root, int* checked = nullptr) {
                 icon = true;
             }
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            text = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+            // What it shows: its text (a password's dots), else its placeholder.
+            text = edit->echoMode() == QLineEdit::Normal
+                       ? edit->text()
+                       : QString(edit->text().size(), QChar(0x25CF));
+            if (text.isEmpty() && !edit->placeholderText().isEmpty()) {
+                text = edit->placeholderText();
+                colour = edit->palette().color(QPalette::PlaceholderText);
+            }
         } else {
             continue;
         }
         if (!icon && text.trimmed().isEmpty()) continue;
-        if (!icon) colour = w->palette().color(w->foregroundRole());
+        if (!icon && !colour) colour = w->palette().color(w->foregroundRole());
         if (!colour) continue;
         // Only what shows: inside the window and not covered by another widget.
         const QRect visible = w->visibleRegion().boundingRect();

@@ -1,10 +1,13 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleHints>
 #include <QSvgRenderer>
@@ -81,6 +84,31 @@ SheetPalette sheetPalette(const AppPalette& p) {
         {QStringLiteral("hover-shade"), withAlpha(p.text, 0.06)},
     });
 }
+// A field's placeholder in the theme's muted text colour. The style sheet gives a field's
+// placeholder its text colour at half opacity, which reads below 4.5:1 on a field's fill; the
+// sheet cannot name it, so each time a field's palette is set (by the sheet, at polish and on
+// every theme change) the placeholder's colour is put right.
+class PlaceholderColours final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                const QColor muted = AppColors::muted;
+                QPalette palette = edit->palette();
+                bool changed = false;
+                for (const auto group : {QPalette::Active, QPalette::Inactive})
+                    if (palette.color(group, QPalette::PlaceholderText) != muted) {
+                        palette.setColor(group, QPalette::PlaceholderText, muted);
+                        changed = true;
+                    }
+                if (changed) edit->setPalette(palette);  // heard here again, and left as it is
+            }
+        return false;
+    }
+};
 }  // namespace
 
 QList<AppTheme::Part> AppTheme::parts(bool dark) {
@@ -106,6 +134,11 @@ void AppTheme::apply(QApplication& app) {
 }
 
 void AppTheme::apply(QApplication& app, bool dark) {
+    static QPointer<PlaceholderColours> placeholders;
+    if (!placeholders) {
+        placeholders = new PlaceholderColours(&app);
+        app.installEventFilter(placeholders);
+    }
     AppColors::setDark(dark);
     const QString sheet = dark ? darkTheme() : lightTheme();
     if (app.styleSheet() != sheet) app.setStyleSheet(sheet);
