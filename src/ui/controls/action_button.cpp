@@ -11,8 +11,8 @@ ActionButton::ActionButton(const QString& label, const QIcon& icon, AppColors::I
                            QWidget* parent)
     : QPushButton(icon, label, parent),
       _background(background),
-      _foreground(std::move(foreground)),
-      _border(std::move(border)) {
+      _foreground(foreground),
+      _border(border) {
     setFixedHeight(36);
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
