@@ -660,6 +660,7 @@ private Q_SLOTS:
         QVERIFY(shown.open(c, app));
         int checked = 0;
         const QStringList found = shortfallsOnScreen(app, &checked);
+        qInfo().noquote() << "checked" << checked << "texts and icons";
         QVERIFY2(checked >= 5, qPrintable(QString::number(checked)));
         // Nothing left running into the next screen: pop-ups closed, a download stopped.
         for (QWidget* top : QApplication::topLevelWidgets())
