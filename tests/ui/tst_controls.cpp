@@ -189,11 +189,12 @@ private Q_SLOTS:
                          LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
                          AppColors::primary, std::nullopt, std::nullopt, [&] { ++pressed; });
         QCOMPARE(run.height(), 36);
-        QCOMPARE(run.foregroundColour(), QColor(Qt::white));
+        // On a fill, the fill's own text colour (white on the orange reads at 2.3:1 only).
+        QCOMPARE(run.foregroundColour(), AppColors::onPrimary.colour());
         QTest::mouseClick(&run, Qt::LeftButton);
         QCOMPARE(pressed, 1);
         ActionButton ghost(QStringLiteral("删除"), QIcon(), QColor(Qt::transparent));
-        QCOMPARE(ghost.foregroundColour(), AppColors::primary);
+        QCOMPARE(ghost.foregroundColour(), AppColors::primaryText.colour());
         QVERIFY(!ghost.isEnabled());  // no action
     }
 

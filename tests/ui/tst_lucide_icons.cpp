@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(LucideIcons::svg(QStringLiteral("search"), QColor(0xff, 0x8f, 0))
                     .contains("stroke=\"#FF8F00\""));
         QVERIFY(LucideIcons::svg(QStringLiteral("gamepad2"), std::nullopt)
-                    .contains("stroke=\"#FF8F00\""));  // primary
+                    .contains("stroke=\"#B45309\""));  // the brand colour as an icon on a surface
         const QByteArray play = LucideIcons::svg(QStringLiteral("play"), QColor(Qt::white));
         QVERIFY(play.contains("fill=\"#FFFFFF\""));
         QVERIFY(play.contains("stroke=\"none\""));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         // Drawn from the vector data at the device resolution: the centre of the cross is solid
         // primary at every scale.
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-        QCOMPARE(centre.rgb(), AppColors::primary.rgb());
+        QCOMPARE(centre.rgb(), AppColors::primary.colour().rgb());
         const QPixmap pixmap = icon.pixmap(QSize(24, 24), ratio);
         QCOMPARE(pixmap.size(), QSize(24, 24) * ratio);
     }

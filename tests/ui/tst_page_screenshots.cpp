@@ -1,6 +1,7 @@
 // Pictures for review and for the README, written next to the build: the sign-in pages and the
-// main frame at 1000 × 700 (the login page also at 900), the shared controls and the icon set.
-// Run on their own with `ctest -L screenshots`.
+// main frame at 1000 × 700 (the login page also at 900), the shared controls and the icon set,
+// each in the light theme and again in the dark one ("…_dark.png"). Run on their own with
+// `ctest -L screenshots`.
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -64,12 +65,26 @@
 using namespace tarnwick;
 
 namespace {
-// Next to the build, or where TARNWICK_SCREENSHOT_DIR says (a run at another scale factor).
+// The theme of the pictures being taken: the system's setting as the fixtures report it.
+bool g_dark = false;
+
+// Next to the build, or where TARNWICK_SCREENSHOT_DIR says (a run at another scale factor);
+// a dark picture's name ends in "_dark".
 QString shot(const char* name) {
     const QString folder =
         qEnvironmentVariable("TARNWICK_SCREENSHOT_DIR", QStringLiteral(TARNWICK_SCREENSHOT_DIR));
-    return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    return folder + QLatin1Char('/') + QLatin1String(name) +
+           (g_dark ? QStringLiteral("_dark.png") : QStringLiteral(".png"));
 }
+
+// The client around a system set to the theme of the pictures.
+struct Fixture : test::ClientFixture {
+    explicit Fixture(devservice::Options options = defaultOptions())
+        : test::ClientFixture(std::move(options)) {
+        container.overrideWithValue<SystemTheme>(
+            systemThemeProvider, std::make_shared<test::SwitchableSystemTheme>(g_dark));
+    }
+};
 
 void settle(MyApp& app, QSize size) {
     app.resize(size);
@@ -79,7 +94,7 @@ void settle(MyApp& app, QSize size) {
 }
 
 // Signs in on the service directly and opens the catalog.
-ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app, QSize size) {
+ScriptListPage* openCatalog(Fixture& c, MyApp& app, QSize size) {
     if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app, size);
     app.navigator()->replace(QStringLiteral("/scripts"));
@@ -105,13 +120,20 @@ QImage withPopup(QWidget& window, QWidget* popup) {
 class TestPageScreenshots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1"));
-        qApp->setStyleSheet(AppTheme::lightTheme());
+    void initTestCase_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void initTestCase() { AppConstants::initialize(QStringLiteral("1.0.0"), QStringLiteral("1")); }
+    void init() {
+        QFETCH_GLOBAL(bool, dark);
+        g_dark = dark;
+        AppTheme::apply(*qApp, dark);
     }
 
     void loginWideAndNarrow() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* page = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
@@ -124,7 +146,7 @@ private Q_SLOTS:
     }
 
     void loginWithErrorBanner() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
@@ -139,7 +161,7 @@ private Q_SLOTS:
     // A message of a few hundred characters: three lines and "…", the button where it was.
     void loginWithLongMessage() {
         for (const QSize size : {QSize(800, 700), QSize(1000, 700)}) {
-            test::ClientFixture c;
+            Fixture c;
             devservice::ScriptedAnswer refused;
             refused.body =
                 QStringLiteral(R"({"code":9001,"message":"%1"})")
@@ -162,7 +184,7 @@ private Q_SLOTS:
     }
 
     void registrationWithMismatchAndStrength() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->push(QStringLiteral("/register"));
@@ -176,7 +198,7 @@ private Q_SLOTS:
     }
 
     void mainShellWithCustomerService() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->replace(QStringLiteral("/scripts"));
@@ -194,7 +216,7 @@ private Q_SLOTS:
     }
 
     void catalog() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
@@ -240,7 +262,7 @@ private Q_SLOTS:
     }
 
     void account() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
@@ -284,7 +306,7 @@ private Q_SLOTS:
     }
 
     void passwordReset() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
@@ -301,7 +323,7 @@ private Q_SLOTS:
     }
 
     void library() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
@@ -352,7 +374,7 @@ private Q_SLOTS:
     // downloading and forced.
     void closeSettingsAndUpdate() {
         {
-            test::ClientFixture c;
+            Fixture c;
             MyApp& app = c.root(std::make_shared<test::FakeTrayIcon>());
             ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
             QVERIFY(page);
@@ -394,7 +416,7 @@ private Q_SLOTS:
             devservice::Options o = test::ClientFixture::defaultOptions();
             o.latestVersion = QStringLiteral("1.1.0");
             o.latestCode = 2;
-            test::ClientFixture c(o);
+            Fixture c(o);
             const auto window = c.startWindow();
             MyApp& app = *window;
             settle(app, QSize(1000, 700));
@@ -422,8 +444,9 @@ private Q_SLOTS:
     // The system switches to dark while the catalog shows: half-way through the cross-fade,
     // then done. Back to light afterwards.
     void themeSwitch() {
+        if (g_dark) QSKIP("the light run's pictures show the switch");
         auto system = std::make_shared<test::SwitchableSystemTheme>();
-        test::ClientFixture c;
+        Fixture c;
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
@@ -437,7 +460,6 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("theme_switched_dark")));
         system->set(false);
         QTRY_VERIFY(!app.themeFollower()->crossFade());
-        qApp->setStyleSheet(AppTheme::lightTheme());
     }
 
     // A chat program's link from the customer-service configuration asks first.
@@ -445,7 +467,7 @@ private Q_SLOTS:
         devservice::Options o = test::ClientFixture::defaultOptions();
         o.config[QStringLiteral("system.customer_service.url")] =
             QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes");
-        test::ClientFixture c(o);
+        Fixture c(o);
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         app.navigator()->replace(QStringLiteral("/scripts"));
@@ -466,7 +488,7 @@ private Q_SLOTS:
 
     // Library cards under the pointer keep their plain frame.
     void libraryHovered() {
-        test::ClientFixture c;
+        Fixture c;
         MyApp& app = c.root();
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
@@ -486,24 +508,13 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("library_hovered")));
     }
 
-    // 设置 → 诊断信息 in both themes, with the log of a sign-in behind it.
-    void diagnostics_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    // 设置 → 诊断信息, with the log of a sign-in behind it.
     void diagnostics() {
-        QFETCH(bool, dark);
-        auto system = std::make_shared<test::SwitchableSystemTheme>();
-        test::ClientFixture c;
-        c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
+        Fixture c;
         const test::LogFileScope log(c.dir.filePath(QStringLiteral("logs")));
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
-        // The theme as the system switches it, the way the client follows it.
-        system->set(dark);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
         page->topBar()->openSettings();
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
@@ -512,29 +523,29 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = app.findChild<DiagnosticsDialog*>()));
         QTRY_VERIFY(dialog->summaryText().contains(QStringLiteral("安全存储: 正常")));
         QTest::qWait(150);
-        QVERIFY(app.grab().save(shot(dark ? "diagnostics_dark" : "diagnostics")));
+        QVERIFY(app.grab().save(shot("diagnostics")));
         dialog->reject();
-        system->set(false);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
-        qApp->setStyleSheet(AppTheme::lightTheme());
     }
 
+    // The catalog in the dark theme beside the light run's pictures (the dark run has them all).
     void catalogDark() {
-        qApp->setStyleSheet(AppTheme::darkTheme());
-        test::ClientFixture c;
+        if (g_dark) QSKIP("the dark run's catalog pictures show it");
+        g_dark = true;  // the fixture's system, and the picture's name
+        AppTheme::apply(*qApp, true);
+        Fixture c;
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
-        QVERIFY(app.grab().save(shot("catalog_dark")));
-        qApp->setStyleSheet(AppTheme::lightTheme());
+        QVERIFY(app.grab().save(shot("catalog")));
     }
 
     // The shared controls on one page.
     void controls() {
         QWidget window;
         window.resize(1000, 700);
-        window.setStyleSheet(
-            QStringLiteral("background: %1;").arg(AppColors::pageBackground.name()));
+        window.setStyleSheet(QStringLiteral("QWidget#controlsPage { background: %1; }")
+                                 .arg(AppColors::pageBackground.name()));
+        window.setObjectName(QStringLiteral("controlsPage"));
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->setSpacing(16);
@@ -556,13 +567,13 @@ private Q_SLOTS:
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(
             new ActionButton(QStringLiteral("运行"),
-                             LucideIcons::icon(QStringLiteral("play"), QColor(Qt::white), 16),
+                             LucideIcons::icon(QStringLiteral("play"), AppColors::onPrimary, 16),
                              AppColors::primary, std::nullopt, std::nullopt, [] {}),
             2);
         buttons->addWidget(
             new ActionButton(QStringLiteral("删除"),
                              LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 16),
-                             QColor(Qt::white), AppColors::text, AppColors::border, [] {}),
+                             AppColors::surface, AppColors::text, AppColors::border, [] {}),
             1);
         layout->addLayout(buttons);
         layout->addStretch();
@@ -577,7 +588,7 @@ private Q_SLOTS:
         // A contact sheet of the catalog, for a person to look at.
         const QStringList names = LucideIcons::names();
         QImage sheet(names.size() * 40 + 8, 48, QImage::Format_ARGB32);
-        sheet.fill(Qt::white);
+        sheet.fill(AppColors::surface.colour());
         QPainter p(&sheet);
         for (int i = 0; i < names.size(); ++i)
             LucideIcons::icon(names[i], AppColors::text).paint(&p, QRect(8 + i * 40, 12, 24, 24));

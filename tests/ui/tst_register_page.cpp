@@ -21,6 +21,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "theme/app_colors.h"
 
 using namespace tarnwick;
 
@@ -170,14 +171,14 @@ private Q_SLOTS:
         Page p(c);
         QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc123"));
         QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 中"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0xF5, 0x9E, 0x0B));
+        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::warning.colour());
         QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("!"));
         QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 强"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0x00, 0xB8, 0x72));
+        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::success.colour());
         p.form->passwordField()->lineEdit()->clear();
         QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc"));
         QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 弱"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), QColor(0xEF, 0x44, 0x44));
+        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::error.colour());
         p.form->passwordField()->lineEdit()->clear();
         QVERIFY(!p.form->strengthIndicator()->isVisibleTo(p.form));
     }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
+#include "theme/lucide_icons.h"
 #include "theme/sheet_palette.h"
 #include "theme/theme_follower.h"
 
@@ -27,6 +29,31 @@ using namespace tarnwick;
 namespace {
 QString sheet(bool dark) {
     return dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The opaque colour most of `label`'s picture has.
+QColor inkOf(const QLabel& label) {
+    const QImage image = label.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best)) best = it.key();
+    return QColor::fromRgb(best);
 }
 }  // namespace
 
@@ -82,6 +109,63 @@ private Q_SLOTS:
             QLabel label(QStringLiteral("样式"));
             label.ensurePolished();
         }
+        qApp->setStyleSheet(QString());
+    }
+
+    // Each theme's text roles read at least 4.5:1 on every surface they are drawn on, and each
+    // "on" colour on its fill; the dark theme is dark where the light one is light.
+    void palettes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void palettes() {
+        QFETCH(bool, dark);
+        const AppPalette& p = dark ? AppPalette::dark() : AppPalette::light();
+        const QList<std::pair<const char*, QColor>> texts{{"text", p.text},
+                                                          {"textSecondary", p.textSecondary},
+                                                          {"muted", p.muted},
+                                                          {"primaryText", p.primaryText},
+                                                          {"errorText", p.errorText},
+                                                          {"successText", p.successText},
+                                                          {"warningText", p.warningText}};
+        const QList<std::pair<const char*, QColor>> surfaces{
+            {"pageBackground", p.pageBackground},
+            {"surface", p.surface},
+            {"fieldFill", p.fieldFill},
+            {"primaryContainer", p.primaryContainer}};
+        for (const auto& [textName, textColour] : texts)
+            for (const auto& [surfaceName, surfaceColour] : surfaces)
+                QVERIFY2(contrast(textColour, surfaceColour) >= 4.5,
+                         qPrintable(QStringLiteral("%1 on %2: %3")
+                                        .arg(QLatin1String(textName), QLatin1String(surfaceName))
+                                        .arg(contrast(textColour, surfaceColour))));
+        for (const auto& [on, fill] : {std::pair{p.onPrimary, p.primary},
+                                       {p.onError, p.error},
+                                       {p.onSuccess, p.success},
+                                       {p.onTooltip, p.tooltip},
+                                       {p.tipText, p.tipBackground}})
+            QVERIFY2(contrast(on, fill) >= 4.5,
+                     qPrintable(on.name() + QStringLiteral(" on ") + fill.name()));
+        QCOMPARE(p.pageBackground.lightness() < 128, dark);
+        QCOMPARE(p.surface.lightness() < 128, dark);
+        QCOMPARE(p.text.lightness() > 128, dark);
+    }
+
+    // The current palette follows the applied theme, and a picture drawn once from it (an icon
+    // in a label) is drawn again in the new colours.
+    void drawnAgainOnAThemeChange() {
+        QLabel label;
+        LucideIcons::show(&label,
+                          LucideIcons::controlIcon(QStringLiteral("square"), AppColors::muted), 24);
+        for (const bool dark : {true, false, true}) {
+            AppTheme::apply(*qApp, dark);
+            QCOMPARE(AppColors::isDark(), dark);
+            const QColor expected = (dark ? AppPalette::dark() : AppPalette::light()).muted;
+            QCOMPARE(AppColors::muted.colour(), expected);
+            QCOMPARE(inkOf(label), expected);
+        }
+        AppTheme::apply(*qApp, false);
         qApp->setStyleSheet(QString());
     }
 
@@ -230,7 +314,7 @@ private Q_SLOTS:
     // login button's spinner waits hidden for a sign-in; the window waits hidden in the tray).
     void animationsRestWhileHidden() {
         QWidget window;
-        auto* spinner = new Spinner(20, 2, Qt::black, &window);
+        auto* spinner = new Spinner(20, 2, AppColors::text, &window);
         auto* icon = new PulsingIcon(new QLabel(QStringLiteral("★")), &window);
         QSequentialAnimationGroup* pulse = icon->animation();
         QVERIFY(!spinner->isTurning());

@@ -25,7 +25,7 @@ void UserAvatarWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(rect()));
     const int icon = qRound(_iconSize);
-    LucideIcons::icon(QStringLiteral("user"), Qt::white, icon)
+    LucideIcons::icon(QStringLiteral("user"), AppColors::onPrimary, icon)
         .paint(&painter, QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon));
 }
 
@@ -33,7 +33,7 @@ LogoutButton::LogoutButton(QWidget* parent) : QPushButton(QStringLiteral("退出
     setObjectName(QStringLiteral("logoutButton"));
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
-    setIcon(LucideIcons::controlIcon(QStringLiteral("log-out"), AppColors::error));
+    setIcon(LucideIcons::controlIcon(QStringLiteral("log-out"), AppColors::errorText));
     setIconSize(QSize(18, 18));
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "theme/app_colors.h"
+
 namespace tarnwick {
 
 // A compact labelled button with an icon: 36 high, radius 8, 13 pt label. Without an action it
@@ -13,15 +15,21 @@ namespace tarnwick {
 class ActionButton : public QPushButton {
     Q_OBJECT
 public:
-    ActionButton(const QString& label, const QIcon& icon, const QColor& background,
-                 std::optional<QColor> foreground = std::nullopt,
-                 std::optional<QColor> border = std::nullopt, std::function<void()> action = {},
-                 QWidget* parent = nullptr);
+    // Without a foreground, the text is the primary text colour on a transparent background
+    // and the fill's "on" colour otherwise. Colours given as palette roles follow the theme.
+    ActionButton(const QString& label, const QIcon& icon, AppColors::Ink background,
+                 std::optional<AppColors::Ink> foreground = std::nullopt,
+                 std::optional<AppColors::Ink> border = std::nullopt,
+                 std::function<void()> action = {}, QWidget* parent = nullptr);
 
-    QColor foregroundColour() const { return _foreground; }
+    QColor foregroundColour() const;
 
 private:
-    QColor _foreground;
+    void applyLook();
+
+    AppColors::Ink _background;
+    std::optional<AppColors::Ink> _foreground;
+    std::optional<AppColors::Ink> _border;
 };
 
 }  // namespace tarnwick

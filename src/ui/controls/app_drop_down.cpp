@@ -49,6 +49,7 @@ AppDropDown::AppDropDown(QList<DropdownItem> items, std::optional<QVariant> sele
         _arrowAngle = angle.toReal();
         drawArrow();
     });
+    onThemeChange(this, [this] { drawArrow(); });
     refresh();
 }
 
@@ -151,7 +152,7 @@ void AppDropDown::open() {
         rowButton->setProperty("selected", isSelected);
         if (isSelected) {
             rowButton->setIcon(
-                LucideIcons::controlIcon(QStringLiteral("check"), AppColors::primary));
+                LucideIcons::controlIcon(QStringLiteral("check"), AppColors::primaryText));
             rowButton->setLayoutDirection(Qt::RightToLeft);
         }
         connect(rowButton, &QPushButton::clicked, this, [this, i] { choose(i); });

@@ -49,7 +49,7 @@ AppTextField::AppTextField(Options options, QWidget* parent)
         const QIcon icon = LucideIcons::names().contains(options.prefixIcon)
                                ? LucideIcons::icon(options.prefixIcon, AppColors::muted, 18)
                                : LucideIcons::controlIcon(options.prefixIcon, AppColors::muted);
-        prefix->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
+        LucideIcons::show(prefix, icon, 18);
         row->addWidget(prefix);
     }
     _edit = new QLineEdit(_box);

@@ -45,8 +45,8 @@ AssistCardBase::AssistCardBase(QWidget* parent) : QWidget(parent) {
     _iconBox->setFixedSize(44, 44);
     _iconLayout = new QHBoxLayout(_iconBox);
     _iconLayout->setContentsMargins(0, 0, 0, 0);
-    _defaultIcon = iconLabel(LucideIcons::controlIcon(QStringLiteral("puzzle"), AppColors::primary),
-                             24, _iconBox);
+    _defaultIcon = iconLabel(
+        LucideIcons::controlIcon(QStringLiteral("puzzle"), AppColors::primaryText), 24, _iconBox);
     _iconLayout->addWidget(_defaultIcon, 0, Qt::AlignCenter);
     header->addWidget(_iconBox);
     _name = new ElidedLabel(1, 0, this);
@@ -168,13 +168,14 @@ void AssistCardBase::paintEvent(QPaintEvent*) {
     // holding the keyboard focus shows the primary border on its plain shadow.
     const bool raised = isRaised();
     const bool marked = raised || hasFocus();
-    const ShadowLook look = raised ? ShadowLook{QColor(255, 143, 0, 38), {0, 4}, 12, kRadius}
-                                   : ShadowLook{QColor(0, 0, 0, 10), {0, 4}, 10, kRadius};
+    const ShadowLook look =
+        raised ? ShadowLook{AppColors::withAlpha(AppColors::primary, 0.15), {0, 4}, 12, kRadius}
+               : ShadowLook{AppColors::withAlpha(AppColors::shade, 0.04), {0, 4}, 10, kRadius};
     paintShadow(painter, card, look);
     const qreal pen = marked ? 2 : 1;
     const QRectF edge = card.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    painter.setPen(QPen(marked ? AppColors::primary : AppColors::border, pen));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(marked ? AppColors::primary.colour() : AppColors::border.colour(), pen));
+    painter.setBrush(AppColors::surface.colour());
     painter.drawRoundedRect(edge, kRadius - pen / 2, kRadius - pen / 2);
 }
 

@@ -9,7 +9,7 @@ BusyButton::BusyButton(const QString& text, QWidget* parent) : QPushButton(text,
     setProperty("role", QStringLiteral("primary"));
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
-    _spinner = new Spinner(20, 2, Qt::white, this);
+    _spinner = new Spinner(20, 2, AppColors::onPrimary, this);
     _spinner->hide();
 }
 

@@ -55,8 +55,8 @@ CaptchaInputField::CaptchaInputField(Options options, QWidget* parent)
     if (_options.showLeadingIcon) {
         auto* icon = new QLabel(_box);
         icon->setFixedSize(20, 20);
-        icon->setPixmap(LucideIcons::controlIcon(QStringLiteral("tag"), AppColors::muted)
-                            .pixmap(QSize(20, 20), devicePixelRatioF()));
+        LucideIcons::show(icon, LucideIcons::controlIcon(QStringLiteral("tag"), AppColors::muted),
+                          20);
         inner->addWidget(icon);
     }
     _edit = new QLineEdit(_box);

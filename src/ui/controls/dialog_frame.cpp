@@ -16,17 +16,20 @@
 #include <memory>
 
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
 
 namespace tarnwick {
 
 QColor DialogFrame::scrimColour() {
-    return QColor(0, 0, 0, 128);  // black at 50 %
+    QColor scrim = AppColors::shade;
+    scrim.setAlpha(128);  // half
+    return scrim;
 }
 
 ShadowLook DialogFrame::raisedDialogShadow() {
-    return ShadowLook{QColor(0, 0, 0, 38), QPointF(0, 4), 12, 12};
+    return ShadowLook{AppColors::withAlpha(AppColors::shade, 0.15), QPointF(0, 4), 12, 12};
 }
 
 DialogFrame::DialogFrame(QWidget* over, Look look)
@@ -54,31 +57,32 @@ DialogFrame::DialogFrame(QWidget* over, Look look)
             auto* badge = new QLabel(_card);
             badge->setObjectName(QStringLiteral("dialogIconBadge"));
             badge->setFixedSize(32, 32);
-            const qreal ratio = devicePixelRatioF();
-            QPixmap picture(QSize(32, 32) * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QLinearGradient fill(0, 0, 32, 0);
-            fill.setColorAt(0, AppColors::primary);
-            fill.setColorAt(1, AppColors::secondary);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawEllipse(QRectF(0, 0, 32, 32));
-            const int size = _look.iconSize;
-            LucideIcons::controlIcon(_look.icon, Qt::white)
-                .paint(&painter, QRect((32 - size) / 2, (32 - size) / 2, size, size));
-            painter.end();
-            badge->setPixmap(picture);
+            onThemeChange(badge, [this, badge] {
+                const qreal ratio = devicePixelRatioF();
+                QPixmap picture(QSize(32, 32) * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                QPainter painter(&picture);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QLinearGradient fill(0, 0, 32, 0);
+                fill.setColorAt(0, AppColors::primary);
+                fill.setColorAt(1, AppColors::secondary);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawEllipse(QRectF(0, 0, 32, 32));
+                const int size = _look.iconSize;
+                LucideIcons::controlIcon(_look.icon, AppColors::onPrimary)
+                    .paint(&painter, QRect((32 - size) / 2, (32 - size) / 2, size, size));
+                painter.end();
+                badge->setPixmap(picture);
+            });
             row->addWidget(badge);
             row->addSpacing(12);
         } else if (!_look.icon.isEmpty()) {
             auto* icon = new QLabel(_card);
             icon->setFixedSize(_look.iconSize, _look.iconSize);
-            icon->setPixmap(
-                LucideIcons::controlIcon(_look.icon, _look.iconColour)
-                    .pixmap(QSize(_look.iconSize, _look.iconSize), devicePixelRatioF()));
+            LucideIcons::show(icon, LucideIcons::controlIcon(_look.icon, _look.iconColour),
+                              _look.iconSize);
             row->addWidget(icon);
             row->addSpacing(8);
         }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "theme/app_colors.h"
 #include "theme/card_shadow.h"
 
 class QFrame;
@@ -36,9 +37,9 @@ public:
     struct Look {
         QString title;
         QString icon;  // a Lucide icon before the title; none when empty
-        QColor iconColour;
+        AppColors::Role iconColour = AppColors::primaryText;
         int iconSize = 22;
-        bool iconBadge = false;      // the icon white in a 32-unit primary-to-secondary circle
+        bool iconBadge = false;      // the icon on the brand gradient in a 32-unit circle
         bool closeButton = true;     // a cross at the right of the title row
         bool escapeCloses = true;    // Esc rejects
         bool outsideCloses = false;  // a click on the scrim rejects

@@ -20,14 +20,14 @@ QPushButton* entryRow(const QString& title, const QString& iconFile, int height,
     line->setContentsMargins(sidePadding, 0, sidePadding, 0);
     line->setSpacing(12);
     auto* icon = new QLabel(entry);
-    icon->setPixmap(LucideIcons::controlIcon(iconFile, AppColors::textSecondary).pixmap(18, 18));
+    LucideIcons::show(icon, LucideIcons::controlIcon(iconFile, AppColors::textSecondary), 18);
     line->addWidget(icon);
     auto* label = new QLabel(title, entry);
     label->setObjectName(QStringLiteral("bindingTitle"));
     line->addWidget(label, 1);
     auto* chevron = new QLabel(entry);
-    chevron->setPixmap(
-        LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16).pixmap(16, 16));
+    LucideIcons::show(chevron,
+                      LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 16), 16);
     line->addWidget(chevron);
     for (QLabel* l : entry->findChildren<QLabel*>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -19,10 +19,10 @@ ErrorBanner::ErrorBanner(const QString& message, QWidget* parent) : QFrame(paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    row->addWidget(
-        LucideIcons::label(
-            LucideIcons::controlIcon(QStringLiteral("circle-alert"), AppColors::error), 20, this),
-        0, Qt::AlignTop);
+    row->addWidget(LucideIcons::label(LucideIcons::controlIcon(QStringLiteral("circle-alert"),
+                                                               AppColors::errorText),
+                                      20, this),
+                   0, Qt::AlignTop);
     // At most three lines, so a long message never pushes the form's buttons out of the window;
     // the whole of it in the tooltip, for assistive technology and for copying.
     _text = new ClampedTextLabel(kMaxLines, this);

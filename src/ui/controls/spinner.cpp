@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-Spinner::Spinner(int size, int stroke, QColor colour, QWidget* parent)
+Spinner::Spinner(int size, int stroke, AppColors::Role colour, QWidget* parent)
     : QWidget(parent), _stroke(stroke), _colour(colour) {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("加载中"));
@@ -33,7 +33,7 @@ void Spinner::hideEvent(QHideEvent* event) {
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(_colour, _stroke);
+    QPen pen(_colour.colour(), _stroke);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const qreal inset = _stroke / 2.0 + 0.5;

@@ -4,13 +4,16 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "theme/app_colors.h"
+
 namespace tarnwick {
 
 // A small turning arc that says "loading".
 class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit Spinner(int size = 20, int stroke = 2, QColor colour = QColor(0xFF, 0x8F, 0x00),
+    // `colour` is read each time the arc is drawn, so the spinner follows a theme change.
+    explicit Spinner(int size = 20, int stroke = 2, AppColors::Role colour = AppColors::primary,
                      QWidget* parent = nullptr);
     bool isTurning() const { return _turn.state() == QAbstractAnimation::Running; }
 
@@ -22,7 +25,7 @@ protected:
 
 private:
     int _stroke;
-    QColor _colour;
+    AppColors::Role _colour;
     int _angle = 0;
     QVariantAnimation _turn;
 };

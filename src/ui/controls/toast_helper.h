@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+
 #include <QPointer>
 #include <QString>
+#include "theme/app_colors.h"
 
 class QLabel;
 class QWidget;
@@ -14,7 +16,7 @@ namespace tarnwick {
 class ToastHelper {
 public:
     static void show(QWidget* context, const QString& message, int durationMs = 2000,
-                     const QColor& background = QColor(0x37, 0x41, 0x51));
+                     const QColor& background = AppColors::toastDefault);
     static void showSuccess(QWidget* context, const QString& message);
     static void showError(QWidget* context, const QString& message);
 

@@ -33,7 +33,7 @@ QWidget* dialogHeader(const QString& iconFile, const QString& title, const QStri
     circle->setObjectName(QStringLiteral("headerCircle"));
     circle->setFixedSize(64, 64);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(LucideIcons::controlIcon(iconFile, AppColors::primary).pixmap(28, 28));
+    LucideIcons::show(circle, LucideIcons::controlIcon(iconFile, AppColors::primaryText), 28);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* titleLabel = new QLabel(title, header);
@@ -58,8 +58,7 @@ QFrame* tipBox(const QString& text, QWidget* parent) {
     row->setSpacing(8);
     auto* icon = new QLabel(box);
     icon->setObjectName(QStringLiteral("tipIcon"));
-    icon->setPixmap(
-        LucideIcons::icon(QStringLiteral("info"), QColor(0xE6, 0x51, 0x00), 16).pixmap(16, 16));
+    LucideIcons::show(icon, LucideIcons::icon(QStringLiteral("info"), AppColors::tipText, 16), 16);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = new QLabel(text, box);
     label->setObjectName(QStringLiteral("tipText"));

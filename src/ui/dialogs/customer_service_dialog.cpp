@@ -52,7 +52,7 @@ DialogFrame::Look customerServiceLook() {
     DialogFrame::Look look;
     look.title = QStringLiteral("客服");
     look.icon = QStringLiteral("headset");
-    look.iconColour = AppColors::primary;
+    look.iconColour = AppColors::primaryText;
     look.closeButton = false;  // "关闭" below closes it
     look.outsideCloses = true;
     look.width = 400;

@@ -26,8 +26,8 @@ DialogFrame::Look resetLook() {
     look.width = 448;
     look.radius = 16;
     look.margins = QMargins(32, 32, 32, 32);
-    // Its own soft shadow: black at 10 %, 4 down, blur 20.
-    look.shadow = ShadowLook{QColor(0, 0, 0, 26), QPointF(0, 4), 20, 16};
+    // Its own soft shadow: the theme's shade at 10 %, 4 down, blur 20.
+    look.shadow = ShadowLook{AppColors::withAlpha(AppColors::shade, 0.1), QPointF(0, 4), 20, 16};
     return look;
 }
 
@@ -67,7 +67,7 @@ ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title, cons
     tile->setObjectName(QStringLiteral("methodIconTile"));
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(LucideIcons::controlIcon(icon, AppColors::primary).pixmap(22, 22));
+    LucideIcons::show(tile, LucideIcons::controlIcon(icon, AppColors::primaryText), 22);
     row->addWidget(tile);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -79,8 +79,8 @@ ResetMethodCard::ResetMethodCard(const QString& icon, const QString& title, cons
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(
-        LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18).pixmap(18, 18));
+    LucideIcons::show(chevron,
+                      LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18), 18);
     row->addWidget(chevron);
     for (QLabel* label : findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -31,7 +31,7 @@ DialogFrame::Look updateLook(const ClientVersionCheckResponse& response) {
                      : QStringLiteral("发现新版本 ") +
                            boundedText(response.latestVersion.value_or(QString()), 40);
     look.icon = response.forceUpdate ? QStringLiteral("refresh-cw") : QStringLiteral("download");
-    look.iconColour = AppColors::primary;
+    look.iconColour = AppColors::primaryText;
     look.iconSize = 24;
     look.closeButton = !response.forceUpdate;
     look.escapeCloses = false;  // decided by the dialog's state

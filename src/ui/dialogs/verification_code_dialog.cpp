@@ -107,7 +107,7 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     auto* sentRow = new QHBoxLayout(sentTo);
     sentRow->setContentsMargins(12, 10, 12, 10);
     auto* sentIcon = new QLabel(sentTo);
-    sentIcon->setPixmap(LucideIcons::controlIcon(icon, AppColors::textSecondary).pixmap(18, 18));
+    LucideIcons::show(sentIcon, LucideIcons::controlIcon(icon, AppColors::textSecondary), 18);
     sentRow->addWidget(sentIcon);
     _maskedTarget = new QLabel(sentTo);
     _maskedTarget->setObjectName(QStringLiteral("maskedContact"));

@@ -45,7 +45,7 @@ void AuthCloseButton::leaveEvent(QEvent* event) {
 void AuthCloseButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor idle = AppColors::withAlpha(Qt::white, 0.8);
+    const QColor idle = AppColors::withAlpha(AppColors::glass, 0.8);
     const QColor hot = AppColors::error;
     const auto mix = [this](const QColor& a, const QColor& b) {
         const qreal t = _progress;
@@ -60,10 +60,10 @@ void AuthCloseButton::paintEvent(QPaintEvent*) {
     p.setOpacity(1 - _progress);
     LucideIcons::controlIcon(QStringLiteral("x"), AppColors::textSecondary).paint(&p, iconRect);
     p.setOpacity(_progress);
-    LucideIcons::controlIcon(QStringLiteral("x"), Qt::white).paint(&p, iconRect);
+    LucideIcons::controlIcon(QStringLiteral("x"), AppColors::onError).paint(&p, iconRect);
     if (hasFocus()) {
         p.setOpacity(1);
-        p.setPen(QPen(AppColors::primary, 2));
+        p.setPen(QPen(AppColors::primary.colour(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }

@@ -13,6 +13,7 @@
 #include "pages/brand_section.h"
 #include "shell/tray_service.h"
 #include "shell/window_draggable_area.h"
+#include "theme/app_colors.h"
 #include "theme/card_shadow.h"
 
 namespace tarnwick {
@@ -25,8 +26,10 @@ QCoro::Task<> closeClient() {
     TrayService::instance().exitProcess(0);
 }
 
-// The form card's shadow: black at 10 %, 8 down, blur 24.
-const ShadowLook kCardShadow{QColor(0, 0, 0, 26), QPointF(0, 8), 24, 16};
+// The form card's shadow: the theme's shade at 10 %, 8 down, blur 24.
+ShadowLook cardShadow() {
+    return {AppColors::withAlpha(AppColors::shade, 0.1), QPointF(0, 8), 24, 16};
+}
 }  // namespace
 
 AuthScaffold::AuthScaffold(const std::function<QWidget*(QWidget* parent)>& buildForm,
@@ -128,7 +131,7 @@ void AuthScaffold::applyLayout(bool wide) {
     if (_shadow)
         _shadow->setHost(host);
     else
-        _shadow = new CardShadow(_card, kCardShadow, host);
+        _shadow = new CardShadow(_card, cardShadow(), host);
     _drag->raise();
     _close->raise();
 }

@@ -30,7 +30,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(Qt::white, 0.8));
+        p.setBrush(AppColors::withAlpha(AppColors::glass, 0.8));
         p.drawRoundedRect(rect(), _radius, _radius);
         const QRect iconRect(QPoint(0, 0), QSize(_iconSize, _iconSize));
         _icon.paint(&p, QRect(rect().center() - iconRect.center(), iconRect.size()));
@@ -94,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withAlpha(Qt::white, 0.8));
+        p.setBrush(AppColors::withAlpha(AppColors::glass, 0.8));
         p.drawRoundedRect(rect(), 16, 16);
     }
 };
@@ -109,7 +109,7 @@ ProductPreview::ProductPreview(QWidget* parent) : QFrame(parent) {
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     auto* target = LucideIcons::label(
-        LucideIcons::icon(QStringLiteral("target"), AppColors::primary, 96), 96, nullptr);
+        LucideIcons::icon(QStringLiteral("target"), AppColors::primaryText, 96), 96, nullptr);
     _pulsing = new PulsingIcon(target, tile);
     tileLayout->addWidget(_pulsing, 0, Qt::AlignCenter);
     column->addWidget(tile);
@@ -126,8 +126,8 @@ FeatureItem::FeatureItem(const QString& icon, const QString& text, QWidget* pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const int size = LucideIcons::size(icon);
-    row->addWidget(
-        new IconTile(LucideIcons::icon(icon, AppColors::primary), 40, qMin(size, 24), 12, this));
+    row->addWidget(new IconTile(LucideIcons::icon(icon, AppColors::primaryText), 40, qMin(size, 24),
+                                12, this));
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("featureText"));
     row->addWidget(label, 1);
@@ -157,8 +157,8 @@ BrandSection::BrandSection(QWidget* parent) : QWidget(parent) {
     column->addSpacing(48);
     auto* preview = new ProductPreview(content);
     column->addWidget(preview);
-    // Black at 8 %, 4 down, blur 16, under the preview's radius of 24.
-    new CardShadow(preview, {AppColors::withAlpha(Qt::black, 0.08), QPointF(0, 4), 16, 24},
+    // The theme's shade at 8 %, 4 down, blur 16, under the preview's radius of 24.
+    new CardShadow(preview, {AppColors::withAlpha(AppColors::shade, 0.08), QPointF(0, 4), 16, 24},
                    content);
     column->addSpacing(32);
     column->addWidget(new FeatureList(content));
@@ -181,8 +181,8 @@ void BrandSection::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor(0xFF, 0xF3, 0xE0));
-    gradient.setColorAt(1, QColor(0xFF, 0xD5, 0x99));
+    gradient.setColorAt(0, AppColors::brandGlowStart);
+    gradient.setColorAt(1, AppColors::brandGlowEnd);
     p.fillRect(rect(), gradient);
     // Two soft circles of brand orange at 10 %, blurred by 64: a radial fall-off around the
     // circle's edge.

@@ -33,7 +33,7 @@ void SortOrderArrows::setOrder(const QString& order) {
 void SortOrderArrows::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool ascending = _order == QLatin1String("asc");
-    const QColor on = AppColors::textSecondary, off = AppColors::border;
+    const AppColors::Role on = AppColors::textSecondary, off = AppColors::muted;
     const int top = (height() - 14) / 2;
     LucideIcons::controlIcon(QStringLiteral("arrow-up"), ascending ? on : off)
         .paint(&painter, QRect(1, top, 14, 14));
@@ -41,7 +41,7 @@ void SortOrderArrows::paintEvent(QPaintEvent*) {
         .paint(&painter, QRect(15, top, 14, 14));
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::primary, 1.5));
+        painter.setPen(QPen(AppColors::primary.colour(), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
 }
@@ -68,8 +68,8 @@ FilterBar::FilterBar(Callbacks callbacks, QWidget* parent)
     auto* filterIcon = new QLabel(this);
     filterIcon->setObjectName(QStringLiteral("fieldIcon"));
     filterIcon->setFixedSize(16, 16);
-    filterIcon->setPixmap(
-        LucideIcons::icon(QStringLiteral("filter"), AppColors::textSecondary, 16).pixmap(16, 16));
+    LucideIcons::show(
+        filterIcon, LucideIcons::icon(QStringLiteral("filter"), AppColors::textSecondary, 16), 16);
     _tagItems = {{QStringLiteral("所有标签"), QString()}};
     _tags = new AppDropDown(
         _tagItems, std::nullopt, QStringLiteral("标签"),

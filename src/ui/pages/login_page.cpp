@@ -78,7 +78,7 @@ LoginForm::LoginForm(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _loginButton->setFixedHeight(48);
     _loginButton->setCursor(Qt::PointingHandCursor);
     _banner->keepInView(_loginButton);
-    _spinner = new Spinner(20, 2, Qt::white, _loginButton);
+    _spinner = new Spinner(20, 2, AppColors::onPrimary, _loginButton);
     connect(_loginButton, &QPushButton::clicked, this,
             [this] { startDetached(handleLogin(), QStringLiteral("登录失败")); });
     column->addWidget(_loginButton);

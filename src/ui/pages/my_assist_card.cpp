@@ -17,18 +17,17 @@
 namespace tarnwick {
 
 namespace {
-const QColor kAmber(0xF5, 0x9E, 0x0B);
-
-// A ring filled to `fraction`, white on the button's colour.
+// A ring filled to `fraction`, in the downloading button's text colour.
 QIcon ring(qreal fraction) {
     QPixmap pixmap(QSize(16, 16) * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
+    const QColor ink = AppColors::primaryText;
+    p.setPen(QPen(AppColors::withAlpha(ink, 0.35), 2));
     p.drawEllipse(QRectF(1, 1, 14, 14));
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(QRectF(1, 1, 14, 14), 90 * 16, -qRound(qBound(0.0, fraction, 1.0) * 360 * 16));
     return QIcon(pixmap);
 }
@@ -45,8 +44,9 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     auto* warning = new QLabel(_noticeRow);
-    warning->setPixmap(
-        LucideIcons::controlIcon(QStringLiteral("triangle-alert"), kAmber).pixmap(16, 16));
+    LucideIcons::show(
+        warning, LucideIcons::controlIcon(QStringLiteral("triangle-alert"), AppColors::warningText),
+        16);
     row->addWidget(warning);
     _notice = new QLabel(QStringLiteral("下载完成将自动运行"), _noticeRow);
     _notice->setObjectName(QStringLiteral("downloadNotice"));
@@ -72,11 +72,11 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     buttons->setContentsMargins(0, 6, 0, 6);
     buttons->setSpacing(8);
     _start = new ActionButton(
-        QStringLiteral("运行"), LucideIcons::icon(QStringLiteral("play"), Qt::white, 14),
+        QStringLiteral("运行"), LucideIcons::icon(QStringLiteral("play"), AppColors::onPrimary, 14),
         AppColors::primary, std::nullopt, std::nullopt, [this] { pressStart(); }, ready);
     _delete = new ActionButton(
         QStringLiteral("删除"), LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 14),
-        Qt::white, AppColors::text, AppColors::border, [this] { pressDelete(); }, ready);
+        AppColors::surface, AppColors::text, AppColors::border, [this] { pressDelete(); }, ready);
     for (ActionButton* b : {_start, _delete}) b->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(_start, 2);
     buttons->addWidget(_delete, 1);
@@ -125,7 +125,8 @@ void MyAssistCard::refreshButtons() {
     switch (_state) {
         case State::needsDownload:
             _download->setText(QStringLiteral("重新下载"));
-            _download->setIcon(LucideIcons::icon(QStringLiteral("download"), Qt::white, 16));
+            _download->setIcon(
+                LucideIcons::icon(QStringLiteral("download"), AppColors::onPrimary, 16));
             break;
         case State::downloading: {
             look = QStringLiteral("downloading");
@@ -148,7 +149,8 @@ void MyAssistCard::refreshButtons() {
         }
         case State::justDownloaded:
             _download->setText(QStringLiteral("已下载"));
-            _download->setIcon(LucideIcons::controlIcon(QStringLiteral("check"), Qt::white));
+            _download->setIcon(
+                LucideIcons::controlIcon(QStringLiteral("check"), AppColors::onSuccess));
             look = QStringLiteral("downloaded");
             break;
         case State::ready:

@@ -36,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::border);
+        p.setBrush(AppColors::border.colour());
         p.drawRoundedRect(rect(), 3, 3);
         if (strength.level <= 0) return;
         p.setBrush(colourFor(strength.level));

@@ -16,7 +16,7 @@ QLabel* mutedIcon(const QString& file, int size, QWidget* parent) {
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("placeholderIcon"));
     icon->setFixedSize(size, size);
-    icon->setPixmap(LucideIcons::controlIcon(file, AppColors::muted).pixmap(size, size));
+    LucideIcons::show(icon, LucideIcons::controlIcon(file, AppColors::muted), size);
     return icon;
 }
 

@@ -24,6 +24,8 @@
 #include "platform/url_opener.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "validators.h"
 
 namespace tarnwick {
@@ -82,10 +84,14 @@ RegisterForm::RegisterForm(QWidget* parent) : QWidget(parent) {
     _termsText->setTextFormat(Qt::RichText);
     _termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     _termsText->setFocusPolicy(Qt::StrongFocus);
-    _termsText->setText(QStringLiteral(
-        "我已阅读并同意<a href=\"agreement\" style=\"color:#FF8F00;text-decoration:none\">"
-        "《用户协议》</a>和<a href=\"privacy\" "
-        "style=\"color:#FF8F00;text-decoration:none\">《隐私政策》</a>"));
+    onThemeChange(_termsText, [this] {
+        _termsText->setText(
+            QStringLiteral(
+                "我已阅读并同意<a href=\"agreement\" style=\"color:%1;text-decoration:none\">"
+                "《用户协议》</a>和<a href=\"privacy\" "
+                "style=\"color:%1;text-decoration:none\">《隐私政策》</a>")
+                .arg(AppColors::primaryText.name()));
+    });
     termsRow->addWidget(_termsText, 1);
     column->addLayout(termsRow);
     column->addSpacing(20);
@@ -100,7 +106,7 @@ RegisterForm::RegisterForm(QWidget* parent) : QWidget(parent) {
     _submit->setFixedHeight(48);
     _submit->setCursor(Qt::PointingHandCursor);
     _banner->keepInView(_submit);
-    _spinner = new Spinner(20, 2, Qt::white, _submit);
+    _spinner = new Spinner(20, 2, AppColors::onPrimary, _submit);
     _spinner->hide();
     column->addWidget(_submit);
     column->addSpacing(16);

@@ -22,7 +22,7 @@ QLabel* smallIcon(const QString& name, QWidget* parent) {
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("cardIcon"));
     icon->setFixedSize(14, 14);
-    icon->setPixmap(LucideIcons::icon(name, AppColors::muted, 14).pixmap(14, 14));
+    LucideIcons::show(icon, LucideIcons::icon(name, AppColors::muted, 14), 14);
     return icon;
 }
 }  // namespace
@@ -97,7 +97,7 @@ void ToolCardActions::setInLibrary(bool inLibrary) {
         _button->setIcon(LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::text, 14));
     } else {
         _button->setText(QStringLiteral("添加到我的辅助"));
-        _button->setIcon(LucideIcons::icon(QStringLiteral("plus"), Qt::white, 14));
+        _button->setIcon(LucideIcons::icon(QStringLiteral("plus"), AppColors::onPrimary, 14));
     }
     _button->setProperty("inLibrary", inLibrary);
     _button->style()->unpolish(_button);
@@ -127,7 +127,7 @@ void ToolCardActions::paintEvent(QPaintEvent*) {
     if (_inLibrary) return;
     QPainter painter(this);
     paintShadow(painter, QRectF(_button->geometry()),
-                ShadowLook{QColor(255, 143, 0, 60), {0, 3}, 6, 8});
+                ShadowLook{AppColors::withAlpha(AppColors::primary, 0.24), {0, 3}, 6, 8});
 }
 
 ToolCard::ToolCard(QWidget* parent) : AssistCardBase(parent) {
@@ -136,8 +136,7 @@ ToolCard::ToolCard(QWidget* parent) : AssistCardBase(parent) {
     auto* gamepad = new QLabel;
     gamepad->setObjectName(QStringLiteral("cardIcon"));
     gamepad->setFixedSize(24, 24);
-    gamepad->setPixmap(
-        LucideIcons::icon(QStringLiteral("gamepad2"), std::nullopt, 24).pixmap(24, 24));
+    LucideIcons::show(gamepad, LucideIcons::icon(QStringLiteral("gamepad2"), std::nullopt, 24), 24);
     setIconView(gamepad);
     _content = new ToolCardContent(this);
     setContentView(_content);

@@ -53,9 +53,9 @@ ToolCardContextMenu::ToolCardContextMenu(QWidget* parent)
         row->setProperty("value", value);
         row->setFixedHeight(48);
         row->setIconSize(QSize(18, 18));
-        row->setIcon(
-            LucideIcons::controlIcon(QString::fromLatin1(entry.icon),
-                                     entry.danger ? AppColors::error : AppColors::textSecondary));
+        row->setIcon(LucideIcons::controlIcon(
+            QString::fromLatin1(entry.icon),
+            entry.danger ? AppColors::errorText : AppColors::textSecondary));
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &QPushButton::clicked, this, [this, value] { choose(value); });
         column->addWidget(row);

@@ -36,8 +36,10 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-// Elevation 8: black at 18 %, 6 down, blur 16, under the panel's 12-unit corners.
-const ShadowLook kPanelShadow{QColor(0, 0, 0, 46), QPointF(0, 6), 16, 12};
+// Elevation 8: the theme's shade at 18 %, 6 down, blur 16, under the panel's 12-unit corners.
+ShadowLook panelShadow() {
+    return {AppColors::withAlpha(AppColors::shade, 0.18), QPointF(0, 6), 16, 12};
+}
 
 QString bound(const QString& masked) {
     return masked.isEmpty() ? QStringLiteral("绑定") : masked;
@@ -53,8 +55,7 @@ UserIdTile::UserIdTile(const QString& id, QWidget* parent)
     // The text, then a small copy icon after it.
     const int textWidth = fontMetrics().horizontalAdvance(text());
     auto* icon = new QLabel(this);
-    icon->setPixmap(
-        LucideIcons::controlIcon(QStringLiteral("copy"), AppColors::muted).pixmap(12, 12));
+    LucideIcons::show(icon, LucideIcons::controlIcon(QStringLiteral("copy"), AppColors::muted), 12);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setGeometry(textWidth + 6, 4, 12, 12);
     setMinimumWidth(textWidth + 22);
@@ -94,9 +95,9 @@ void UserProfileHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient band(0, 0, width(), 0);
     band.setColorAt(0, AppColors::primaryContainer);
-    band.setColorAt(1, Qt::white);
+    band.setColorAt(1, AppColors::surface);
     painter.fillRect(rect(), band);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColors::border);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColors::border.colour());
 }
 
 BindingRow::BindingRow(const QString& icon, const QString& title, const QString& value,
@@ -110,7 +111,7 @@ BindingRow::BindingRow(const QString& icon, const QString& title, const QString&
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(10);
     auto* iconLabel = new QLabel(this);
-    iconLabel->setPixmap(LucideIcons::controlIcon(icon, AppColors::muted).pixmap(16, 16));
+    LucideIcons::show(iconLabel, LucideIcons::controlIcon(icon, AppColors::muted), 16);
     row->addWidget(iconLabel);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("bindingTitle"));
@@ -211,7 +212,7 @@ void ProfileMenu::rebuild() {
     connect(panel->logoutButton(), &QPushButton::clicked, this,
             [this] { startDetached(logout(), QStringLiteral("退出登录出错")); });
     // The panel floats over the page at elevation 8: a soft shadow of its own, gone with it.
-    auto* shadow = new CardShadow(panel, kPanelShadow, window);
+    auto* shadow = new CardShadow(panel, panelShadow(), window);
     connect(panel, &QObject::destroyed, shadow, &QObject::deleteLater);
     panel->adjustSize();
     place();

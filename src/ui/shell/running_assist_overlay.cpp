@@ -52,7 +52,8 @@ RunningAssistOverlay::RunningAssistOverlay(ProviderContainer& container, QWidget
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::SizeAllCursor);
     std::tie(_running, _subscription) = container.watch(scriptRunningProvider);
-    _shadow = new CardShadow(this, ShadowLook{QColor(0, 0, 0, 51), {0, 8}, 24, 16}, shell);
+    _shadow = new CardShadow(
+        this, ShadowLook{AppColors::withAlpha(AppColors::shade, 0.2), {0, 8}, 24, 16}, shell);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +65,8 @@ RunningAssistOverlay::RunningAssistOverlay(ProviderContainer& container, QWidget
     headerRow->setContentsMargins(16, 0, 10, 0);
     headerRow->setSpacing(8);
     auto* icon = new QLabel(header);
-    icon->setPixmap(LucideIcons::icon(QStringLiteral("layers"), AppColors::primary).pixmap(20, 20));
+    LucideIcons::show(icon, LucideIcons::icon(QStringLiteral("layers"), AppColors::primaryText),
+                      20);
     headerRow->addWidget(icon);
     _name = new ElidedLabel(1, 0, header);
     _name->setObjectName(QStringLiteral("overlayName"));
@@ -109,7 +111,7 @@ RunningAssistOverlay::RunningAssistOverlay(ProviderContainer& container, QWidget
     _stop = new QPushButton(QStringLiteral("停止"), this);
     _stop->setObjectName(QStringLiteral("overlayStop"));
     _stop->setFixedHeight(36);
-    _stop->setIcon(LucideIcons::controlIcon(QStringLiteral("square"), Qt::white));
+    _stop->setIcon(LucideIcons::controlIcon(QStringLiteral("square"), AppColors::onError));
     for (QPushButton* b : {_pause, _stop}) {
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b, 1);

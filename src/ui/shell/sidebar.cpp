@@ -83,7 +83,7 @@ void Sidebar::refresh() {
         _selected = _navigation->state().currentItem == NavItem::myAssist ? 1 : 0;
     for (int i = 0; i < _items.size(); ++i) {
         const bool on = i == _selected;
-        const QColor ink = on ? AppColors::primary : AppColors::muted;
+        const AppColors::Role ink = on ? AppColors::primaryText : AppColors::muted;
         _items[i]->setIcon(LucideIcons::icon(QString::fromLatin1(kDestinations[i].icon), ink, 28));
         AppTheme::setStyleState(_items[i], "selected", on);
         _indicators[i]->setVisible(on);
@@ -99,9 +99,9 @@ BreadcrumbNav::BreadcrumbNav(QList<Item> items, QWidget* parent) : QFrame(parent
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0) {
             auto* chevron = new QLabel(this);
-            chevron->setPixmap(
-                LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18)
-                    .pixmap(18, 18));
+            LucideIcons::show(
+                chevron, LucideIcons::icon(QStringLiteral("chevronRight"), AppColors::muted, 18),
+                18);
             chevron->setObjectName(QStringLiteral("crumbChevron"));
             row->addWidget(chevron);
         }

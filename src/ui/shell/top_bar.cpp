@@ -67,7 +67,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
     row->addWidget(name);
     row->addStretch(1);
 
-    const QColor iconColour = AppColors::textSecondary;
+    const AppColors::Role iconColour = AppColors::textSecondary;
     _customerService = squareButton(LucideIcons::controlIcon(QStringLiteral("headset"), iconColour),
                                     QStringLiteral("客服"), this);
     connect(_customerService, &QToolButton::clicked, this, [this] { openCustomerService(); });

@@ -1,10 +1,13 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleHints>
 #include <QSvgRenderer>
@@ -36,45 +39,81 @@ QString compose(const QList<AppTheme::Part>& parts) {
     return sheet;
 }
 
-// The light colours, which the rules both themes share use in either theme.
-const SheetPalette& lightPalette() {
-    using namespace AppColors;
-    static const SheetPalette palette{
-        {QStringLiteral("primary"), primary},
-        {QStringLiteral("primary-container"), primaryContainer},
-        {QStringLiteral("error"), error},
-        {QStringLiteral("success"), success},
-        {QStringLiteral("warning"), warning},
-        {QStringLiteral("text"), text},
-        {QStringLiteral("text-secondary"), textSecondary},
-        {QStringLiteral("muted"), muted},
-        {QStringLiteral("border"), border},
-        {QStringLiteral("field-fill"), fieldFill},
-        {QStringLiteral("page-background"), pageBackground},
-        {QStringLiteral("tooltip"), toastDefault},
-    };
-    return palette;
+// The names the sheet uses for a palette's roles, and the translucent shades of a few of them.
+SheetPalette sheetPalette(const AppPalette& p) {
+    using AppColors::withAlpha;
+    return SheetPalette({
+        {QStringLiteral("page-background"), p.pageBackground},
+        {QStringLiteral("surface"), p.surface},
+        {QStringLiteral("field-fill"), p.fieldFill},
+        {QStringLiteral("border"), p.border},
+        {QStringLiteral("text"), p.text},
+        {QStringLiteral("text-secondary"), p.textSecondary},
+        {QStringLiteral("muted"), p.muted},
+        {QStringLiteral("disabled"), p.disabled},
+        {QStringLiteral("primary"), p.primary},
+        {QStringLiteral("primary-hover"), p.primaryHover},
+        {QStringLiteral("on-primary"), p.onPrimary},
+        {QStringLiteral("primary-text"), p.primaryText},
+        {QStringLiteral("primary-container"), p.primaryContainer},
+        {QStringLiteral("primary-tint"), withAlpha(p.primary, 0.1)},
+        {QStringLiteral("primary-faint"), withAlpha(p.primary, 0.05)},
+        {QStringLiteral("primary-wash"), withAlpha(p.primary, 0.08)},
+        {QStringLiteral("primary-half"), withAlpha(p.primary, 0.5)},
+        {QStringLiteral("error"), p.error},
+        {QStringLiteral("on-error"), p.onError},
+        {QStringLiteral("error-text"), p.errorText},
+        {QStringLiteral("error-tint"), withAlpha(p.error, 0.1)},
+        {QStringLiteral("error-faint"), withAlpha(p.error, 0.06)},
+        {QStringLiteral("error-hover"), withAlpha(p.error, 0.12)},
+        {QStringLiteral("error-line"), withAlpha(p.error, 0.3)},
+        {QStringLiteral("success"), p.success},
+        {QStringLiteral("on-success"), p.onSuccess},
+        {QStringLiteral("success-text"), p.successText},
+        {QStringLiteral("warning"), p.warning},
+        {QStringLiteral("warning-text"), p.warningText},
+        {QStringLiteral("tip-background"), p.tipBackground},
+        {QStringLiteral("tip-text"), p.tipText},
+        {QStringLiteral("tooltip"), p.tooltip},
+        {QStringLiteral("on-tooltip"), p.onTooltip},
+        {QStringLiteral("glass-strong"), withAlpha(p.glass, 0.9)},
+        {QStringLiteral("glass-soft"), withAlpha(p.glass, 0.6)},
+        {QStringLiteral("glass-line"), withAlpha(p.glass, 0.8)},
+        {QStringLiteral("scroll-handle"), withAlpha(p.text, 0.18)},
+        {QStringLiteral("scroll-handle-hover"), withAlpha(p.text, 0.32)},
+        {QStringLiteral("hover-shade"), withAlpha(p.text, 0.06)},
+    });
 }
+// A field's placeholder in the theme's muted text colour. The style sheet gives a field's
+// placeholder its text colour at half opacity, which reads below 4.5:1 on a field's fill; the
+// sheet cannot name it, so each time a field's palette is set (by the sheet, at polish and on
+// every theme change) the placeholder's colour is put right.
+class PlaceholderColours final : public QObject {
+public:
+    using QObject::QObject;
 
-// The dark theme's own rules: pages, labels and tooltips.
-const SheetPalette& darkPalette() {
-    static const SheetPalette palette{
-        {QStringLiteral("page-background"), QColor(0x1A, 0x1A, 0x2E)},
-        {QStringLiteral("text"), QColor(Qt::white)},
-        {QStringLiteral("muted"), AppColors::muted},
-        {QStringLiteral("tooltip"), QColor(0x2D, 0x2D, 0x42)},
-    };
-    return palette;
-}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                const QColor muted = AppColors::muted;
+                QPalette palette = edit->palette();
+                bool changed = false;
+                for (const auto group : {QPalette::Active, QPalette::Inactive})
+                    if (palette.color(group, QPalette::PlaceholderText) != muted) {
+                        palette.setColor(group, QPalette::PlaceholderText, muted);
+                        changed = true;
+                    }
+                if (changed) edit->setPalette(palette);  // heard here again, and left as it is
+            }
+        return false;
+    }
+};
 }  // namespace
 
 QList<AppTheme::Part> AppTheme::parts(bool dark) {
-    const QString shared = QStringLiteral(":/tarnwick/theme/app.qss");
-    if (dark)
-        return {{QStringLiteral(":/tarnwick/theme/dark.qss"), darkPalette()},
-                {shared, lightPalette()}};
-    return {{QStringLiteral(":/tarnwick/theme/light.qss"), lightPalette()},
-            {shared, lightPalette()}};
+    return {{QStringLiteral(":/tarnwick/theme/app.qss"),
+             sheetPalette(dark ? AppPalette::dark() : AppPalette::light())}};
 }
 
 QString AppTheme::lightTheme() {
@@ -95,7 +134,26 @@ void AppTheme::apply(QApplication& app) {
 }
 
 void AppTheme::apply(QApplication& app, bool dark) {
-    app.setStyleSheet(dark ? darkTheme() : lightTheme());
+    static QPointer<PlaceholderColours> placeholders;
+    if (!placeholders) {
+        placeholders = new PlaceholderColours(&app);
+        app.installEventFilter(placeholders);
+    }
+    AppColors::setDark(dark);
+    const QString sheet = dark ? darkTheme() : lightTheme();
+    if (app.styleSheet() != sheet) app.setStyleSheet(sheet);
+    // What is drawn once from the palette (icons in labels) follows too.
+    Q_EMIT ThemeSignal::instance().changed();
+}
+
+ThemeSignal& ThemeSignal::instance() {
+    static ThemeSignal signal;
+    return signal;
+}
+
+void onThemeChange(QObject* owner, const std::function<void()>& refresh) {
+    refresh();
+    QObject::connect(&ThemeSignal::instance(), &ThemeSignal::changed, owner, refresh);
 }
 
 QPixmap appLogo(int size, qreal devicePixelRatio) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <functional>
 
 #include "theme/sheet_palette.h"
 
@@ -12,15 +14,19 @@ class QWidget;
 
 namespace tarnwick {
 
-// The light and dark themes as one application style sheet; every page and control takes its
-// look from here through object names and properties. The rules are the style sheet resources
-// under :/tarnwick/theme, which name their colours ("@primary"); the palettes here give them.
+// The light and dark themes: one application style sheet whose colours are the names of the
+// theme's palette (AppPalette), and that palette as the current one for what widgets paint
+// themselves. Every page and control takes its look from here through object names and
+// properties. The rules are the style sheet resource :/tarnwick/theme/app.qss, which names its
+// colours ("@primary"); the palette of the theme gives them.
 class AppTheme {
 public:
     static QString lightTheme();
     static QString darkTheme();
     // Applies the theme that matches the system's light or dark setting.
     static void apply(QApplication& app);
+    // Makes the theme's palette the current one, puts its sheet on the application and tells
+    // everything that drew itself once from the palette (see onThemeChange).
     static void apply(QApplication& app, bool dark);
     static bool systemPrefersDark();
 
@@ -32,10 +38,23 @@ public:
         QString resource;
         SheetPalette palette;
     };
-    // The pieces of the light or dark theme, in order. The rules both themes share keep the
-    // light colours in the dark theme too; only the dark theme's own rules take dark ones.
+    // The pieces of the light or dark theme, in order: the one sheet, with that theme's
+    // palette.
     static QList<Part> parts(bool dark);
 };
+
+// Told after each theme change, once the new palette and sheet are in place.
+class ThemeSignal : public QObject {
+    Q_OBJECT
+public:
+    static ThemeSignal& instance();
+Q_SIGNALS:
+    void changed();
+};
+
+// Runs `refresh` now and after every theme change while `owner` lives: for what is drawn once
+// from the palette, such as an icon handed to a label as a picture.
+void onThemeChange(QObject* owner, const std::function<void()>& refresh);
 
 // The application logo, drawn sharp for the screen's scale at `size` × `size`.
 QPixmap appLogo(int size = 40, qreal devicePixelRatio = 0);

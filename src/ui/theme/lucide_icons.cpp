@@ -1,16 +1,16 @@
 #include "theme/lucide_icons.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
-#include <QPalette>
 #include <QSvgRenderer>
+#include <functional>
 #include <stdexcept>
 
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 
 namespace tarnwick {
 
@@ -29,7 +29,7 @@ const QHash<QString, LucideIcons::Entry>& catalog() {
                                          {"crown", "crown"}})
             c.insert(QString::fromLatin1(name), S{QString::fromLatin1(file), {}, true, false, {}});
         c.insert(QStringLiteral("gamepad2"),
-                 S{QStringLiteral("gamepad-2"), {}, true, false, AppColors::primary});
+                 S{QStringLiteral("gamepad-2"), {}, true, false, AppColors::primaryText});
         for (const auto& [name, file] : {std::pair{"search", "search"},
                                          {"filter", "filter"},
                                          {"arrowUpDown", "arrow-up-down"},
@@ -52,12 +52,15 @@ const QHash<QString, LucideIcons::Entry>& catalog() {
     return icons;
 }
 
-// Draws the SVG afresh for every size and device pixel ratio, so icons stay sharp when scaled.
+// Draws the SVG afresh for every size and device pixel ratio, so icons stay sharp when scaled,
+// in the colour it has at that moment (a role of the palette follows the theme).
 class SvgIconEngine final : public QIconEngine {
 public:
-    explicit SvgIconEngine(QByteArray svg) : _svg(std::move(svg)) {}
+    using Source = std::function<QByteArray()>;
+    explicit SvgIconEngine(Source svg) : _svg(std::move(svg)) {}
+    explicit SvgIconEngine(QByteArray svg) : _svg([svg] { return svg; }) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QSvgRenderer renderer(_svg);
+        QSvgRenderer renderer(_svg());
         if (mode == QIcon::Disabled) painter->setOpacity(painter->opacity() * 0.5);
         renderer.render(painter, QRectF(rect));
     }
@@ -77,15 +80,25 @@ public:
     QIconEngine* clone() const override { return new SvgIconEngine(_svg); }
 
 private:
-    QByteArray _svg;
+    Source _svg;
 };
 }  // namespace
 
 QLabel* LucideIcons::label(const QIcon& icon, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFixedSize(size, size);
-    label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));
+    show(label, icon, size);
     return label;
+}
+
+void LucideIcons::show(QLabel* label, const QIcon& icon, int size) {
+    show(label, icon, QSize(size, size));
+}
+
+void LucideIcons::show(QLabel* label, const QIcon& icon, QSize size) {
+    onThemeChange(label, [label, icon, size] {
+        label->setPixmap(icon.pixmap(size, label->devicePixelRatioF()));
+    });
 }
 
 QString LucideIcons::colourText(const QColor& colour) {
@@ -123,20 +136,29 @@ QByteArray readIcon(const QString& file) {
 }
 }  // namespace
 
-QIcon LucideIcons::controlIcon(const QString& file, const QColor& colour) {
-    QByteArray text = readIcon(file);
+namespace {
+QByteArray inColour(QByteArray text, const QColor& colour) {
     text.replace("stroke=\"currentColor\"",
-                 QByteArray("stroke=\"" + colourText(colour).toLatin1() + "\""));
-    return QIcon(new SvgIconEngine(text));
+                 QByteArray("stroke=\"" + LucideIcons::colourText(colour).toLatin1() + "\""));
+    return text;
+}
+}  // namespace
+
+QIcon LucideIcons::controlIcon(const QString& file, const QColor& colour) {
+    return QIcon(new SvgIconEngine(inColour(readIcon(file), colour)));
+}
+
+QIcon LucideIcons::controlIcon(const QString& file, AppColors::Role colour) {
+    const QByteArray text = readIcon(file);
+    return QIcon(new SvgIconEngine([text, colour] { return inColour(text, colour); }));
 }
 
 QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& colour) {
     const Entry s = entry(name);
     QByteArray text = readIcon(s.file);
     const QColor c = colour            ? *colour
-                     : s.defaultColour ? *s.defaultColour
-                     : qGuiApp         ? qGuiApp->palette().color(QPalette::WindowText)
-                                       : AppColors::text;
+                     : s.defaultColour ? s.defaultColour->colour()
+                                       : AppColors::text.colour();
     const QByteArray hex = colourText(c).toLatin1();
     if (s.filled) {
         text.replace("fill=\"none\"", QByteArray("fill=\"" + hex + "\""));
@@ -149,7 +171,16 @@ QByteArray LucideIcons::svg(const QString& name, const std::optional<QColor>& co
 
 QIcon LucideIcons::icon(const QString& name, const std::optional<QColor>& colour, int size) {
     Q_UNUSED(size);  // the engine draws at whatever size the view asks for
-    return QIcon(new SvgIconEngine(svg(name, colour)));
+    entry(name);     // an unknown name fails here, not when drawn
+    if (colour) return QIcon(new SvgIconEngine(svg(name, colour)));
+    // The catalog's colour or the theme's text colour, as the theme is when drawn.
+    return QIcon(new SvgIconEngine([name] { return svg(name, std::nullopt); }));
+}
+
+QIcon LucideIcons::icon(const QString& name, AppColors::Role colour, int size) {
+    Q_UNUSED(size);
+    entry(name);
+    return QIcon(new SvgIconEngine([name, colour] { return svg(name, colour.colour()); }));
 }
 
 }  // namespace tarnwick

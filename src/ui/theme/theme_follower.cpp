@@ -51,8 +51,7 @@ ThemeFollower::~ThemeFollower() = default;
 void ThemeFollower::applyTheme(bool dark) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    const QString sheet = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
-    if (app->styleSheet() != sheet) app->setStyleSheet(sheet);
+    AppTheme::apply(*app, dark);
 }
 
 void ThemeFollower::follow() {
