@@ -363,17 +363,49 @@ private Q_SLOTS:
         QCOMPARE(c.processes->started.size(), 2);
         QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
 
-        // A file deleted by hand is downloaded again, then launched.
+        // A file gone after it was verified (a scanner's quarantine looks the same as a hand
+        // that deleted it): named, never started, nothing fetched behind the user's back...
         c.running->stopScript();
         QFile::remove(*c.scripts->getScriptLocalPath(QStringLiteral("1001")));
         c.f.service->clearRequests();
-        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::nullopt);
+        const QString changed = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional(changed));
+        QCOMPARE(mine->state().fileProblems.value(QStringLiteral("1001")), changed);
+        QVERIFY(c.f.service
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/assistants/1001/download"))
+                    .isEmpty());
+        QCOMPARE(c.processes->started.size(), 2);
+        QVERIFY(!c.running->state());
+        // ... until "重新下载": fetched afresh, then launched, and the card is clear again.
+        QCOMPARE(await(mine->redownloadScript(QStringLiteral("1001"))), std::nullopt);
         QCOMPARE(c.f.service
                      ->requestsTo(QStringLiteral("GET"),
                                   QStringLiteral("/api/v1/assistants/1001/download"))
                      .size(),
                  1);
         QCOMPARE(c.processes->started.size(), 3);
+        QVERIFY(!mine->state().fileProblems.contains(QStringLiteral("1001")));
+        QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
+
+        // A file changed in place (same size, other bytes): the same.
+        c.running->stopScript();
+        const QString path = *c.scripts->getScriptLocalPath(QStringLiteral("1001"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(f.seek(0));
+            QByteArray other = bytes;
+            other[0] = char(other[0] ^ 0x55);
+            QVERIFY(f.write(other) == other.size());
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                  QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional(changed));
+        QCOMPARE(c.processes->started.size(), 3);
+        QVERIFY(!c.running->state());
     }
 
     void failedDownload() {

@@ -26,6 +26,7 @@
 #include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
+#include "scripts/my_script.h"
 #include "scripts/script_running.h"
 #include "services/assistant_api_service.h"
 #include "shell/navigator.h"
@@ -226,6 +227,58 @@ private Q_SLOTS:
         QVERIFY(!library->overlay()->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QCOMPARE(
+            QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
+            0);
+        QVERIFY(!QFile::exists(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log"))));
+#endif
+    }
+
+    // The user signs out while the administrator prompt is open, then the prompt is accepted:
+    // nothing is marked running, no floating card, nothing in the tray, and nothing starts
+    // (the batch file went with the session).
+    void sessionEndsDuringThePrompt() {
+#ifndef Q_OS_WIN
+        QSKIP("Only Windows waits for an administrator prompt before the assistant starts");
+#else
+        test::ClientFixture c;
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        c.processes->forwardTo = std::make_shared<QtProcessRunner>();
+        QTemporaryDir logs;
+        const test::TemporaryFolderScope temp(logs.path());
+        const QString answered = logs.filePath(QStringLiteral("prompt-answered"));
+        qputenv("TARNWICK_POWERSHELL_PROMPT", QDir::toNativeSeparators(answered).toUtf8());
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+
+        c.root(tray);
+        LibraryWindow window(c);
+        QTRY_COMPARE(window.library->model()->rowCount(), 1);
+        MyAssistCard* card = window.library->cardFor(id);
+        const QString name = card->assistant().name;
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        // PowerShell runs and the prompt is open: the batch file waits in the temporary folder.
+        QTRY_COMPARE(c.processes->started.size(), 1);
+        QTRY_COMPARE(
+            QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
+            1);
+        const auto mine = c.container.read(myScriptProvider);
+        QVERIFY(mine->isStarting());
+
+        test::await(c.container.read(authProvider)->logout());
+        {
+            QFile yes(answered);
+            QVERIFY(yes.open(QIODevice::WriteOnly));
+        }
+        QTRY_VERIFY(!mine->isStarting());
+        qunsetenv("TARNWICK_POWERSHELL_PROMPT");
+
+        QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+        for (const auto* overlay : c.root().findChildren<RunningAssistOverlay*>())
+            QVERIFY(!overlay->isVisible());
+        QVERIFY2(!tray->toolTip.contains(name), qPrintable(tray->toolTip));
         QCOMPARE(
             QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
             0);
