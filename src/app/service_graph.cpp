@@ -12,6 +12,7 @@
 #include "event_bus.h"
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
+#include "platform/taskbar_progress.h"
 #include "platform/url_opener.h"
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
@@ -80,6 +81,7 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
         g.scriptRemoteDatasource, g.scriptLocalDatasource, g.scriptDownloader,
         std::make_shared<ScriptLauncher>(platform.paths, platform.processes), g.userApiService);
     g.appUpdater = std::make_shared<AppUpdater>(platform.paths, platform.processes);
+    g.taskbarProgress = platform.taskbar ? platform.taskbar : std::make_shared<NoTaskbarProgress>();
     _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
 
     auto followers = std::make_shared<SessionFollowers>();
@@ -102,6 +104,7 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
     if (platform.systemTheme)
         container.overrideWithValue(systemThemeProvider, platform.systemTheme);
     container.overrideWithValue(appUpdaterProvider, g.appUpdater);
+    container.overrideWithValue(taskbarProgressProvider, g.taskbarProgress);
     return g;
 }
 

@@ -26,6 +26,7 @@ class TokenManager;
 class UrlOpener;
 class Clipboard;
 class SystemTheme;
+class TaskbarProgress;
 class UserApiService;
 class CaptchaApiService;
 class ClientApiService;
@@ -39,6 +40,7 @@ struct PlatformPieces {
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
+    std::shared_ptr<TaskbarProgress> taskbar;  // none: a taskbar button nobody sees
     HttpClientOptions http;                    // the gateway base URL and the API's time-outs
 };
 
@@ -59,6 +61,9 @@ struct ServiceGraph {
     std::shared_ptr<ScriptDownloader> scriptDownloader;
     std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
     std::shared_ptr<AppUpdater> appUpdater;
+    // The taskbar button's progress, driven by the download states of the library and the
+    // update notifier.
+    std::shared_ptr<TaskbarProgress> taskbarProgress;
 };
 
 // Takes the device identity's store, builds the graph in its fixed order, queues the clean-up of

@@ -12,6 +12,7 @@
 #include "datasources/app_updater.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
+#include "platform/taskbar_progress.h"
 #include "service_fixture.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
@@ -135,7 +136,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<std::optional<QString>>("failure");
         QTest::newRow("answered")
-            << 200 << QByteArray(R"({"code":0,"data":{"has_update":false,"latest_version":"1.0.0"}})")
+            << 200
+            << QByteArray(R"({"code":0,"data":{"has_update":false,"latest_version":"1.0.0"}})")
             << std::optional<QString>();
         QTest::newRow("failed") << 500 << QByteArray(R"({"code":9001,"message":"维护中"})")
                                 << std::optional<QString>(QStringLiteral("维护中 (9001)"));
@@ -160,11 +162,47 @@ private Q_SLOTS:
         QCOMPARE(first->failure, failure);
         QCOMPARE(second.response.has_value(), !failure);
         QCOMPARE(second.response, first->response);
-        if (!failure) QCOMPARE(second.response->latestVersion, std::optional<QString>(QStringLiteral("1.0.0")));
-        QCOMPARE(u.f.service
-                     ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
-                     .size(),
-                 1);
+        if (!failure)
+            QCOMPARE(second.response->latestVersion,
+                     std::optional<QString>(QStringLiteral("1.0.0")));
+        QCOMPARE(
+            u.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
+                .size(),
+            1);
+    }
+
+    // The installer's download on the taskbar button: normal while it runs, cleared when it is
+    // verified; a damaged one ends in the error state, which goes with its message.
+    void taskbarFollowsTheInstallerDownload_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("verified") << false
+                                  << QStringLiteral("normal,clear").split(QLatin1Char(','));
+        QTest::newRow("damaged") << true
+                                 << QStringLiteral("normal,error,clear").split(QLatin1Char(','));
+    }
+    void taskbarFollowsTheInstallerDownload() {
+        QFETCH(bool, damaged);
+        QFETCH(QStringList, kinds);
+        devservice::Options options = test::ServiceFixture::quietOptions();
+        options.damageInstaller = damaged;
+        Updates u(options);
+        const auto taskbar = std::make_shared<test::RecordingTaskbarProgress>();
+        u.container.overrideWithValue<TaskbarProgress>(taskbarProgressProvider, taskbar);
+        await(u.notifier->checkForUpdate());
+        QVERIFY(taskbar->calls.isEmpty());  // a check is no download
+        await(u.notifier->startDownload());
+        QCOMPARE(taskbar->calls.first(), QStringLiteral("normal 0"));
+        if (damaged) {
+            QVERIFY(u.notifier->state().errorMessage);
+            QCOMPARE(taskbar->calls.last(), QStringLiteral("error 100"));
+            u.notifier->resetDownload();
+        } else {
+            QCOMPARE(u.notifier->state().phase, UpdatePhase::downloaded);
+        }
+        QCOMPARE(taskbar->kinds(), kinds);
+        QCOMPARE(taskbar->calls.last(), QStringLiteral("clear"));
     }
 
     void downloadAndInstall() {

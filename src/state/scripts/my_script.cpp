@@ -13,11 +13,15 @@
 #include "scripts/library_changes.h"
 #include "scripts/script_load.h"
 #include "scripts/script_running.h"
+#include "taskbar_downloads.h"
 
 namespace tarnwick {
 
 MyScript::MyScript(ProviderContainer& container, const Session& session)
-    : _container(container), _session(session), _changes(container.read(libraryChangesProvider)) {
+    : _container(container),
+      _session(session),
+      _changes(container.read(libraryChangesProvider)),
+      _taskbar(container.read(taskbarDownloadsProvider)) {
     // The user leaving sees an empty library until the next read makes one for the new session.
     onSessionEnd(container, this, [this] { resetState(); });
     if (!session.isSignedIn()) return;
@@ -33,6 +37,8 @@ MyScript::MyScript(ProviderContainer& container, const Session& session)
 void MyScript::setState(MyScriptState state) {
     if (state == _state) return;
     _state = std::move(state);
+    // The downloads also show on the taskbar button.
+    _taskbar->scriptsChanged(_state.downloadProgress);
     Q_EMIT stateChanged();
 }
 

@@ -16,6 +16,7 @@
 namespace tarnwick {
 
 class LibraryChanges;
+class TaskbarDownloads;
 
 namespace record {
 template <>
@@ -109,6 +110,7 @@ private:
     ProviderContainer& _container;
     const Session _session;
     std::shared_ptr<LibraryChanges> _changes;
+    std::shared_ptr<TaskbarDownloads> _taskbar;
     MyScriptState _state;
     bool _isStarting = false;
     bool _reloadWanted = false;

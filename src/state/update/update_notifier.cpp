@@ -13,19 +13,23 @@
 #include "qobject_pointer.h"
 #include "services/api_client.h"
 #include "services/client_api_service.h"
+#include "taskbar_downloads.h"
 
 namespace tarnwick {
 
 UpdateNotifier::UpdateNotifier(ProviderContainer& container)
     : _api(container.read(clientApiServiceProvider)),
       _updater(container.read(appUpdaterProvider)),
-      _preferences(container.read(preferencesProvider)) {}
+      _preferences(container.read(preferencesProvider)),
+      _taskbar(container.read(taskbarDownloadsProvider)) {}
 
 UpdateNotifier::~UpdateNotifier() = default;
 
 void UpdateNotifier::setState(UpdateState state) {
     if (state == _state) return;
     _state = std::move(state);
+    // The installer's download also shows on the taskbar button.
+    _taskbar->updateChanged(_state);
     Q_EMIT stateChanged();
 }
 
@@ -58,8 +62,7 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReas
         // One request at a time: the check under way answers this caller too. The wait is
         // bounded beyond the request's own limit, so a notifier that goes meanwhile still
         // lets the caller go.
-        const auto heard = co_await qCoro(this, &UpdateNotifier::checkFinished,
-                                          kJoinTimeout);
+        const auto heard = co_await qCoro(this, &UpdateNotifier::checkFinished, kJoinTimeout);
         if (!self || !heard) co_return CheckOutcome{std::nullopt, QStringLiteral("未知错误")};
         co_return _lastCheck;
     }
