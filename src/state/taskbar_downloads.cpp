@@ -82,9 +82,7 @@ void TaskbarDownloads::apply() {
 
 const Provider<TaskbarDownloads> taskbarDownloadsProvider(
     QStringLiteral("taskbarDownloadsProvider"),
-    [](ProviderContainer& c) {
-        return std::make_shared<TaskbarDownloads>(c);
-    },
+    [](ProviderContainer& c) { return std::make_shared<TaskbarDownloads>(c); },
     ProviderLifetime::KeepAlive);
 
 }  // namespace tarnwick

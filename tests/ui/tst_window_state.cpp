@@ -26,11 +26,11 @@ private Q_SLOTS:
 #ifndef Q_OS_WIN
         QSKIP("The taskbar button's progress exists on Windows only");
 #else
-        const HWND window =
-            CreateWindowExW(0, L"STATIC", L"tarnwick taskbar test", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                            100, nullptr, nullptr, nullptr, nullptr);
+        // A message-only window: the headless Wine of the test run has no desktop to put a
+        // visible one on, and the shell's object takes any window handle.
+        const HWND window = CreateWindowExW(0, L"STATIC", L"tarnwick taskbar test", 0, 0, 0, 0, 0,
+                                            HWND_MESSAGE, nullptr, nullptr, nullptr);
         QVERIFY(window);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
         {
             WindowsTaskbarProgress taskbar([window] { return quintptr(window); });
             taskbar.setNormal(0.25);
