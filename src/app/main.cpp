@@ -30,6 +30,9 @@
 #include "system_theme_factory.h"
 #include "test_driver.h"
 #include "theme/app_theme.h"
+#ifdef Q_OS_WIN
+#include "windows/windows_taskbar_progress.h"
+#endif
 
 namespace tarnwick {
 namespace {
@@ -74,6 +77,13 @@ void startUp(Application& app) {
     platform.systemTheme = app.systemTheme;
     platform.http.baseUrl = gatewayBaseUrl();
     platform.preferencesFile = app.preferences->filePath();
+#ifdef Q_OS_WIN
+    // The root view's button on the taskbar, once its native window exists.
+    platform.taskbar = std::make_shared<WindowsTaskbarProgress>([&app]() -> quintptr {
+        if (!app.root || !app.root->testAttribute(Qt::WA_WState_Created)) return 0;
+        return quintptr(app.root->winId());
+    });
+#endif
     app.graph = createProviderOverrides(*app.container, platform);
 
     const auto windowControl = std::make_shared<QtWindowControl>();

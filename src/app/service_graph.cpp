@@ -13,6 +13,7 @@
 #include "event_bus.h"
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
+#include "platform/taskbar_progress.h"
 #include "platform/url_opener.h"
 #include "provider_container.h"
 #include "repositories/auth_repository_impl.h"
@@ -83,6 +84,7 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
     g.appUpdater = std::make_shared<AppUpdater>(platform.paths, platform.processes);
     g.diagnostics = std::make_shared<DiagnosticsSource>(DiagnosticsSource::Pieces{
         platform.protectedStore, platform.paths, platform.http.baseUrl, platform.preferencesFile});
+    g.taskbarProgress = platform.taskbar ? platform.taskbar : std::make_shared<NoTaskbarProgress>();
     _cleanupPendingDeleteFiles(g.scriptLocalDatasource, g.scriptDownloader);
 
     auto followers = std::make_shared<SessionFollowers>();
@@ -106,6 +108,7 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
         container.overrideWithValue(systemThemeProvider, platform.systemTheme);
     container.overrideWithValue(appUpdaterProvider, g.appUpdater);
     container.overrideWithValue(diagnosticsSourceProvider, g.diagnostics);
+    container.overrideWithValue(taskbarProgressProvider, g.taskbarProgress);
     return g;
 }
 

@@ -27,6 +27,7 @@ class UrlOpener;
 class Clipboard;
 class DiagnosticsSource;
 class SystemTheme;
+class TaskbarProgress;
 class UserApiService;
 class CaptchaApiService;
 class ClientApiService;
@@ -40,6 +41,7 @@ struct PlatformPieces {
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
+    std::shared_ptr<TaskbarProgress> taskbar;  // none: a taskbar button nobody sees
     HttpClientOptions http;                    // the gateway base URL and the API's time-outs
     QString preferencesFile;                   // the preferences' file, for the diagnostics
 };
@@ -62,6 +64,9 @@ struct ServiceGraph {
     std::shared_ptr<ScriptRepositoryImpl> scriptRepository;
     std::shared_ptr<AppUpdater> appUpdater;
     std::shared_ptr<DiagnosticsSource> diagnostics;
+    // The taskbar button's progress, driven by the download states of the library and the
+    // update notifier.
+    std::shared_ptr<TaskbarProgress> taskbarProgress;
 };
 
 // Takes the device identity's store, builds the graph in its fixed order, queues the clean-up of

@@ -64,6 +64,9 @@ inline const Preference<QString> currentUsername{"current_username"};
 inline const Preference<QStringList> downloadedScripts{"downloaded_scripts"};
 inline const Preference<QStringList> scriptPaths{"script_paths"};
 inline const Preference<QStringList> pendingDelete{"pending_delete"};
+// Per user: "id=md5|size|mtime" of each file as it was verified (mtime in milliseconds since the
+// epoch), so that the check before a start is a look at the file's size and time.
+inline const Preference<QStringList> verifiedScripts{"verified_scripts"};
 // The close button's remembered choice ("exit" or "minimizeToTray").
 inline const Preference<bool> rememberCloseChoice{"remember_close_choice", false};
 inline const Preference<QString> closeBehavior{"close_behavior"};

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/system_theme.h"
+#include "platform/taskbar_progress.h"
 #include "platform/url_opener.h"
 
 namespace tarnwick {
@@ -49,6 +50,13 @@ public:
 const Provider<Clock> clockProvider(
     QStringLiteral("clockProvider"),
     [](ProviderContainer&) { return std::make_shared<SystemTime>(); }, ProviderLifetime::KeepAlive);
+
+const Provider<TaskbarProgress> taskbarProgressProvider(
+    QStringLiteral("taskbarProgressProvider"),
+    [](ProviderContainer&) -> std::shared_ptr<TaskbarProgress> {
+        return std::make_shared<NoTaskbarProgress>();
+    },
+    ProviderLifetime::KeepAlive);
 
 const Provider<CaptchaApiService> captchaApiServiceProvider(
     QStringLiteral("captchaApiServiceProvider"),

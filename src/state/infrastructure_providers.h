@@ -18,6 +18,7 @@ class Clipboard;
 class SystemTheme;
 class Clock;
 class DiagnosticsSource;
+class TaskbarProgress;
 
 // The shared long-lived objects. None of these has a usable default: start-up overrides them
 // with the instances of its service graph.
@@ -43,6 +44,10 @@ extern const Provider<DiagnosticsSource> diagnosticsSourceProvider;
 // The clock that deadlines and countdowns count against: the system's unless a test hands in
 // one it moves by hand.
 extern const Provider<Clock> clockProvider;
+
+// The main window's taskbar button: start-up hands in the Windows one; elsewhere (and in
+// tests that hand in none) a progress nobody sees.
+extern const Provider<TaskbarProgress> taskbarProgressProvider;
 
 // Overridden at start-up with the bus the ApiClient raises its events on; without the
 // override, a fresh bus of its own.

@@ -13,12 +13,14 @@
 #include "datasources/script_remote_datasource.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
+#include "platform/taskbar_progress.h"
 #include "repositories/script_repository_impl.h"
 #include "scripts/my_script.h"
 #include "scripts/script_list.h"
 #include "scripts/script_running.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
+#include "taskbar_downloads.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -363,17 +365,133 @@ private Q_SLOTS:
         QCOMPARE(c.processes->started.size(), 2);
         QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
 
-        // A file deleted by hand is downloaded again, then launched.
+        // A file gone after it was verified (a scanner's quarantine looks the same as a hand
+        // that deleted it): named, never started, nothing fetched behind the user's back...
         c.running->stopScript();
         QFile::remove(*c.scripts->getScriptLocalPath(QStringLiteral("1001")));
         c.f.service->clearRequests();
-        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::nullopt);
+        const QString changed = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional(changed));
+        QCOMPARE(mine->state().fileProblems.value(QStringLiteral("1001")), changed);
+        QVERIFY(c.f.service
+                    ->requestsTo(QStringLiteral("GET"),
+                                 QStringLiteral("/api/v1/assistants/1001/download"))
+                    .isEmpty());
+        QCOMPARE(c.processes->started.size(), 2);
+        QVERIFY(!c.running->state());
+        // ... until "重新下载": fetched afresh, then launched, and the card is clear again.
+        QCOMPARE(await(mine->redownloadScript(QStringLiteral("1001"))), std::nullopt);
         QCOMPARE(c.f.service
                      ->requestsTo(QStringLiteral("GET"),
                                   QStringLiteral("/api/v1/assistants/1001/download"))
                      .size(),
                  1);
         QCOMPARE(c.processes->started.size(), 3);
+        QVERIFY(!mine->state().fileProblems.contains(QStringLiteral("1001")));
+        QCOMPARE(c.running->state()->scriptId, QStringLiteral("1001"));
+
+        // A file changed in place (same size, other bytes): the same.
+        c.running->stopScript();
+        const QString path = *c.scripts->getScriptLocalPath(QStringLiteral("1001"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(f.seek(0));
+            QByteArray other = bytes;
+            other[0] = char(other[0] ^ 0x55);
+            QVERIFY(f.write(other) == other.size());
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                  QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional(changed));
+        QCOMPARE(c.processes->started.size(), 3);
+        QVERIFY(!c.running->state());
+    }
+
+    // What the taskbar button shows of several downloads together.
+    void taskbarView_data() {
+        QTest::addColumn<QList<DownloadProgress>>("scripts");
+        QTest::addColumn<bool>("updateRunning");
+        QTest::addColumn<double>("updateFraction");
+        QTest::addColumn<bool>("updateFailed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("fraction");
+        const auto running = [](const char* id, qint64 current, qint64 total) {
+            return DownloadProgress{
+                QString::fromLatin1(id), current, total, true, false, std::nullopt};
+        };
+        const auto failed = [](const char* id) {
+            return DownloadProgress{QString::fromLatin1(id),      0, 0, false, false,
+                                    QStringLiteral("下载失败：x")};
+        };
+        const auto done = [](const char* id) {
+            return DownloadProgress{QString::fromLatin1(id), 9, 9, false, true, std::nullopt};
+        };
+        using K = TaskbarView::Kind;
+        QTest::newRow("nothing") << QList<DownloadProgress>{} << false << 0.0 << false
+                                 << int(K::None) << 0.0;
+        QTest::newRow("one at a quarter")
+            << QList{running("a", 25, 100)} << false << 0.0 << false << int(K::Normal) << 0.25;
+        QTest::newRow("unknown size")
+            << QList{running("a", 25, -1)} << false << 0.0 << false << int(K::Normal) << 0.0;
+        QTest::newRow("with the update")
+            << QList{running("a", 50, 100)} << true << 1.0 << false << int(K::Normal) << 0.75;
+        QTest::newRow("a failure while another runs")
+            << QList{running("a", 10, 100), failed("b")} << false << 0.0 << false << int(K::Normal)
+            << 0.1;
+        QTest::newRow("a failure on show")
+            << QList{failed("b"), done("c")} << false << 0.0 << false << int(K::Error) << 1.0;
+        QTest::newRow("the update failed")
+            << QList<DownloadProgress>{} << false << 0.0 << true << int(K::Error) << 1.0;
+        QTest::newRow("just finished")
+            << QList{done("c")} << false << 0.0 << false << int(K::None) << 0.0;
+    }
+    void taskbarView() {
+        QFETCH(QList<DownloadProgress>, scripts);
+        QFETCH(bool, updateRunning);
+        QFETCH(double, updateFraction);
+        QFETCH(bool, updateFailed);
+        QFETCH(int, kind);
+        QFETCH(double, fraction);
+        QMap<QString, DownloadProgress> map;
+        for (const DownloadProgress& p : scripts) map.insert(p.scriptId, p);
+        const TaskbarView view =
+            tarnwick::taskbarView(map, {updateRunning, updateFraction, updateFailed});
+        QCOMPARE(int(view.kind), kind);
+        QVERIFY2(qAbs(view.fraction - fraction) < 1e-9, qPrintable(QString::number(view.fraction)));
+    }
+
+    // The assistants' downloads on the taskbar button, in order: normal while one runs, cleared
+    // when it is done; a failed one in the error state until its entry goes.
+    void taskbarFollowsTheDownloads() {
+        Client c;
+        const auto taskbar = std::make_shared<test::RecordingTaskbarProgress>();
+        c.container.overrideWithValue<TaskbarProgress>(taskbarProgressProvider, taskbar);
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        c.addToLibrary(QStringLiteral("1003"));
+        auto mine = c.container.read(myScriptProvider);
+        mine->setProgressRemovalDelay(50);
+        QTRY_COMPARE(mine->state().scripts.size(), 2);
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::nullopt);
+        QCOMPARE(taskbar->kinds(), QStringLiteral("normal,clear").split(QLatin1Char(',')));
+        QCOMPARE(taskbar->calls.first(), QStringLiteral("normal 0"));
+        QVERIFY(taskbar->calls.contains(QStringLiteral("normal 100")) ||
+                taskbar->calls.size() == 2);
+        QTRY_VERIFY(mine->state().downloadProgress.isEmpty());
+
+        taskbar->calls.clear();
+        devservice::ScriptedAnswer gone;
+        gone.status = 404;
+        gone.body = R"({"code":4001,"message":"辅助不存在"})";
+        c.f.service->script(QStringLiteral("GET"),
+                            QStringLiteral("/api/v1/assistants/1003/download"), gone);
+        QVERIFY(await(mine->startScript(QStringLiteral("1003"))).has_value());
+        QCOMPARE(taskbar->calls.last(), QStringLiteral("error 100"));
+        QTRY_VERIFY(mine->state().downloadProgress.isEmpty());
+        QCOMPARE(taskbar->kinds(), QStringLiteral("normal,error,clear").split(QLatin1Char(',')));
     }
 
     void failedDownload() {

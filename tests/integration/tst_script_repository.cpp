@@ -1,8 +1,10 @@
 // Catalog paging, library assembly, downloads with their checks, launching and deletion,
 // against the local service.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -503,7 +505,67 @@ private Q_SLOTS:
 
         QFile::remove(path);
         QCOMPARE(await(s.repository->startScript(QStringLiteral("1001"))).failure(),
-                 CacheFailure(QStringLiteral("辅助文件不存在: ") + path));
+                 CacheFailure(QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离")));
+        QCOMPARE(readAll(log).count("started 1001"), 1);
+    }
+
+    // The check before a start: a look at the size and time while they are as verified, the
+    // digest when the time moved, "changed" when the bytes or the size differ.
+    void checkBeforeTheStart() {
+        Scripts s;
+        const QString id = QStringLiteral("1001");
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Absent);
+        const QString path = await(s.repository->downloadScript(id, {}, kUser)).value();
+        const auto verified = s.local->getVerifiedFile(id);
+        QVERIFY(verified);
+        QCOMPARE(verified->size, QFileInfo(path).size());
+        QCOMPARE(verified->md5,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Ready);
+
+        // Touched, same bytes: read once, the new time recorded.
+        const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(later, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Ready);
+        QCOMPARE(s.local->getVerifiedFile(id)->modifiedMs,
+                 QFileInfo(path).lastModified().toMSecsSinceEpoch());
+        QCOMPARE(s.local->getVerifiedFile(id)->md5, verified->md5);
+
+        // A size that differs needs no reading; a byte that differs is found by the digest.
+        const QByteArray bytes = readAll(path);
+        const auto rewrite = [&](const QByteArray& content) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(content) == content.size());
+            f.close();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(later.addSecs(60), QFileDevice::FileModificationTime));
+        };
+        rewrite(bytes + "x");
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Changed);
+        QByteArray flipped = bytes;
+        flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
+        rewrite(flipped);
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Changed);
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        QCOMPARE(await(s.repository->startScript(id)).failure(),
+                 CacheFailure(QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离")));
+        QVERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
+                    .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
+                    .isEmpty());
+
+        // Thrown away for "重新下载": no file, no records; the next start downloads.
+        QVERIFY(await(s.repository->discardScriptFile(id)).isSuccess());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(s.repository->getScriptLocalPath(id), std::nullopt);
+        QCOMPARE(s.local->getVerifiedFile(id), std::nullopt);
+        QVERIFY(!s.local->getDownloadedScriptIds().contains(id));
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Absent);
     }
 
     // The assistant really starts from folders whose names mean something to the shell, to
@@ -527,6 +589,58 @@ private Q_SLOTS:
             await(s.repository->downloadScript(QStringLiteral("1003"), {}, kUser)).value();
         QVERIFY2(path.contains(folder), qPrintable(path));
         QVERIFY(await(s.repository->startScript(QStringLiteral("1003"))).isSuccess());
+        const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
+        QTRY_VERIFY(readAll(log).contains("started 1003"));
+        QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))
+                        .entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files)
+                        .isEmpty());
+    }
+
+    // Names the ANSI code page cannot hold (936 under the Wine of the tests: no Hangul, no
+    // emoji), in the assistant's name and in the folder the client runs from: the file keeps
+    // its name on disk, and the assistant really starts.
+    void startWhateverTheCodePage_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hangul and emoji in the name")
+            << QStringLiteral("exe") << QStringLiteral("게임 도우미 😀");
+        QTest::newRow("hangul and emoji in the folder")
+            << QStringLiteral("한글 😀 도구") << QStringLiteral("钓鱼助手");
+        QTest::newRow("both, with a percent sign")
+            << QStringLiteral("폴더 100% 🎮") << QStringLiteral("한😀 %PATH%");
+    }
+    void startWhateverTheCodePage() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        Scripts s(folder);
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        const QJsonObject item{
+            {QStringLiteral("id"), QStringLiteral("1003")},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("description"), QStringLiteral("d")},
+            {QStringLiteral("category"), QStringLiteral("c")},
+            {QStringLiteral("version"), QStringLiteral("1")},
+            {QStringLiteral("status"), 1},
+            {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}};
+        const QJsonObject data{{QStringLiteral("assistants"), QJsonArray{item}},
+                               {QStringLiteral("total"), 1},
+                               {QStringLiteral("page"), 1},
+                               {QStringLiteral("page_size"), 20}};
+        s.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"),
+                            answer(200, QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                                                  {QStringLiteral("data"), data}})
+                                            .toJson(QJsonDocument::Compact)));
+        const auto downloaded =
+            await(s.repository->downloadScript(QStringLiteral("1003"), {}, kUser));
+        QVERIFY2(downloaded.isSuccess(),
+                 qPrintable(downloaded.isSuccess() ? QString() : downloaded.failure().message()));
+        const QString path = downloaded.value();
+        QVERIFY2(QFileInfo(path).fileName().startsWith(ScriptDownloader::cleanName(name)),
+                 qPrintable(path));
+        QVERIFY2(path.contains(folder), qPrintable(path));
+        const auto started = await(s.repository->startScript(QStringLiteral("1003")));
+        QVERIFY2(started.isSuccess(),
+                 qPrintable(started.isSuccess() ? QString() : started.failure().message()));
         const QString log = s.dir.filePath(QStringLiteral("tmp/tarnwick-demo-assistants.log"));
         QTRY_VERIFY(readAll(log).contains("started 1003"));
         QTRY_VERIFY(QDir(s.dir.filePath(QStringLiteral("tmp")))

@@ -12,6 +12,7 @@
 #include "datasources/app_updater.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
+#include "platform/taskbar_progress.h"
 #include "service_fixture.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
@@ -169,6 +170,39 @@ private Q_SLOTS:
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
                 .size(),
             1);
+    }
+
+    // The installer's download on the taskbar button: normal while it runs, cleared when it is
+    // verified; a damaged one ends in the error state, which goes with its message.
+    void taskbarFollowsTheInstallerDownload_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("verified") << false
+                                  << QStringLiteral("normal,clear").split(QLatin1Char(','));
+        QTest::newRow("damaged") << true
+                                 << QStringLiteral("normal,error,clear").split(QLatin1Char(','));
+    }
+    void taskbarFollowsTheInstallerDownload() {
+        QFETCH(bool, damaged);
+        QFETCH(QStringList, kinds);
+        devservice::Options options = test::ServiceFixture::quietOptions();
+        options.damageInstaller = damaged;
+        Updates u(options);
+        const auto taskbar = std::make_shared<test::RecordingTaskbarProgress>();
+        u.container.overrideWithValue<TaskbarProgress>(taskbarProgressProvider, taskbar);
+        await(u.notifier->checkForUpdate());
+        QVERIFY(taskbar->calls.isEmpty());  // a check is no download
+        await(u.notifier->startDownload());
+        QCOMPARE(taskbar->calls.first(), QStringLiteral("normal 0"));
+        if (damaged) {
+            QVERIFY(u.notifier->state().errorMessage);
+            QCOMPARE(taskbar->calls.last(), QStringLiteral("error 100"));
+            u.notifier->resetDownload();
+        } else {
+            QCOMPARE(u.notifier->state().phase, UpdatePhase::downloaded);
+        }
+        QCOMPARE(taskbar->kinds(), kinds);
+        QCOMPARE(taskbar->calls.last(), QStringLiteral("clear"));
     }
 
     void downloadAndInstall() {

@@ -22,6 +22,7 @@
 #include "platform/process_runner.h"
 #include "platform/protected_store.h"
 #include "platform/system_theme.h"
+#include "platform/taskbar_progress.h"
 #include "platform/tray_icon.h"
 #include "platform/url_opener.h"
 #include "platform/window_manager.h"
@@ -309,6 +310,35 @@ private:
 };
 
 // A notification-area icon that records what it was told; `failIcon` refuses it.
+// Records what the taskbar button was told, in order: "normal 42" (per cent), "paused 42",
+// "error 100", "clear".
+class RecordingTaskbarProgress final : public TaskbarProgress {
+public:
+    void setNormal(double fraction) override {
+        calls << QStringLiteral("normal ") + percent(fraction);
+    }
+    void setPaused(double fraction) override {
+        calls << QStringLiteral("paused ") + percent(fraction);
+    }
+    void setError(double fraction) override {
+        calls << QStringLiteral("error ") + percent(fraction);
+    }
+    void clear() override { calls << QStringLiteral("clear"); }
+    // The kinds alone, each run of the same kind once: "normal", "error", "clear".
+    QStringList kinds() const {
+        QStringList out;
+        for (const QString& c : calls) {
+            const QString kind = c.section(QLatin1Char(' '), 0, 0);
+            if (out.isEmpty() || out.last() != kind) out << kind;
+        }
+        return out;
+    }
+    QStringList calls;
+
+private:
+    static QString percent(double fraction) { return QString::number(qRound(fraction * 100)); }
+};
+
 class FakeTrayIcon final : public TrayIcon {
 public:
     QCoro::Task<> setIcon(QString path) override {

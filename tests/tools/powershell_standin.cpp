@@ -8,6 +8,8 @@
 //                               ended by U+001E, as UTF-8
 //   TARNWICK_POWERSHELL_ANSWER  a number: end with it without starting anything (1223 is what
 //                               PowerShell ends with when the user declines the prompt)
+//   TARNWICK_POWERSHELL_PROMPT  a file: the administrator prompt stays open until it exists
+//                               (at most a minute), then the batch file is started as accepted
 #include <windows.h>
 
 #include <shellapi.h>
@@ -80,6 +82,12 @@ int main() {
         if (std::wcscmp(argv[i], L"-Command") == 0) command = argv[i + 1];
     std::wstring batch;
     if (!filePath(command, &batch) || command.find(L" -Verb RunAs") == std::wstring::npos) return 1;
+
+    const std::wstring prompt = environment(L"TARNWICK_POWERSHELL_PROMPT");
+    for (int waited = 0; !prompt.empty() && waited < 60000; waited += 50) {
+        if (GetFileAttributesW(prompt.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+        Sleep(50);
+    }
 
     const std::wstring answer = environment(L"TARNWICK_POWERSHELL_ANSWER");
     if (!answer.empty()) return int(std::wcstol(answer.c_str(), nullptr, 10));

@@ -8,7 +8,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
@@ -26,6 +31,7 @@
 #include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
+#include "scripts/my_script.h"
 #include "scripts/script_running.h"
 #include "services/assistant_api_service.h"
 #include "shell/navigator.h"
@@ -194,6 +200,107 @@ private Q_SLOTS:
         QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
+    // A file removed after it was verified (as a scanner's quarantine does): the card names it
+    // and offers "重新下载", nothing starts or shows as running; "重新下载" from the keyboard
+    // fetches it afresh and starts it.
+    void fileRemovedAfterVerification() {
+        test::ClientFixture c;
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+        const auto path = test::await(
+            c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
+        QVERIFY(path.isSuccess());
+        QVERIFY(QFile::remove(path.value()));
+
+        c.root(tray);
+        LibraryWindow window(c);
+        MyScriptPage* library = window.library;
+        QTRY_COMPARE(library->model()->rowCount(), 1);
+        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        const QString words = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
+        QTRY_COMPARE(test::toastText(), words);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
+        QCOMPARE(card->notice(), words);
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+        QCOMPARE(card->downloadButton()->accessibleName().isEmpty()
+                     ? card->downloadButton()->text()
+                     : card->downloadButton()->accessibleName(),
+                 QStringLiteral("重新下载"));
+        QVERIFY(c.processes->started.isEmpty());
+        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+        QVERIFY(!tray->toolTip.contains(card->assistant().name));
+
+        // The keyboard alone: the focused card's Enter is its "重新下载".
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_VERIFY(library->overlay()->isVisible());
+        QCOMPARE(c.processes->started.size(), 1);
+        QVERIFY(QFile::exists(path.value()));
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QVERIFY(!c.container.read(myScriptProvider)->state().fileProblems.contains(id));
+    }
+
+    // Another process holds the file without sharing when the start wants it (a scanner
+    // checking it): the start waits; held throughout, it ends with words and nothing runs;
+    // let go meanwhile, the assistant starts.
+    void fileHeldWithoutSharing_data() {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("held throughout") << false;
+        QTest::newRow("let go meanwhile") << true;
+    }
+    void fileHeldWithoutSharing() {
+#ifndef Q_OS_WIN
+        QSKIP("Only Windows has share modes that keep other processes out of a file");
+#else
+        QFETCH(bool, letGo);
+        test::ClientFixture c;
+        c.graph.scriptRepository->setLockedFileWaits({200, 300, 400});
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+        const auto path = test::await(
+            c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
+        QVERIFY(path.isSuccess());
+        const QString native = QDir::toNativeSeparators(path.value());
+        HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        if (letGo)
+            QTimer::singleShot(250, [&held] {
+                CloseHandle(held);
+                held = INVALID_HANDLE_VALUE;
+            });
+
+        LibraryWindow window(c);
+        MyScriptPage* library = window.library;
+        QTRY_COMPARE(library->model()->rowCount(), 1);
+        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        if (letGo) {
+            QTRY_VERIFY(library->overlay()->isVisible());
+            QCOMPARE(c.processes->started.size(), 1);
+        } else {
+            QTRY_COMPARE(
+                test::toastText(),
+                QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
+            QVERIFY(c.processes->started.isEmpty());
+            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+            // Not the file's fault: it stays, and the card still offers "运行".
+            QCOMPARE(card->state(), MyAssistCard::State::ready);
+            CloseHandle(held);
+        }
+#endif
+    }
+
     // Windows refuses the start (the administrator prompt declined, an antivirus, a policy):
     // PowerShell ends with the system's code, the toast says why in words, nothing runs and
     // the launch batch file is gone.
@@ -202,6 +309,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::newRow("prompt declined") << 1223 << QStringLiteral("未获得管理员授权，辅助未启动");
         QTest::newRow("antivirus") << 225 << QStringLiteral("辅助启动失败: 文件被安全软件拦截");
+        QTest::newRow("removed as a virus")
+            << 226 << QStringLiteral("辅助启动失败: 文件被安全软件拦截");
         QTest::newRow("policy") << 1260 << QStringLiteral("辅助启动失败: 被系统策略阻止");
     }
     void refusedStarts() {
@@ -231,7 +340,67 @@ private Q_SLOTS:
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(!library->overlay()->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
-        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        // A file the security software refused is fetched afresh ("重新下载"), never offered to
+        // run as it is; other refusals leave the card ready.
+        if (code == 225 || code == 226) {
+            QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
+            QCOMPARE(card->notice(), toast);
+            QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+        } else {
+            QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        }
+        QCOMPARE(
+            QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
+            0);
+        QVERIFY(!QFile::exists(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log"))));
+#endif
+    }
+
+    // The user signs out while the administrator prompt is open, then the prompt is accepted:
+    // nothing is marked running, no floating card, nothing in the tray, and nothing starts
+    // (the batch file went with the session).
+    void sessionEndsDuringThePrompt() {
+#ifndef Q_OS_WIN
+        QSKIP("Only Windows waits for an administrator prompt before the assistant starts");
+#else
+        test::ClientFixture c;
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        c.processes->forwardTo = std::make_shared<QtProcessRunner>();
+        QTemporaryDir logs;
+        const test::TemporaryFolderScope temp(logs.path());
+        const QString answered = logs.filePath(QStringLiteral("prompt-answered"));
+        qputenv("TARNWICK_POWERSHELL_PROMPT", QDir::toNativeSeparators(answered).toUtf8());
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+
+        c.root(tray);
+        LibraryWindow window(c);
+        QTRY_COMPARE(window.library->model()->rowCount(), 1);
+        MyAssistCard* card = window.library->cardFor(id);
+        const QString name = card->assistant().name;
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        // PowerShell runs and the prompt is open: the batch file waits in the temporary folder.
+        QTRY_COMPARE(c.processes->started.size(), 1);
+        QTRY_COMPARE(
+            QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
+            1);
+        const auto mine = c.container.read(myScriptProvider);
+        QVERIFY(mine->isStarting());
+
+        test::await(c.container.read(authProvider)->logout());
+        {
+            QFile yes(answered);
+            QVERIFY(yes.open(QIODevice::WriteOnly));
+        }
+        QTRY_VERIFY(!mine->isStarting());
+        qunsetenv("TARNWICK_POWERSHELL_PROMPT");
+
+        QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+        for (const auto* overlay : c.root().findChildren<RunningAssistOverlay*>())
+            QVERIFY(!overlay->isVisible());
+        QVERIFY2(!tray->toolTip.contains(name), qPrintable(tray->toolTip));
         QCOMPARE(
             QDir(c.dir.path()).entryList({QStringLiteral("tarnwick_launch_*")}, QDir::Files).size(),
             0);

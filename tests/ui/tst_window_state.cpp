@@ -7,6 +7,11 @@
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
 #include "test_support.h"
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include "windows/windows_taskbar_progress.h"
+#endif
 
 using namespace tarnwick;
 
@@ -15,6 +20,36 @@ class TestWindowState : public QObject {
     std::shared_ptr<test::MemoryPreferences> prefs;
 
 private Q_SLOTS:
+    // The taskbar button's progress through the shell's own ITaskbarList3 (Wine has one), on a
+    // native window: every state is accepted with S_OK.
+    void taskbarProgressThroughTheShell() {
+#ifndef Q_OS_WIN
+        QSKIP("The taskbar button's progress exists on Windows only");
+#else
+        // A message-only window: the headless Wine of the test run has no desktop to put a
+        // visible one on, and the shell's object takes any window handle.
+        const HWND window = CreateWindowExW(0, L"STATIC", L"tarnwick taskbar test", 0, 0, 0, 0, 0,
+                                            HWND_MESSAGE, nullptr, nullptr, nullptr);
+        QVERIFY(window);
+        {
+            WindowsTaskbarProgress taskbar([window] { return quintptr(window); });
+            taskbar.setNormal(0.25);
+            QCOMPARE(taskbar.lastResult(), long(S_OK));
+            taskbar.setPaused(0.5);
+            QCOMPARE(taskbar.lastResult(), long(S_OK));
+            taskbar.setError(1.0);
+            QCOMPARE(taskbar.lastResult(), long(S_OK));
+            taskbar.clear();
+            QCOMPARE(taskbar.lastResult(), long(S_OK));
+            // No window yet: nothing reaches the shell.
+            WindowsTaskbarProgress early([] { return quintptr(0); });
+            early.setNormal(0.5);
+            QCOMPARE(early.lastResult(), long(E_HANDLE));
+        }
+        DestroyWindow(window);
+#endif
+    }
+
     void init() {
         WindowStateListener::instance().release();
         prefs = std::make_shared<test::MemoryPreferences>();

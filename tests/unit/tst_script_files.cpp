@@ -9,6 +9,7 @@
 #include "datasources/launch_script.h"
 #include "datasources/script_downloader.h"
 #include "datasources/script_error.h"
+#include "datasources/script_file_check.h"
 #include "datasources/script_local_datasource.h"
 #include "datasources/verifying_file_writer.h"
 #include "test_support.h"
@@ -33,6 +34,99 @@ private Q_SLOTS:
         QCOMPARE(
             launch_script::batchFilePath(QStringLiteral("C:\\Users\\A B\\Temp"), 1700000000123),
             QStringLiteral("C:\\Users\\A B\\Temp\\tarnwick_launch_1700000000123.cmd"));
+    }
+
+    // How a path reaches cmd: as it is while the ANSI code page holds it, else by its short
+    // name, else in a UTF-8 batch file; refused only when not even UTF-8 carries it. The code
+    // page here holds Latin-1 and CJK ideographs (as 936 does), not Hangul or emoji.
+    void batchPlan_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shortPath");  // empty: the volume has none
+        QTest::addColumn<QString>("written");    // empty: refused
+        QTest::addColumn<bool>("utf8");
+        const QString emoji = QStringLiteral("C:\\Games\\scripts\\u\\게임 도우미 😀-7.exe");
+        QTest::newRow("fits, kept as it is")
+            << QStringLiteral("C:\\Games\\游戏 辅助\\a-1.exe")
+            << QStringLiteral("C:\\GAMES~1\\A-1.EXE")
+            << QStringLiteral("C:\\Games\\游戏 辅助\\a-1.exe") << false;
+        QTest::newRow("hangul and emoji, short name")
+            << emoji << QStringLiteral("C:\\Games\\scripts\\u\\1A2B~1.EXE")
+            << QStringLiteral("C:\\Games\\scripts\\u\\1A2B~1.EXE") << false;
+        QTest::newRow("short names off: the long path back") << emoji << emoji << emoji << true;
+        QTest::newRow("no short name") << emoji << QString() << emoji << true;
+        QTest::newRow("lone surrogate")
+            << QStringLiteral("C:\\x\\a") + QChar(0xD800) + QStringLiteral(".exe") << QString()
+            << QString() << false;
+    }
+    void batchPlan() {
+        QFETCH(QString, path);
+        QFETCH(QString, shortPath);
+        QFETCH(QString, written);
+        QFETCH(bool, utf8);
+        const auto fits = [](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() > 0xFF && c.script() != QChar::Script_Han) return false;
+            return true;
+        };
+        const auto plan = launch_script::planBatch(
+            path, shortPath.isEmpty() ? std::nullopt : std::optional<QString>(shortPath), fits);
+        if (written.isEmpty()) {
+            QVERIFY(!plan);
+            QVERIFY(launch_script::unexpressiblePathText(path).startsWith(
+                QStringLiteral("辅助启动失败: ")));
+            return;
+        }
+        QVERIFY(plan);
+        QCOMPARE(plan->assistantPath, written);
+        QCOMPARE(plan->encoding,
+                 utf8 ? launch_script::BatchEncoding::Utf8 : launch_script::BatchEncoding::Ansi);
+    }
+
+    // The UTF-8 batch file switches cmd to UTF-8 before any line that is not ASCII.
+    void utf8BatchFile() {
+        const QString path = QStringLiteral("C:\\게임\\😀 100%.exe");
+        QCOMPARE(launch_script::batchLines(path, launch_script::BatchEncoding::Utf8),
+                 (QStringList{QStringLiteral("@echo off"), QStringLiteral("chcp 65001 >nul"),
+                              QStringLiteral("set PYTHONUTF8=1"),
+                              QStringLiteral("start \"\" \"C:\\게임\\😀 100%%.exe\""),
+                              QStringLiteral("del \"%~f0\"")}));
+        const QString text = launch_script::batchText(path, launch_script::BatchEncoding::Utf8);
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 5);
+        const QByteArray bytes = text.toUtf8();
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));  // no byte-order mark for cmd to choke on
+        const qsizetype firstWide = bytes.indexOf("set PYTHONUTF8");
+        for (qsizetype i = 0; i < firstWide; ++i) QVERIFY(uchar(bytes[i]) < 0x80);
+    }
+
+    // The record of a verified file, and what a look at the file makes of it.
+    void verifiedFileRecord() {
+        const VerifiedFile file{QStringLiteral("0123456789abcdef0123456789abcdef"), 1024,
+                                1700000000123};
+        QCOMPARE(file.toText(),
+                 QStringLiteral("0123456789abcdef0123456789abcdef|1024|1700000000123"));
+        QCOMPARE(VerifiedFile::fromText(file.toText()), std::optional(file));
+        for (const char* bad :
+             {"", "abc|1|2", "0123456789abcdef0123456789abcdeg|1|2",
+              "0123456789abcdef0123456789abcdef|x|2", "0123456789abcdef0123456789abcdef|-1|2",
+              "0123456789abcdef0123456789abcdef|1|2|3"})
+            QVERIFY2(!VerifiedFile::fromText(QString::fromLatin1(bad)), bad);
+        using script_file::StatVerdict;
+        QCOMPARE(script_file::compareStat(file, std::nullopt), StatVerdict::Gone);
+        QCOMPARE(script_file::compareStat(file, script_file::FileStat{1024, 1700000000123}),
+                 StatVerdict::Unchanged);
+        QCOMPARE(script_file::compareStat(file, script_file::FileStat{1024, 1700000009999}),
+                 StatVerdict::Rehash);
+        QCOMPARE(script_file::compareStat(file, script_file::FileStat{1025, 1700000000123}),
+                 StatVerdict::Changed);
+        using script_file::OpenProbe;
+        QCOMPARE(script_file::classifyOpenError(0), OpenProbe::Opened);
+        QCOMPARE(script_file::classifyOpenError(2), OpenProbe::Missing);
+        QCOMPARE(script_file::classifyOpenError(3), OpenProbe::Missing);
+        QCOMPARE(script_file::classifyOpenError(32), OpenProbe::Locked);
+        QCOMPARE(script_file::classifyOpenError(33), OpenProbe::Locked);
+        QCOMPARE(script_file::classifyOpenError(5), OpenProbe::Failed);
+        QVERIFY(launch_script::isRefusedAsUnsafe(225) && launch_script::isRefusedAsUnsafe(226));
+        QVERIFY(!launch_script::isRefusedAsUnsafe(1223) && !launch_script::isRefusedAsUnsafe(2));
     }
 
     void powershellArguments_data() {

@@ -15,17 +15,35 @@ void checkPath(const QString& path) {
         throw ScriptError(QStringLiteral("无法启动该路径的辅助: ") + path);
 }
 
-QStringList batchLines(const QString& assistantPath) {
-    QString escaped = assistantPath;
-    escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return {QStringLiteral("@echo off"), QStringLiteral("set PYTHONUTF8=1"),
-            QStringLiteral("start \"\" \"") + escaped + QLatin1Char('"'),
-            QStringLiteral("del \"%~f0\"")};
+std::optional<BatchPlan> planBatch(const QString& assistantPath,
+                                   const std::optional<QString>& shortPath,
+                                   const std::function<bool(const QString&)>& fitsAnsi) {
+    if (fitsAnsi(assistantPath)) return BatchPlan{assistantPath, BatchEncoding::Ansi};
+    if (shortPath && !shortPath->isEmpty() && fitsAnsi(*shortPath))
+        return BatchPlan{*shortPath, BatchEncoding::Ansi};
+    if (assistantPath.isValidUtf16()) return BatchPlan{assistantPath, BatchEncoding::Utf8};
+    return std::nullopt;
 }
 
-QString batchText(const QString& assistantPath) {
+QString unexpressiblePathText(const QString& assistantPath) {
+    return QStringLiteral("辅助启动失败: 文件路径含有系统无法识别的字符: ") + assistantPath;
+}
+
+QStringList batchLines(const QString& assistantPath, BatchEncoding encoding) {
+    QString escaped = assistantPath;
+    escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    QStringList lines{QStringLiteral("@echo off")};
+    if (encoding == BatchEncoding::Utf8) lines << QStringLiteral("chcp 65001 >nul");
+    lines << QStringLiteral("set PYTHONUTF8=1")
+          << QStringLiteral("start \"\" \"") + escaped + QLatin1Char('"')
+          << QStringLiteral("del \"%~f0\"");
+    return lines;
+}
+
+QString batchText(const QString& assistantPath, BatchEncoding encoding) {
     QString text;
-    for (const QString& line : batchLines(assistantPath)) text += line + QStringLiteral("\r\n");
+    for (const QString& line : batchLines(assistantPath, encoding))
+        text += line + QStringLiteral("\r\n");
     return text;
 }
 
@@ -81,6 +99,10 @@ QString launchFailureText(int exitCode) {
         default:
             return QStringLiteral("辅助启动失败: 系统未能启动（错误代码 %1）").arg(exitCode);
     }
+}
+
+bool isRefusedAsUnsafe(int exitCode) {
+    return exitCode == 225 || exitCode == 226;
 }
 
 QString shellQuote(const QString& text) {

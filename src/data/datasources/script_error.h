@@ -20,7 +20,13 @@ private:
 // The system refused to start an assistant; the message is what the user reads, as it is.
 class LaunchRefusedError : public ScriptError {
 public:
-    using ScriptError::ScriptError;
+    explicit LaunchRefusedError(const QString& message, int code = 0)
+        : ScriptError(message), _code(code) {}
+    // The system's error code of the refused start, 0 when there is none.
+    int code() const { return _code; }
+
+private:
+    int _code;
 };
 
 }  // namespace tarnwick

@@ -4,14 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringEncoder>
 
 #include "app_logger.h"
 #include "datasources/launch_script.h"
 #include "datasources/script_error.h"
+#include "http/http_types.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/process_runner.h"
+#ifdef Q_OS_WIN
+#include "windows/ansi_code_page_windows.h"
+#endif
 
 namespace tarnwick {
 
@@ -39,13 +42,24 @@ QCoro::Task<bool> ScriptLauncher::exists(QString path) {
     co_return QFileInfo(path).isFile();
 }
 
-QCoro::Task<> ScriptLauncher::launch(QString path) {
+QCoro::Task<> ScriptLauncher::launch(QString path, std::shared_ptr<CancelToken> cancel) {
     launch_script::checkPath(path);
+    if (cancel && cancel->isCancelled())
+        throw LaunchRefusedError(QStringLiteral("已退出登录，已停止启动辅助"));
     const qint64 now = _clock->now().toMSecsSinceEpoch();
 #ifdef Q_OS_WIN
     const QString scriptPath = launch_script::batchFilePath(_paths->tempDir(), now);
-    QStringEncoder encode(QStringConverter::System);  // the ANSI code page
-    const QByteArray bytes = encode(launch_script::batchText(path));
+    // cmd reads the batch file in the ANSI code page: a path it cannot hold ("한", an emoji)
+    // would reach `start` as question marks.
+    const auto plan =
+        launch_script::planBatch(path, windows::shortPathName(path), windows::fitsAnsiCodePage);
+    if (!plan) throw LaunchRefusedError(launch_script::unexpressiblePathText(path));
+    const QString text = launch_script::batchText(plan->assistantPath, plan->encoding);
+    const auto encoded = plan->encoding == launch_script::BatchEncoding::Ansi
+                             ? windows::toAnsiCodePage(text)
+                             : std::optional<QByteArray>(text.toUtf8());
+    if (!encoded) throw LaunchRefusedError(launch_script::unexpressiblePathText(path));
+    const QByteArray bytes = *encoded;
     const QString program = powershellProgram();
     const QStringList arguments = launch_script::powershellArguments(scriptPath);
 #else
@@ -67,15 +81,27 @@ QCoro::Task<> ScriptLauncher::launch(QString path) {
         script.close();
 #ifdef Q_OS_WIN
         int exitCode = 0;
+        // The session that asked for the start ended while PowerShell waits (for the
+        // administrator prompt): the batch file goes at once, so that a prompt answered later
+        // starts nothing.
+        QMetaObject::Connection onCancel;
+        if (cancel)
+            onCancel = QObject::connect(cancel.get(), &CancelToken::cancelled, cancel.get(),
+                                        [scriptPath] { QFile::remove(scriptPath); });
         try {
             exitCode = co_await _processes->run(program, arguments);
+            QObject::disconnect(onCancel);
             AppLogger::event(QStringLiteral("启动辅助: PowerShell 结束，代码 %1").arg(exitCode));
         } catch (const ProcessError& e) {
+            QObject::disconnect(onCancel);
             AppLogger::error(QStringLiteral("启动辅助失败"), QString::fromStdString(e.what()));
             throw LaunchRefusedError(QStringLiteral("辅助启动失败: 无法运行 PowerShell"));
         }
+        if (cancel && cancel->isCancelled())
+            throw LaunchRefusedError(QStringLiteral("已退出登录，已停止启动辅助"));
         // A start that did not happen leaves the batch file behind: it is removed below.
-        if (exitCode != 0) throw LaunchRefusedError(launch_script::launchFailureText(exitCode));
+        if (exitCode != 0)
+            throw LaunchRefusedError(launch_script::launchFailureText(exitCode), exitCode);
 #else
         _processes->startDetached(program, arguments);
 #endif

@@ -105,6 +105,40 @@ QCoro::Task<> ScriptLocalDatasource::removeScriptPath(QString id) {
     co_return;
 }
 
+QString VerifiedFile::toText() const {
+    return md5 + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+           QString::number(modifiedMs);
+}
+
+std::optional<VerifiedFile> VerifiedFile::fromText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('|'));
+    if (parts.size() != 3 || parts[0].size() != 32) return std::nullopt;
+    bool sizeOk = false;
+    bool timeOk = false;
+    VerifiedFile file{parts[0].toLower(), parts[1].toLongLong(&sizeOk),
+                      parts[2].toLongLong(&timeOk)};
+    for (const QChar c : file.md5)
+        if (!c.isDigit() && (c < QLatin1Char('a') || c > QLatin1Char('f'))) return std::nullopt;
+    if (!sizeOk || !timeOk || file.size < 0) return std::nullopt;
+    return file;
+}
+
+std::optional<VerifiedFile> ScriptLocalDatasource::getVerifiedFile(const QString& id) const {
+    for (const auto& [entryId, text] : readMap(PreferenceKeys::verifiedScripts))
+        if (entryId == id) return VerifiedFile::fromText(text);
+    return std::nullopt;
+}
+
+QCoro::Task<> ScriptLocalDatasource::saveVerifiedFile(QString id, VerifiedFile file) {
+    setIn(PreferenceKeys::verifiedScripts, id, file.toText());
+    co_return;
+}
+
+QCoro::Task<> ScriptLocalDatasource::removeVerifiedFile(QString id) {
+    removeFrom(PreferenceKeys::verifiedScripts, id);
+    co_return;
+}
+
 IdPathMap ScriptLocalDatasource::getPendingDeleteRecords() const {
     return readMap(PreferenceKeys::pendingDelete);
 }

@@ -17,6 +17,18 @@ class Preferences;
 // An ordered map from assistant id to path, as the "id=path" lists store it.
 using IdPathMap = QList<QPair<QString, QString>>;
 
+// A downloaded file as it was when it passed its checks.
+struct VerifiedFile {
+    QString md5;  // lower-case hexadecimal
+    qint64 size = 0;
+    qint64 modifiedMs = 0;  // last modification, milliseconds since the epoch (UTC)
+
+    // "md5|size|mtime"; nothing from a text that is not of that form.
+    QString toText() const;
+    static std::optional<VerifiedFile> fromText(const QString& text);
+    friend bool operator==(const VerifiedFile&, const VerifiedFile&) = default;
+};
+
 // Per-user lists of downloaded assistants, their paths and pending deletions, in the
 // preferences. Reads never throw (a damaged list reads as empty); writes pass store errors on.
 class ScriptLocalDatasource {
@@ -36,6 +48,10 @@ public:
     std::optional<QString> getScriptPath(const QString& id) const;
     QCoro::Task<> saveScriptPath(QString id, QString path);
     QCoro::Task<> removeScriptPath(QString id);
+
+    std::optional<VerifiedFile> getVerifiedFile(const QString& id) const;
+    QCoro::Task<> saveVerifiedFile(QString id, VerifiedFile file);
+    QCoro::Task<> removeVerifiedFile(QString id);
 
     IdPathMap getPendingDeleteRecords() const;
     QCoro::Task<> addPendingDeleteRecord(QString id, QString path);

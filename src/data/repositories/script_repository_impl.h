@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 
 #include "repositories/script_repository.h"
@@ -30,8 +31,13 @@ public:
                                                 std::optional<QString> username,
                                                 std::shared_ptr<CancelToken> cancel = {}) override;
     std::optional<QString> getScriptLocalPath(const QString& id) override;
-    QCoro::Task<Result<void>> startScript(QString id) override;
+    QCoro::Task<Result<void>> startScript(QString id,
+                                          std::shared_ptr<CancelToken> cancel = {}) override;
+    QCoro::Task<ScriptFileState> checkScriptFile(QString id) override;
+    QCoro::Task<Result<void>> discardScriptFile(QString id) override;
     QCoro::Task<Result<void>> deleteScript(QString id) override;
+    // The pauses between opens of a file another process holds (tests shorten them).
+    void setLockedFileWaits(QList<int> ms) { _lockedFileWaitsMs = std::move(ms); }
     QCoro::Task<> setCurrentUser(std::optional<QString> username) override;
 
     QCoro::Task<QList<UserAssistantItem>> _fetchAllMyAssistants();
@@ -40,12 +46,16 @@ public:
 
 private:
     QCoro::Task<Result<QList<ScriptModel>>> _getMyScriptsFromApi();
+    // Records the file as verified: the digest the download was checked against, or its own.
+    QCoro::Task<> _recordVerified(QString id, QString path, std::optional<QString> md5);
 
     std::shared_ptr<ScriptRemoteDatasource> _remote;
     std::shared_ptr<ScriptLocalDatasource> _local;
     std::shared_ptr<ScriptDownloader> _downloader;
     std::shared_ptr<ScriptLauncher> _launcher;
     std::shared_ptr<UserApiService> _userApi;
+    // About ten seconds in all: a scanner's check of a fresh file is usually over by then.
+    QList<int> _lockedFileWaitsMs{100, 200, 400, 800, 1500, 2000, 2500, 2500};
 };
 
 // At start-up: deletes the files of the current user's pending records one after another;

@@ -5,7 +5,6 @@
 
 #include "analytics.h"
 #include "app_logger.h"
-#include "datasources/script_launcher.h"
 #include "detached_task.h"
 #include "infrastructure_providers.h"
 #include "qobject_pointer.h"
@@ -14,11 +13,15 @@
 #include "scripts/library_changes.h"
 #include "scripts/script_load.h"
 #include "scripts/script_running.h"
+#include "taskbar_downloads.h"
 
 namespace tarnwick {
 
 MyScript::MyScript(ProviderContainer& container, const Session& session)
-    : _container(container), _session(session), _changes(container.read(libraryChangesProvider)) {
+    : _container(container),
+      _session(session),
+      _changes(container.read(libraryChangesProvider)),
+      _taskbar(container.read(taskbarDownloadsProvider)) {
     // The user leaving sees an empty library until the next read makes one for the new session.
     onSessionEnd(container, this, [this] { resetState(); });
     if (!session.isSignedIn()) return;
@@ -34,6 +37,8 @@ MyScript::MyScript(ProviderContainer& container, const Session& session)
 void MyScript::setState(MyScriptState state) {
     if (state == _state) return;
     _state = std::move(state);
+    // The downloads also show on the taskbar button.
+    _taskbar->scriptsChanged(_state.downloadProgress);
     Q_EMIT stateChanged();
 }
 
@@ -84,13 +89,31 @@ std::optional<ScriptModel> MyScript::_findScriptById(const QString& id) const {
 }
 
 QCoro::Task<std::optional<QString>> MyScript::startScript(QString scriptId) {
+    co_return co_await beginStart(scriptId, false);
+}
+
+QCoro::Task<std::optional<QString>> MyScript::redownloadScript(QString scriptId) {
+    co_return co_await beginStart(scriptId, true);
+}
+
+void MyScript::setFileProblem(const QString& id, std::optional<QString> text) {
+    if (!text && !_state.fileProblems.contains(id)) return;
+    MyScriptState next = _state;
+    if (text)
+        next.fileProblems.insert(id, *text);
+    else
+        next.fileProblems.remove(id);
+    setState(next);
+}
+
+QCoro::Task<std::optional<QString>> MyScript::beginStart(QString scriptId, bool afresh) {
     if (_isStarting) co_return QStringLiteral("正在启动中，请稍候");
     _isStarting = true;
     QPointer<MyScript> self(this);
     std::optional<QString> message;
     std::exception_ptr error;
     try {
-        message = co_await runStart(scriptId);
+        message = co_await runStart(scriptId, afresh);
     } catch (...) {
         error = std::current_exception();
     }
@@ -99,7 +122,7 @@ QCoro::Task<std::optional<QString>> MyScript::startScript(QString scriptId) {
     co_return message;
 }
 
-QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
+QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId, bool afresh) {
     QPointer<MyScript> self(this);
     const std::optional<ScriptModel> found = _findScriptById(scriptId);
     const std::optional<UserModel> user = _session.user;
@@ -119,24 +142,45 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId) {
     onSessionEnd(_container, session.get(), [token = session.get()] { token->cancel(); });
     const QString ended = QStringLiteral("已退出登录，已停止启动辅助");
     const auto repository = _container.read(scriptRepositoryProvider);
-    bool present = false;
+    if (afresh) {
+        const auto discarded = co_await repository->discardScriptFile(scriptId);
+        if (!self) co_return std::nullopt;
+        if (discarded.isFailure()) {
+            AppLogger::error(QStringLiteral("删除辅助文件失败: ") + discarded.failure().message());
+            co_return discarded.failure().message();
+        }
+        setFileProblem(scriptId, std::nullopt);
+    }
+    ScriptFileState file = ScriptFileState::Absent;
     try {
-        if (const auto path = repository->getScriptLocalPath(scriptId))
-            present = co_await ScriptLauncher::exists(*path);
+        file = co_await repository->checkScriptFile(scriptId);
     } catch (...) {
-        present = false;
+        file = ScriptFileState::Absent;
     }
     if (!self) co_return std::nullopt;
     if (session->isCancelled()) co_return ended;
-    if (!present) {
+    if (file == ScriptFileState::Changed) {
+        // Gone or changed after it was verified: named on the card, which offers "重新下载";
+        // never started as it is.
+        setFileProblem(scriptId, ScriptRepository::fileChangedText());
+        co_return ScriptRepository::fileChangedText();
+    }
+    if (file == ScriptFileState::Locked) co_return ScriptRepository::fileLockedText();
+    if (file == ScriptFileState::Absent) {
         if (auto failure = co_await _downloadForRun(scriptId, session)) co_return failure;
         if (!self) co_return std::nullopt;
         if (session->isCancelled()) co_return ended;
     }
-    const auto started = co_await repository->startScript(scriptId);
+    const auto started = co_await repository->startScript(scriptId, session);
     if (!self) co_return std::nullopt;
+    // The session ended while the start waited (the administrator prompt): nothing of it is
+    // shown, whatever PowerShell answered.
+    if (session->isCancelled()) co_return ended;
     if (started.isFailure()) {
         AppLogger::error(QStringLiteral("启动辅助失败: ") + started.failure().message());
+        // The file itself is the trouble: the card offers to fetch it afresh.
+        if (started.failure().kind() == FailureKind::Cache)
+            setFileProblem(scriptId, started.failure().message());
         co_return started.failure().message();
     }
     const std::optional<ScriptModel> script = found ? found : _findScriptById(scriptId);
@@ -188,6 +232,7 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
         scriptId, DownloadProgress{scriptId, total, total, false, true, std::nullopt});
     for (ScriptModel& s : next.scripts)
         if (s.id == scriptId) s.isDownloaded = true;
+    next.fileProblems.remove(scriptId);
     setState(next);
     _changes->announce(this);
     _scheduleProgressRemoval(scriptId);
@@ -209,6 +254,7 @@ QCoro::Task<std::optional<QString>> MyScript::deleteScript(QString scriptId) {
     if (!self) co_return std::nullopt;
     MyScriptState next = _state;
     next.scripts.removeIf([&](const ScriptModel& s) { return s.id == scriptId; });
+    next.fileProblems.remove(scriptId);
     setState(next);
     _changes->announce(this);
     co_return std::nullopt;

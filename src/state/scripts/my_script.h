@@ -16,6 +16,7 @@
 namespace tarnwick {
 
 class LibraryChanges;
+class TaskbarDownloads;
 
 namespace record {
 template <>
@@ -24,6 +25,15 @@ struct Traits<QMap<QString, DownloadProgress>> {
         QStringList parts;
         for (auto it = map.begin(); it != map.end(); ++it)
             parts << it.key() + QStringLiteral(": ") + it->toString();
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+};
+template <>
+struct Traits<QMap<QString, QString>> {
+    static QString text(const QMap<QString, QString>& map) {
+        QStringList parts;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            parts << it.key() + QStringLiteral(": ") + it.value();
         return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
 };
@@ -37,6 +47,9 @@ struct MyScriptState {
     QString sortOrder = QStringLiteral("asc");
     std::optional<QString> errorMessage;
     QMap<QString, DownloadProgress> downloadProgress;
+    // Assistants whose file must be fetched afresh before they can start (gone or changed
+    // after it was verified, refused by the security software), with what their card says.
+    QMap<QString, QString> fileProblems;
 
     static QString typeName() { return QStringLiteral("MyScriptState"); }
     static constexpr auto fields() {
@@ -48,7 +61,8 @@ struct MyScriptState {
                           local("sortBy", &R::sortBy),
                           local("sortOrder", &R::sortOrder),
                           local("errorMessage", &R::errorMessage),
-                          local("downloadProgress", &R::downloadProgress)};
+                          local("downloadProgress", &R::downloadProgress),
+                          local("fileProblems", &R::fileProblems)};
     }
     TARNWICK_RECORD(MyScriptState)
 };
@@ -73,6 +87,9 @@ public:
     void updateSearchKeyword(const QString& keyword);
     // Nothing on success, else the message to show.
     QCoro::Task<std::optional<QString>> startScript(QString scriptId);
+    // "重新下载" of a card whose file is gone or changed: the file is deleted, downloaded
+    // afresh and started, as a start would.
+    QCoro::Task<std::optional<QString>> redownloadScript(QString scriptId);
     QCoro::Task<std::optional<QString>> deleteScript(QString scriptId);
     void resetState();
 
@@ -82,7 +99,9 @@ Q_SIGNALS:
 private:
     void setState(MyScriptState state);
     std::optional<ScriptModel> _findScriptById(const QString& id) const;
-    QCoro::Task<std::optional<QString>> runStart(QString scriptId);
+    QCoro::Task<std::optional<QString>> beginStart(QString scriptId, bool afresh);
+    QCoro::Task<std::optional<QString>> runStart(QString scriptId, bool afresh);
+    void setFileProblem(const QString& id, std::optional<QString> text);
     QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId,
                                                         std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);
@@ -91,6 +110,7 @@ private:
     ProviderContainer& _container;
     const Session _session;
     std::shared_ptr<LibraryChanges> _changes;
+    std::shared_ptr<TaskbarDownloads> _taskbar;
     MyScriptState _state;
     bool _isStarting = false;
     bool _reloadWanted = false;

@@ -13,13 +13,15 @@
 #include "qobject_pointer.h"
 #include "services/api_client.h"
 #include "services/client_api_service.h"
+#include "taskbar_downloads.h"
 
 namespace tarnwick {
 
 UpdateNotifier::UpdateNotifier(ProviderContainer& container)
     : _api(container.read(clientApiServiceProvider)),
       _updater(container.read(appUpdaterProvider)),
-      _preferences(container.read(preferencesProvider)) {}
+      _preferences(container.read(preferencesProvider)),
+      _taskbar(container.read(taskbarDownloadsProvider)) {}
 
 UpdateNotifier::~UpdateNotifier() = default;
 
@@ -49,6 +51,8 @@ void UpdateNotifier::setState(UpdateState state) {
                               ? QStringLiteral(" (") + *state.errorMessage + QLatin1Char(')')
                               : QString()));
     _state = std::move(state);
+    // The installer's download also shows on the taskbar button.
+    _taskbar->updateChanged(_state);
     Q_EMIT stateChanged();
 }
 

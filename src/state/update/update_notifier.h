@@ -14,6 +14,8 @@ class ClientApiService;
 class Preferences;
 
 // The client's own updates: check, download with progress, install, skip.
+class TaskbarDownloads;
+
 class UpdateNotifier : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ private:
     std::shared_ptr<ClientApiService> _api;
     std::shared_ptr<AppUpdater> _updater;
     std::shared_ptr<Preferences> _preferences;
+    std::shared_ptr<TaskbarDownloads> _taskbar;
     UpdateState _state;
     CheckOutcome _lastCheck;
 };

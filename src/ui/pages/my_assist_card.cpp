@@ -64,7 +64,10 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     _download->setFocusPolicy(Qt::NoFocus);
     _download->setCursor(Qt::PointingHandCursor);
     connect(_download, &QPushButton::clicked, this, [this] {
-        if (_state != State::downloading) Q_EMIT downloadRequested();
+        if (_state == State::fileProblem)
+            Q_EMIT redownloadRequested();
+        else if (_state != State::downloading)
+            Q_EMIT downloadRequested();
     });
     _actions->addWidget(_download);
     auto* ready = new QWidget(_actions);
@@ -88,9 +91,11 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
 }
 
 MyAssistCard::State MyAssistCard::stateFor(const ScriptModel& script,
-                                           const std::optional<DownloadProgress>& progress) {
+                                           const std::optional<DownloadProgress>& progress,
+                                           const std::optional<QString>& fileProblem) {
     if (progress && progress->isDownloading) return State::downloading;
     if (progress && progress->isSuccess) return State::justDownloaded;
+    if (fileProblem) return State::fileProblem;
     if (!script.isDownloaded) return State::needsDownload;
     return State::ready;
 }
@@ -100,12 +105,13 @@ int MyAssistCard::percentOf(const DownloadProgress& progress) {
     return static_cast<int>(progress.currentBytes * 100 / progress.totalBytes);
 }
 
-void MyAssistCard::bind(const ScriptModel& script,
-                        const std::optional<DownloadProgress>& progress) {
+void MyAssistCard::bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
+                        const std::optional<QString>& fileProblem) {
     const bool sameAssistant = script.id == assistant().id;
     setAssistant(script);
     _progress = progress;
-    _state = stateFor(script, progress);
+    _fileProblem = fileProblem;
+    _state = stateFor(script, progress, fileProblem);
     if (!sameAssistant) {
         // A pooled card shown for another assistant starts with free buttons.
         _startBusy = false;
@@ -121,8 +127,16 @@ QString MyAssistCard::notice() const {
 void MyAssistCard::refreshButtons() {
     _noticeRow->setVisible(_state != State::ready);
     _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
+    const QString notice = _state == State::fileProblem && _fileProblem
+                               ? *_fileProblem
+                               : QStringLiteral("下载完成将自动运行");
+    if (_notice->text() != notice) {
+        _notice->setText(notice);
+        _notice->setWordWrap(_state == State::fileProblem);
+    }
     QString look = QStringLiteral("download");
     switch (_state) {
+        case State::fileProblem:
         case State::needsDownload:
             _download->setText(QStringLiteral("重新下载"));
             _download->setIcon(

@@ -17,18 +17,22 @@ class ActionButton;
 
 // A library card on the shared frame. Its state follows the assistant and its download:
 // needs download ("重新下载"), downloading (a ring and "下载中 N%"), just downloaded ("已下载"),
-// ready ("运行" and "删除"). Enter or Space runs the card's main button; Delete asks to delete.
+// ready ("运行" and "删除"), and a file gone or changed after it was verified (what happened,
+// and "重新下载", which fetches it afresh). Enter or Space runs the card's main button; Delete
+// asks to delete.
 class MyAssistCard : public AssistCardBase {
     Q_OBJECT
 public:
-    enum class State { needsDownload, downloading, justDownloaded, ready };
+    enum class State { needsDownload, downloading, justDownloaded, ready, fileProblem };
 
     explicit MyAssistCard(QWidget* parent = nullptr);
-    void bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress);
+    void bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
+              const std::optional<QString>& fileProblem = std::nullopt);
 
     State state() const { return _state; }
     static State stateFor(const ScriptModel& script,
-                          const std::optional<DownloadProgress>& progress);
+                          const std::optional<DownloadProgress>& progress,
+                          const std::optional<QString>& fileProblem = std::nullopt);
     // current × 100 / total, whole; 0 for an unknown total.
     static int percentOf(const DownloadProgress& progress);
 
@@ -43,6 +47,7 @@ Q_SIGNALS:
     void startRequested();
     void deleteRequested();
     void downloadRequested();
+    void redownloadRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +63,7 @@ private:
     int _percentShown = -1;
     State _state = State::needsDownload;
     std::optional<DownloadProgress> _progress;
+    std::optional<QString> _fileProblem;
     bool _startBusy = false;
     bool _deleteBusy = false;
     QWidget* _noticeRow;

@@ -92,8 +92,11 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
         const ScriptModel& script = _model->script(index);
         const auto& progress = _library->state().downloadProgress;
         const auto it = progress.constFind(script.id);
+        const auto& problems = _library->state().fileProblems;
+        const auto problem = problems.constFind(script.id);
         static_cast<MyAssistCard*>(card)->bind(
-            script, it == progress.constEnd() ? std::nullopt : std::optional(*it));
+            script, it == progress.constEnd() ? std::nullopt : std::optional(*it),
+            problem == problems.constEnd() ? std::nullopt : std::optional(*problem));
     };
     cards.outset = AssistCardBase::shadowOutset();
     _grid = new CardGridView(std::move(cards), 230, _views);
@@ -121,6 +124,9 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
     };
     connect(card, &MyAssistCard::startRequested, this, start);
     connect(card, &MyAssistCard::downloadRequested, this, start);
+    connect(card, &MyAssistCard::redownloadRequested, this, [this, card] {
+        startDetached(handleStart(card->assistant(), true), QStringLiteral("重新下载辅助出错"));
+    });
     connect(card, &MyAssistCard::deleteRequested, this, [this, card] {
         startDetached(handleDelete(card->assistant()), QStringLiteral("删除辅助出错"));
     });
@@ -159,10 +165,14 @@ void MyScriptPage::refresh() {
     _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
 }
 
-QCoro::Task<> MyScriptPage::handleStart(ScriptModel script) {
+QCoro::Task<> MyScriptPage::handleStart(ScriptModel script, bool afresh) {
     QPointer<MyScriptPage> self(this);
     const std::shared_ptr<MyScript> library = _library;
-    const std::optional<QString> failure = co_await library->startScript(script.id);
+    std::optional<QString> failure;
+    if (afresh)
+        failure = co_await library->redownloadScript(script.id);
+    else
+        failure = co_await library->startScript(script.id);
     if (!self || !Navigator::isCurrentPage(self)) co_return;
     if (!failure)
         ToastHelper::showSuccess(self,

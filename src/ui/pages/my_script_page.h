@@ -39,7 +39,8 @@ public:
     MyAssistCard* cardFor(const QString& id) const;
 
     // Starts the assistant and says how that went, while the page is shown.
-    QCoro::Task<> handleStart(ScriptModel script);
+    // `afresh`: "重新下载" of a file gone or changed after it was verified.
+    QCoro::Task<> handleStart(ScriptModel script, bool afresh = false);
     // Asks, then deletes and says how that went.
     QCoro::Task<> handleDelete(ScriptModel script);
     // The error toast for a failed delete: a file in use gets its own advice.
