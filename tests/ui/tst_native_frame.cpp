@@ -2,10 +2,10 @@
 // edges, corners, top bar, a top-bar button, the maximise button and the client area; the
 // style bits; maximising through the maximise button to the monitor's work area and back.
 
+#include <windows.h>
 #include <QMap>
 #include <QTest>
 #include <QToolButton>
-#include <windows.h>
 
 #include "client_fixture.h"
 #include "client_start.h"
@@ -42,19 +42,32 @@ LRESULT hitAt(const QWidget* window, QPointF logical) {
 
 QString hitName(LRESULT code) {
     switch (code) {
-        case HTCLIENT: return QStringLiteral("HTCLIENT");
-        case HTCAPTION: return QStringLiteral("HTCAPTION");
-        case HTLEFT: return QStringLiteral("HTLEFT");
-        case HTRIGHT: return QStringLiteral("HTRIGHT");
-        case HTTOP: return QStringLiteral("HTTOP");
-        case HTBOTTOM: return QStringLiteral("HTBOTTOM");
-        case HTTOPLEFT: return QStringLiteral("HTTOPLEFT");
-        case HTTOPRIGHT: return QStringLiteral("HTTOPRIGHT");
-        case HTBOTTOMLEFT: return QStringLiteral("HTBOTTOMLEFT");
-        case HTBOTTOMRIGHT: return QStringLiteral("HTBOTTOMRIGHT");
-        case HTMAXBUTTON: return QStringLiteral("HTMAXBUTTON");
-        case HTNOWHERE: return QStringLiteral("HTNOWHERE");
-        default: return QString::number(code);
+        case HTCLIENT:
+            return QStringLiteral("HTCLIENT");
+        case HTCAPTION:
+            return QStringLiteral("HTCAPTION");
+        case HTLEFT:
+            return QStringLiteral("HTLEFT");
+        case HTRIGHT:
+            return QStringLiteral("HTRIGHT");
+        case HTTOP:
+            return QStringLiteral("HTTOP");
+        case HTBOTTOM:
+            return QStringLiteral("HTBOTTOM");
+        case HTTOPLEFT:
+            return QStringLiteral("HTTOPLEFT");
+        case HTTOPRIGHT:
+            return QStringLiteral("HTTOPRIGHT");
+        case HTBOTTOMLEFT:
+            return QStringLiteral("HTBOTTOMLEFT");
+        case HTBOTTOMRIGHT:
+            return QStringLiteral("HTBOTTOMRIGHT");
+        case HTMAXBUTTON:
+            return QStringLiteral("HTMAXBUTTON");
+        case HTNOWHERE:
+            return QStringLiteral("HTNOWHERE");
+        default:
+            return QString::number(code);
     }
 }
 
@@ -78,6 +91,7 @@ QWidget* byName(QWidget* root, const QString& name) {
 QPointF centreOf(QWidget* w, QWidget* window) {
     return QPointF(w->mapTo(window, w->rect().center()));
 }
+
 }  // namespace
 
 class TestNativeFrame : public QObject {
@@ -141,8 +155,7 @@ private Q_SLOTS:
         QTest::newRow("top-left corner") << QStringLiteral("topLeft") << int(HTTOPLEFT);
         QTest::newRow("top-right corner") << QStringLiteral("topRight") << int(HTTOPRIGHT);
         QTest::newRow("bottom-left corner") << QStringLiteral("bottomLeft") << int(HTBOTTOMLEFT);
-        QTest::newRow("bottom-right corner")
-            << QStringLiteral("bottomRight") << int(HTBOTTOMRIGHT);
+        QTest::newRow("bottom-right corner") << QStringLiteral("bottomRight") << int(HTBOTTOMRIGHT);
         QTest::newRow("top bar") << QStringLiteral("topBar") << int(HTCAPTION);
         QTest::newRow("top bar's title") << QStringLiteral("title") << int(HTCAPTION);
         QTest::newRow("top-bar button 设置") << QStringLiteral("settings") << int(HTCLIENT);
@@ -158,25 +171,36 @@ private Q_SLOTS:
         QVERIFY(w);
         const qreal width = w->width(), height = w->height();
         QPointF at;
-        if (where == QLatin1String("left")) at = {2, height / 2};
-        else if (where == QLatin1String("right")) at = {width - 2, height / 2};
-        else if (where == QLatin1String("top")) at = {width / 2, 2};
-        else if (where == QLatin1String("bottom")) at = {width / 2, height - 2};
-        else if (where == QLatin1String("topLeft")) at = {2, 2};
-        else if (where == QLatin1String("topRight")) at = {width - 2, 2};
-        else if (where == QLatin1String("bottomLeft")) at = {2, height - 2};
-        else if (where == QLatin1String("bottomRight")) at = {width - 2, height - 2};
-        else if (where == QLatin1String("topBar")) at = {width / 2, 32};
-        else if (where == QLatin1String("client")) at = {width / 2, height / 2};
+        if (where == QLatin1String("left"))
+            at = {2, height / 2};
+        else if (where == QLatin1String("right"))
+            at = {width - 2, height / 2};
+        else if (where == QLatin1String("top"))
+            at = {width / 2, 2};
+        else if (where == QLatin1String("bottom"))
+            at = {width / 2, height - 2};
+        else if (where == QLatin1String("topLeft"))
+            at = {2, 2};
+        else if (where == QLatin1String("topRight"))
+            at = {width - 2, 2};
+        else if (where == QLatin1String("bottomLeft"))
+            at = {2, height - 2};
+        else if (where == QLatin1String("bottomRight"))
+            at = {width - 2, height - 2};
+        else if (where == QLatin1String("topBar"))
+            at = {width / 2, 32};
+        else if (where == QLatin1String("client"))
+            at = {width / 2, height / 2};
         else if (where == QLatin1String("title")) {
             QWidget* title = w->findChild<QWidget*>(QStringLiteral("topBarTitle"));
             QVERIFY(title);
             at = centreOf(title, w);
         } else {
-            const QMap<QString, QString> names{{QStringLiteral("settings"), QStringLiteral("设置")},
-                                               {QStringLiteral("minimize"), QStringLiteral("最小化")},
-                                               {QStringLiteral("maximize"), QStringLiteral("最大化")},
-                                               {QStringLiteral("close"), QStringLiteral("关闭")}};
+            const QMap<QString, QString> names{
+                {QStringLiteral("settings"), QStringLiteral("设置")},
+                {QStringLiteral("minimize"), QStringLiteral("最小化")},
+                {QStringLiteral("maximize"), QStringLiteral("最大化")},
+                {QStringLiteral("close"), QStringLiteral("关闭")}};
             QWidget* button = byName(w, names.value(where));
             QVERIFY2(button, qPrintable(where));
             at = centreOf(button, w);
@@ -227,11 +251,10 @@ private Q_SLOTS:
         POINT origin{0, 0};
         ClientToScreen(hwnd, &origin);
         const QRect clientOnScreen(QPoint(origin.x, origin.y), QSize(client.right, client.bottom));
-        qInfo("work area %d,%d %dx%d; maximised window %d,%d %dx%d; client %d,%d %dx%d",
-              work.x(), work.y(), work.width(), work.height(), int(window.left),
-              int(window.top), int(window.right - window.left), int(window.bottom - window.top),
-              clientOnScreen.x(), clientOnScreen.y(), clientOnScreen.width(),
-              clientOnScreen.height());
+        qInfo("work area %d,%d %dx%d; maximised window %d,%d %dx%d; client %d,%d %dx%d", work.x(),
+              work.y(), work.width(), work.height(), int(window.left), int(window.top),
+              int(window.right - window.left), int(window.bottom - window.top), clientOnScreen.x(),
+              clientOnScreen.y(), clientOnScreen.width(), clientOnScreen.height());
         QCOMPARE(clientOnScreen, work);
         QTRY_COMPARE(QRectF(w->geometry()).toRect().size(), work.size());
         // Maximised: the edges are the pages', the top bar still moves the window.

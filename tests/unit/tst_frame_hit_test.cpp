@@ -1,13 +1,16 @@
-// The client frame's hit-test rules on Windows, as plain functions: resize edges and corners,
-// caption, controls on it and the maximise button, at the monitor scales users have.
+// The Windows window's plain rules: the client frame's hit tests (resize edges and corners,
+// caption, controls on it and the maximise button) at the monitor scales users have, and what
+// counts as the window in front when a click on the notification area has taken the focus.
 
 #include <QTest>
 
 #include "windows/frame_hit_test.h"
+#include "windows/tray_click_rules.h"
 
 using namespace tarnwick;
 
 Q_DECLARE_METATYPE(FrameHit)
+Q_DECLARE_METATYPE(WindowAbove)
 
 namespace {
 // A 1000 × 700 main window: the top bar (64 high) is the caption, "设置" a control on it, then
@@ -124,8 +127,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("autoHide");
         QTest::addColumn<QRect>("expected");
         const QRect work(0, 0, 1920, 1040);  // a taskbar 40 high at the bottom
-        QTest::newRow("hanging over the monitor")
-            << QRect(-8, -8, 1936, 1056) << 0 << work;
+        QTest::newRow("hanging over the monitor") << QRect(-8, -8, 1936, 1056) << 0 << work;
         QTest::newRow("already the work area") << work << 0 << work;
         QTest::newRow("auto-hide taskbar at the bottom")
             << QRect(-8, -8, 1936, 1096) << int(Qt::BottomEdge) << QRect(0, 0, 1920, 1039);
@@ -158,6 +160,66 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(QSize, expected);
         QCOMPARE(dpiScaledWindowSize(size, from, to), expected);
+    }
+
+    void taskbarWindows_data() {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<bool>("taskbar");
+        QTest::newRow("taskbar") << QStringLiteral("Shell_TrayWnd") << true;
+        QTest::newRow("second monitor's taskbar")
+            << QStringLiteral("Shell_SecondaryTrayWnd") << true;
+        QTest::newRow("hidden icons, Windows 10")
+            << QStringLiteral("NotifyIconOverflowWindow") << true;
+        QTest::newRow("hidden icons, Windows 11")
+            << QStringLiteral("TopLevelWindowForOverflowXamlIsland") << true;
+        QTest::newRow("an application") << QStringLiteral("Notepad") << false;
+        QTest::newRow("the desktop") << QStringLiteral("Progman") << false;
+        QTest::newRow("a prefix only") << QStringLiteral("Shell_Tray") << false;
+    }
+    void taskbarWindows() {
+        QFETCH(QString, className);
+        QFETCH(bool, taskbar);
+        QCOMPARE(isTaskbarWindowClass(className), taskbar);
+    }
+
+    void windowInFrontAfterATrayClick_data() {
+        QTest::addColumn<QList<WindowAbove>>("above");
+        QTest::addColumn<bool>("inFront");
+        const auto window = [](bool visible, bool topmost, bool cloaked, bool overlaps,
+                               bool owned) {
+            WindowAbove w;
+            w.visible = visible;
+            w.topmost = topmost;
+            w.cloaked = cloaked;
+            w.overlaps = overlaps;
+            w.ownedByClient = owned;
+            return w;
+        };
+        QTest::newRow("nothing above") << QList<WindowAbove>{} << true;
+        QTest::newRow("the taskbar and a tooltip")
+            << QList<WindowAbove>{window(true, true, false, true, false),
+                                  window(true, true, false, true, false)}
+            << true;
+        QTest::newRow("another application's window over it")
+            << QList<WindowAbove>{window(true, false, false, true, false)} << false;
+        QTest::newRow("a hidden window")
+            << QList<WindowAbove>{window(false, false, false, true, false)} << true;
+        QTest::newRow("another desktop's window")
+            << QList<WindowAbove>{window(true, false, true, true, false)} << true;
+        QTest::newRow("a window elsewhere on the screen")
+            << QList<WindowAbove>{window(true, false, false, false, false)} << true;
+        QTest::newRow("the client's own popup")
+            << QList<WindowAbove>{window(true, false, false, true, true)} << true;
+        QTest::newRow("one ordinary among the rest")
+            << QList<WindowAbove>{window(true, true, false, true, false),
+                                  window(false, false, false, true, false),
+                                  window(true, false, false, true, false)}
+            << false;
+    }
+    void windowInFrontAfterATrayClick() {
+        QFETCH(QList<WindowAbove>, above);
+        QFETCH(bool, inFront);
+        QCOMPARE(nothingOrdinaryAbove(above), inFront);
     }
 };
 

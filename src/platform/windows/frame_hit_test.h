@@ -27,9 +27,9 @@ enum class FrameHit {
 };
 
 struct FrameHitQuery {
-    QPointF point;      // physical pixels from the window's top-left corner
-    QSizeF windowSize;  // physical pixels
-    qreal scale = 1.0;  // physical pixels per logical pixel on the window's monitor
+    QPointF point;          // physical pixels from the window's top-left corner
+    QSizeF windowSize;      // physical pixels
+    qreal scale = 1.0;      // physical pixels per logical pixel on the window's monitor
     bool resizable = true;  // false while maximised or full screen
 };
 

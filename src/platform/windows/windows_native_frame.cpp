@@ -162,9 +162,9 @@ bool WindowsNativeFrame::nativeEventFilter(const QByteArray& eventType, void* me
             if (msg->wParam == TRUE && IsZoomed(hwnd)) {
                 auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(msg->lParam);
                 const MONITORINFO monitor = monitorOf(hwnd);
-                params->rgrc[0] = toRECT(maximizedClientRect(toQRect(params->rgrc[0]),
-                                                             toQRect(monitor.rcWork),
-                                                             autoHideTaskbars(monitor.rcMonitor)));
+                params->rgrc[0] =
+                    toRECT(maximizedClientRect(toQRect(params->rgrc[0]), toQRect(monitor.rcWork),
+                                               autoHideTaskbars(monitor.rcMonitor)));
             }
             return answer(result, 0);
         }
@@ -201,9 +201,8 @@ bool WindowsNativeFrame::nativeEventFilter(const QByteArray& eventType, void* me
             RECT window{};
             GetWindowRect(hwnd, &window);
             const QSize now(window.right - window.left, window.bottom - window.top);
-            const QSize next =
-                dpiScaledWindowSize(now, static_cast<int>(GetDpiForWindow(hwnd)),
-                                    static_cast<int>(msg->wParam));
+            const QSize next = dpiScaledWindowSize(now, static_cast<int>(GetDpiForWindow(hwnd)),
+                                                   static_cast<int>(msg->wParam));
             auto* size = reinterpret_cast<SIZE*>(msg->lParam);
             size->cx = next.width();
             size->cy = next.height();
