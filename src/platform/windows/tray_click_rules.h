@@ -12,9 +12,9 @@ namespace tarnwick {
 // A top-level window above the client's in the z-order, as the check sees it.
 struct WindowAbove {
     bool visible = true;
-    bool topmost = false;     // always on top (the taskbar, tooltips, the toolkit's popups)
-    bool cloaked = false;     // on another virtual desktop, or kept hidden by the system
-    bool overlaps = true;     // covers part of the client's window
+    bool topmost = false;        // always on top (the taskbar, tooltips, the toolkit's popups)
+    bool cloaked = false;        // on another virtual desktop, or kept hidden by the system
+    bool overlaps = true;        // covers part of the client's window
     bool ownedByClient = false;  // one of the client's window's own (menus, popups)
 };
 

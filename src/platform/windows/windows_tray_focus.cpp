@@ -29,8 +29,7 @@ bool wasInFrontBeforeTrayClick(quintptr handle) {
         if (!w.visible) continue;
         w.topmost = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         DWORD cloaked = 0;
-        w.cloaked = SUCCEEDED(DwmGetWindowAttribute(h, DWMWA_CLOAKED, &cloaked,
-                                                    sizeof(cloaked))) &&
+        w.cloaked = SUCCEEDED(DwmGetWindowAttribute(h, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) &&
                     cloaked != 0;
         RECT theirs{}, common{};
         GetWindowRect(h, &theirs);
