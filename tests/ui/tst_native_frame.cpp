@@ -1,19 +1,24 @@
 // Windows: the client's real window with the native frame's behaviour. WM_NCHITTEST at the
 // edges, corners, top bar, a top-bar button, the maximise button and the client area; the
-// style bits; maximising through the maximise button to the monitor's work area and back.
+// style bits; maximising through the maximise button to the monitor's work area and back; a
+// click on the tray icon after the taskbar has taken the focus, as a click there does.
 
 #include <windows.h>
 #include <QMap>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include "client_fixture.h"
 #include "client_start.h"
+#include "qt_tray_icon.h"
 #include "qt_window_manager.h"
 #include "routes/my_app.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/top_bar.h"
+#include "shell/tray_service.h"
 #include "shell/window_buttons.h"
 
 using namespace tarnwick;
@@ -92,6 +97,52 @@ QPointF centreOf(QWidget* w, QWidget* window) {
     return QPointF(w->mapTo(window, w->rect().center()));
 }
 
+// A top-level window of a class of its own on a thread of its own, as another program's window
+// is: shown and made the foreground window; gone with this object.
+class OtherWindow {
+public:
+    OtherWindow(const wchar_t* className, DWORD exStyle, DWORD style, QRect at) {
+        _thread = std::thread([className, exStyle, style, at, this] {
+            _threadId = GetCurrentThreadId();
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = className;
+            RegisterClassW(&wc);
+            const HWND made =
+                CreateWindowExW(exStyle, className, L"", style, at.x(), at.y(), at.width(),
+                                at.height(), nullptr, nullptr, wc.hInstance, nullptr);
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            hwnd = made;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                if (msg.message == WM_APP) {
+                    ShowWindow(made, SW_SHOW);
+                    SetForegroundWindow(made);
+                }
+                DispatchMessageW(&msg);
+            }
+            DestroyWindow(made);
+            _done = true;
+        });
+        while (!hwnd) QTest::qWait(5);
+        bringToFront();
+    }
+    ~OtherWindow() {
+        PostThreadMessageW(_threadId, WM_QUIT, 0, 0);
+        while (!_done) QTest::qWait(5);
+        _thread.join();
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    void bringToFront() { PostThreadMessageW(_threadId, WM_APP, 0, 0); }
+    std::atomic<HWND> hwnd = nullptr;
+
+private:
+    std::thread _thread;
+    std::atomic<DWORD> _threadId = 0;
+    std::atomic<bool> _done = false;
+};
 }  // namespace
 
 class TestNativeFrame : public QObject {
@@ -99,6 +150,7 @@ class TestNativeFrame : public QObject {
 
     std::unique_ptr<test::ClientFixture> c;
     std::unique_ptr<MyApp> app;
+    std::shared_ptr<test::FakeTrayIcon> tray = std::make_shared<test::FakeTrayIcon>();
 
     // The real window of the signed-in client as start-up makes it, on the catalog.
     MyApp* window() {
@@ -107,6 +159,10 @@ class TestNativeFrame : public QObject {
         if (!c->signIn(kUser, kPassword)) return nullptr;
         ShellPieces shell;
         shell.windowManager = [](QWidget* root) { return std::make_shared<QtWindowManager>(root); };
+        const auto control = std::make_shared<QtWindowControl>();
+        shell.trayIcon = tray;
+        shell.windowControl = control;
+        shell.attachWindow = [control](QWidget* root) { control->setWindow(root); };
         app = startShell(c->container, c->platform, shell);
         app->navigator()->replace(QStringLiteral("/scripts"));
         if (!QTest::qWaitForWindowExposed(app.get())) return nullptr;
@@ -268,6 +324,33 @@ private Q_SLOTS:
         RECT after{};
         GetWindowRect(hwnd, &after);
         QCOMPARE(rectOf(after), rectOf(before));
+    }
+
+    // The taskbar (a stand-in of the shell's class, on a thread of its own) has the focus when
+    // the click arrives, as a click on the notification area leaves it.
+    void trayClickAfterTheTaskbarTookTheFocus() {
+        MyApp* w = window();
+        QVERIFY(w);
+        QTRY_VERIFY(TrayService::instance().isInitialized());
+        SetForegroundWindow(handleOf(w));
+        QTRY_VERIFY(w->isActiveWindow());
+        OtherWindow taskbar(L"Shell_TrayWnd", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP,
+                            QRect(0, 728, 1024, 40));
+        QTRY_COMPARE(GetForegroundWindow(), taskbar.hwnd.load());
+        QTRY_VERIFY(!w->isActiveWindow());
+        tray->onLeftMouseDown();
+        QTRY_VERIFY2(!w->isVisible(), "the window in front stays after a click on the tray icon");
+        tray->onLeftMouseDown();
+        QTRY_VERIFY(w->isVisible());
+        QTRY_VERIFY(w->isActiveWindow());
+        // Behind another window: the click brings it to the front and leaves it shown.
+        OtherWindow other(L"TarnwickTestOther", 0, WS_OVERLAPPEDWINDOW, QRect(50, 50, 600, 400));
+        QTRY_COMPARE(GetForegroundWindow(), other.hwnd.load());
+        taskbar.bringToFront();
+        QTRY_COMPARE(GetForegroundWindow(), taskbar.hwnd.load());
+        tray->onLeftMouseDown();
+        QTRY_VERIFY(w->isActiveWindow());
+        QVERIFY(w->isVisible());
     }
 };
 
