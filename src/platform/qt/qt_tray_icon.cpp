@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -76,7 +77,8 @@ bool QtWindowControl::isFocused() const {
 #ifdef Q_OS_WIN
     // A click on the notification area gives the taskbar the focus before the click arrives: a
     // window that was in front until then still counts as having it.
-    if (!_window->isActiveWindow() && _window->windowHandle())
+    if (!_window->isActiveWindow() && _window->windowHandle() &&
+        QGuiApplication::platformName() == QLatin1String("windows"))
         return wasInFrontBeforeTrayClick(static_cast<quintptr>(_window->winId()));
 #endif
     return _window->isActiveWindow();

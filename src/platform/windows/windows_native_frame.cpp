@@ -1,6 +1,7 @@
 #include "windows_native_frame.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWindow>
 #include <QtMath>
 
@@ -113,7 +114,8 @@ WindowsNativeFrame::~WindowsNativeFrame() {
 }
 
 void WindowsNativeFrame::apply() {
-    if (!_window) return;
+    // Only the Windows platform plug-in's windows are native ones (not the offscreen one's).
+    if (!_window || QGuiApplication::platformName() != QLatin1String("windows")) return;
     _hwnd = static_cast<quintptr>(_window->winId());
     const auto hwnd = reinterpret_cast<HWND>(_hwnd);
     if (!hwnd) return;
