@@ -14,6 +14,7 @@
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/tray_service.h"
+#include "shell/window_frame_layout.h"
 #include "shell/window_state_listener.h"
 #include "update/update_notifier.h"
 
@@ -66,8 +67,11 @@ std::unique_ptr<MyApp> startShell(ProviderContainer& container, const PlatformPi
                          if (processes) processes->exitApplication(0);
                      });
     // The window takes the login geometry and shows itself; its events keep the geometry.
-    if (shell.windowManager)
-        initWindowManager(shell.windowManager(root.get()), platform.preferences);
+    if (shell.windowManager) {
+        const std::shared_ptr<WindowManager> manager = shell.windowManager(root.get());
+        connectClientFrame(*manager, root.get());
+        initWindowManager(manager, platform.preferences);
+    }
     return root;
 }
 

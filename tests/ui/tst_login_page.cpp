@@ -285,6 +285,23 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));  // no jump
     }
 
+    // The window hidden in the tray while the sign-in runs: once it completes the main scope
+    // and the catalog are there, and the window shows them when it comes back.
+    void signInCompletedWhileHiddenOpensTheCatalog() {
+        test::ClientFixture c;
+        c.f.registerAccount(kUser, kPassword);
+        MyApp& app = c.root();
+        app.show();
+        submit(loginPage(app)->form(), kPassword);
+        app.hide();  // the request is on its way
+        QCOMPARE(loginRequests(c), 0);
+        QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
+        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
+        app.show();
+        QVERIFY(qobject_cast<MainShell*>(app.navigator()->currentWidget()));
+    }
+
     void signInOpensTheCatalogInTheMainWindow() {
         test::ClientFixture c;
         c.f.registerAccount(kUser, kPassword);

@@ -11,6 +11,18 @@ namespace tarnwick {
 
 enum class WindowEvent { Move, Moved, Resize, Resized, Maximize, Unmaximize, Close, Other };
 
+// Where the client's own frame lies in the window, in logical pixels of the window: the areas
+// that move the window (the top bar, the sign-in pages' strip), the controls that sit on them and
+// keep their clicks, and the top bar's maximise button (empty when none is shown).
+struct WindowFrameLayout {
+    QList<QRectF> captionAreas;
+    QList<QRectF> controls;
+    QRectF maximizeButton;
+};
+
+// How the pointer stands on the maximise button while the window system tracks it.
+enum class FrameButtonState { Normal, Hovered, Pressed };
+
 // The client's frameless top-level window as the shell drives it. Positions and sizes are in
 // logical pixels on the desktop.
 class WindowManager {
@@ -50,6 +62,11 @@ public:
 
     // Set by the owner; receives the window's events.
     std::function<void(WindowEvent)> onEvent;
+    // Set by the owner where a platform leaves the frame's pointer input to the window system
+    // (Windows: its snapping, the system menu, the maximise button's layouts flyout). The layout
+    // is asked for at each hit test; the button's state is drawn by the client.
+    std::function<WindowFrameLayout()> frameLayout;
+    std::function<void(FrameButtonState)> onMaximizeButtonState;
 };
 
 }  // namespace tarnwick

@@ -2,8 +2,13 @@
 
 #include "qt_window_manager.h"
 
+#ifdef Q_OS_WIN
+#include "windows/windows_tray_focus.h"
+#endif
+
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -71,7 +76,15 @@ bool QtWindowControl::isVisible() const {
     return _window && _window->isVisible() && !_window->isMinimized();
 }
 bool QtWindowControl::isFocused() const {
-    return _window && _window->isActiveWindow();
+    if (!_window) return false;
+#ifdef Q_OS_WIN
+    // A click on the notification area gives the taskbar the focus before the click arrives: a
+    // window that was in front until then still counts as having it.
+    if (!_window->isActiveWindow() && _window->windowHandle() &&
+        QGuiApplication::platformName() == QLatin1String("windows"))
+        return wasInFrontBeforeTrayClick(static_cast<quintptr>(_window->winId()));
+#endif
+    return _window->isActiveWindow();
 }
 
 QCoro::Task<> QtWindowControl::show() {

@@ -6,16 +6,32 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#ifdef Q_OS_WIN
+#include "windows/windows_native_frame.h"
+#else
+namespace tarnwick {
+class WindowsNativeFrame {};
+}  // namespace tarnwick
+#endif
+
 namespace tarnwick {
 
 QtWindowManager::QtWindowManager(QWidget* window) : _window(window) {
     window->installEventFilter(this);
 }
 
+QtWindowManager::~QtWindowManager() = default;
+
 void QtWindowManager::hideTitleBar() {
     // Changing a widget's flags re-creates and re-styles its whole tree: only when needed.
     const Qt::WindowFlags wanted = _window->windowFlags() | Qt::Window | Qt::FramelessWindowHint;
     if (wanted != _window->windowFlags()) _window->setWindowFlags(wanted);
+#ifdef Q_OS_WIN
+    // The toolkit's frameless window is a bare popup; the native frame's styles come back with
+    // no non-client area, and the frame's pointer input is answered from the client's layout.
+    if (!_nativeFrame) _nativeFrame = std::make_unique<WindowsNativeFrame>(_window, this);
+    _nativeFrame->apply();
+#endif
 }
 bool QtWindowManager::isFullScreen() const {
     return _window->isFullScreen();
@@ -67,7 +83,13 @@ void QtWindowManager::center() {
 }
 
 void QtWindowManager::setBackgroundTransparent() {
+#ifdef Q_OS_WIN
+    // A translucent frameless window is a layered one, which loses snapping, the animations and
+    // the window manager's shadow. What shows around the pages there (the rounded corners, the
+    // shadow) the window manager draws outside the opaque client area (WindowsNativeFrame).
+#else
     _window->setAttribute(Qt::WA_TranslucentBackground, true);
+#endif
 }
 void QtWindowManager::setSkipTaskbar(bool skip) {
     if (_window->windowFlags().testFlag(Qt::Tool) != skip) _window->setWindowFlag(Qt::Tool, skip);
@@ -125,6 +147,11 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             emitEvent(WindowEvent::Resized);
             break;
+#ifdef Q_OS_WIN
+        case QEvent::WinIdChange:
+            if (_nativeFrame) _nativeFrame->apply();  // a native window made anew
+            break;
+#endif
         case QEvent::WindowStateChange: {
             const auto* change = static_cast<QWindowStateChangeEvent*>(event);
             const bool was = change->oldState() & Qt::WindowMaximized;

@@ -3,16 +3,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/window_manager.h"
 
 namespace tarnwick {
 
+class WindowsNativeFrame;
+
 // The window manager over a top-level QWidget: frameless, native moves where the platform
-// offers them, and the window's move, resize, state and close events passed on.
+// offers them, and the window's move, resize, state and close events passed on. On Windows the
+// window keeps the native frame's behaviour with the client's frame (WindowsNativeFrame) and
+// is not translucent: the window manager draws the shadow and rounds the corners.
 class QtWindowManager final : public QObject, public WindowManager {
 public:
     explicit QtWindowManager(QWidget* window);
+    ~QtWindowManager() override;
 
     void hideTitleBar() override;
     bool isFullScreen() const override;
@@ -51,6 +57,7 @@ private:
         if (onEvent) onEvent(e);
     }
     QPointer<QWidget> _window;
+    std::unique_ptr<WindowsNativeFrame> _nativeFrame;  // Windows only
 };
 
 }  // namespace tarnwick

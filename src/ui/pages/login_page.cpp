@@ -187,8 +187,7 @@ QCoro::Task<> LoginForm::handleLogin() {
     if (!self) co_return;
     _pending = false;
     refreshFromAuth();
-    // A page the user has left (registration opened over it) does not pull them away.
-    if (ok && isVisible()) co_await enterMain();
+    if (ok && stillShown()) co_await enterMain();
 }
 
 QCoro::Task<bool> LoginForm::handleAutoLogin() {
@@ -202,7 +201,7 @@ QCoro::Task<bool> LoginForm::handleAutoLogin() {
     if (!self) co_return ok;
     _pending = false;
     refreshFromAuth();
-    if (ok && isVisible()) co_await enterMain();
+    if (ok && stillShown()) co_await enterMain();
     co_return ok;
 }
 
@@ -211,6 +210,12 @@ QCoro::Task<DeviceDescription> LoginForm::thisDevice() {
     co_return DeviceDescription{info.value(QStringLiteral("device_id")),
                                 info.value(QStringLiteral("device_name")),
                                 info.value(QStringLiteral("device_type"))};
+}
+
+bool LoginForm::stillShown() const {
+    // A page the user has left (registration opened over it) does not pull them away; a window
+    // hidden in the tray meanwhile does not count as leaving: it opens on the main scope.
+    return isVisibleTo(window());
 }
 
 QCoro::Task<> LoginForm::enterMain() {

@@ -52,6 +52,7 @@ public:
 
 private:
     QCoro::Task<> enterMain();
+    bool stillShown() const;
     static QCoro::Task<DeviceDescription> thisDevice();
     void refreshFromAuth();
     void showErrors();
