@@ -574,6 +574,7 @@ private Q_SLOTS:
         ScriptDownloader::Options options;
         options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
         options.receiveTimeout = std::chrono::milliseconds(1500);
+        options.retry = {};  // the watchdog's own words once no retry is left
         const auto slow = std::make_shared<ScriptDownloader>(options, s.paths);
         const auto repository = std::make_shared<ScriptRepositoryImpl>(
             s.remote, s.local, slow,

@@ -135,7 +135,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<std::optional<QString>>("failure");
         QTest::newRow("answered")
-            << 200 << QByteArray(R"({"code":0,"data":{"has_update":false,"latest_version":"1.0.0"}})")
+            << 200
+            << QByteArray(R"({"code":0,"data":{"has_update":false,"latest_version":"1.0.0"}})")
             << std::optional<QString>();
         QTest::newRow("failed") << 500 << QByteArray(R"({"code":9001,"message":"维护中"})")
                                 << std::optional<QString>(QStringLiteral("维护中 (9001)"));
@@ -160,11 +161,14 @@ private Q_SLOTS:
         QCOMPARE(first->failure, failure);
         QCOMPARE(second.response.has_value(), !failure);
         QCOMPARE(second.response, first->response);
-        if (!failure) QCOMPARE(second.response->latestVersion, std::optional<QString>(QStringLiteral("1.0.0")));
-        QCOMPARE(u.f.service
-                     ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
-                     .size(),
-                 1);
+        if (!failure)
+            QCOMPARE(second.response->latestVersion,
+                     std::optional<QString>(QStringLiteral("1.0.0")));
+        QCOMPARE(
+            u.f.service
+                ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"))
+                .size(),
+            1);
     }
 
     void downloadAndInstall() {

@@ -58,8 +58,7 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::checkForUpdateWithReas
         // One request at a time: the check under way answers this caller too. The wait is
         // bounded beyond the request's own limit, so a notifier that goes meanwhile still
         // lets the caller go.
-        const auto heard = co_await qCoro(this, &UpdateNotifier::checkFinished,
-                                          kJoinTimeout);
+        const auto heard = co_await qCoro(this, &UpdateNotifier::checkFinished, kJoinTimeout);
         if (!self || !heard) co_return CheckOutcome{std::nullopt, QStringLiteral("未知错误")};
         co_return _lastCheck;
     }

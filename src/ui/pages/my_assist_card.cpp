@@ -120,6 +120,12 @@ QString MyAssistCard::notice() const {
 
 void MyAssistCard::refreshButtons() {
     _noticeRow->setVisible(_state != State::ready);
+    // A download that waits (to retry, for a virus scanner) says so where the card tells what
+    // comes after it.
+    const QString notice = _state == State::downloading && _progress && _progress->notice
+                               ? *_progress->notice
+                               : QStringLiteral("下载完成将自动运行");
+    if (_notice->text() != notice) _notice->setText(notice);
     _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
     QString look = QStringLiteral("download");
     switch (_state) {
