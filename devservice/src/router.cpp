@@ -72,6 +72,8 @@ void Router::file(const char* pattern, FileLookup lookup) {
                              const httplib::Request& req, httplib::Response& res) {
         const auto scripted = faults.recordAndTake(req);
         if (scripted && !scripted->passThrough) {
+            // A scripted answer goes out as it is: the server must not cut it to the range.
+            const_cast<httplib::Request&>(req).ranges.clear();
             faults.answer(req, *scripted, res);
             return;
         }

@@ -218,6 +218,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
                         rangeRefused = true;
                         return QStringLiteral("服务器返回的续传范围不符");
                     }
+                    if (asked > 0) resumed = true;
                 } else if (asked > 0) {
                     qCInfo(lcDownload).noquote()
                         << QStringLiteral("服务器上的文件已更改，从头下载: ") + path;

@@ -171,7 +171,10 @@ struct VerifyingFileWriter::Worker {
         QString writeError;
         qint64 written = resumeFrom;
         qint64 journalled = written;
-        if (!file.open(QIODevice::ReadWrite) || !file.resize(resumeFrom) || !file.seek(resumeFrom))
+        // Unbuffered: the buffers are large already, and a failed write names its cause.
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+            (file.size() != resumeFrom && !file.resize(resumeFrom)) ||
+            (file.pos() != resumeFrom && !file.seek(resumeFrom)))
             writeError = describeFileError(file);
         while (Chunk c = next(toWrite)) {
             if (c == restartMark) {

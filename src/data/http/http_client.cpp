@@ -436,6 +436,12 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && !(isStatusError(error) && statusAttribute.isValid())) {
+        // A cut answer: what arrived before the cut still reaches the sink, so that a resume
+        // asks only for the rest.
+        while (streaming && streamingBody && !sinkError && r->bytesAvailable() > 0) {
+            drain();
+            if (r->bytesAvailable() > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
         const TransportErrorKind kind = kindOf(error);
         if (error == QNetworkReply::InsecureRedirectError)
             throw TransportError(kind, QStringLiteral("服务器把请求转向了其他地址，已拒绝跟随"));
