@@ -310,6 +310,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
 
         if (failure) {
             co_await settle(writer, ending);
+            stats.prefixBytesRead += writer.prefixBytesRead();
             co_return DownloadResult{std::nullopt, failure, stats};
         }
         if (changed && options.refresh) {
