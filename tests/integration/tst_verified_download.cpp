@@ -8,7 +8,12 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "datasources/verified_download.h"
 #include "service_fixture.h"
@@ -494,6 +499,38 @@ private Q_SLOTS:
         const ResumePoint point = prepareResume(target, checks, QStringLiteral("1.0.0"));
         QCOMPARE(point.bytes, qint64(80));
         QCOMPARE(point.validator, QStringLiteral("\"v1\""));
+    }
+
+    // A virus scanner holds the earlier file without sharing while the verified one is to take
+    // its name: the rename waits, the download says so, and succeeds once the file is let go.
+    void waitsWhileAScannerHoldsTheFile() {
+#ifndef Q_OS_WIN
+        QSKIP("a file held without sharing refuses a rename over it only on Windows");
+#else
+        Bench b;
+        b.earlierCopy();
+        const QByteArray body = payload(64 << 10);
+        devservice::ScriptedAnswer answer;
+        answer.body = body;
+        b.serve(answer);
+        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(b.target.utf16()),
+                                        GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        QStringList notices;
+        DownloadOptions options;
+        options.onNotice = [&notices, held](const DownloadNotice& n) {
+            notices << n.text();
+            // The scanner is done a moment after the client started to wait.
+            if (n.kind == DownloadNotice::Kind::WaitingForRelease)
+                QTimer::singleShot(700, [held] { CloseHandle(held); });
+        };
+        const DownloadResult r =
+            await(downloadVerified(b.http, b.request(), b.target, ProgressCallback(), {}, options));
+        QVERIFY2(r.path, r.failure ? qPrintable(r.failure->check.error) : "");
+        QCOMPARE(notices, QStringList{QStringLiteral("正在等待安全软件检查…")});
+        QVERIFY(readAll(b.target) == body);
+        QCOMPARE(b.leftovers(), QStringList());
+#endif
     }
 
     void cancelMidway() {

@@ -357,11 +357,13 @@ QString VerifyingFileWriter::describeFileError(const QFileDevice& file) {
 
 bool VerifyingFileWriter::isHeldByAnotherProgram(const std::error_code& error) {
 #ifdef Q_OS_WIN
-    // A scanner that opened the new file without sharing its deletion makes a rename over it, or
-    // of it, fail with one of these while it reads.
+    // A scanner that opened the new file without sharing its deletion makes a rename of it, or
+    // over the earlier file, fail while it reads: a sharing or lock violation, or access denied.
+    // The runtime's rename reports access denied as EACCES and every other failure as EIO.
     if (error.category() == std::system_category())
         return error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION ||
                error.value() == ERROR_ACCESS_DENIED;
+    if (error == std::errc::permission_denied || error == std::errc::io_error) return true;
 #endif
     return error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy;
 }

@@ -50,8 +50,9 @@ public:
     // A failed file operation in the user's words: a full disk and a folder that takes no files
     // say so; the system's own text (often English) is not shown.
     static QString describeFileError(const QFileDevice& file);
-    // Whether a failed rename or open means another program holds the file for a while (a
-    // sharing or lock violation on Windows; a busy file elsewhere).
+    // Whether a failed rename means another program may hold the file for a while (on Windows a
+    // sharing or lock violation or access denied, which the folder's own rights cannot cause
+    // here: the partial file was created in it; a busy file elsewhere).
     static bool isHeldByAnotherProgram(const std::error_code& error);
 
     // Opens the partial file, keeping its first `resumeFrom` bytes (0: starts it empty); false
