@@ -364,6 +364,38 @@ private Q_SLOTS:
         QCOMPARE(userFolder.entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // A cut connection does not fail the start: the library shows the bytes so far and the
+    // retry, and the start goes on once the rest arrived.
+    void aCutDownloadIsRetried() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.graph.apiClient));
+        const QString path =
+            QUrl(await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl).path();
+        devservice::ScriptedAnswer cut;
+        cut.passThrough = true;
+        cut.dropAfterBytes = 40;
+        c.f.service->script(QStringLiteral("GET"), path, cut);
+        QStringList notices;
+        connect(mine.get(), &MyScript::stateChanged, this, [&notices, &mine] {
+            const auto progress = mine->state().downloadProgress.value(QStringLiteral("1001"));
+            if (progress.notice && (notices.isEmpty() || notices.last() != *progress.notice)) {
+                notices << *progress.notice;
+                QCOMPARE(progress.currentBytes, qint64(40));
+                QVERIFY(progress.isDownloading);
+            }
+        });
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional<QString>());
+        QCOMPARE(notices, QStringList{QStringLiteral("网络中断，正在重试 (1/4)…")});
+        const auto asked = c.f.service->requestsTo(QStringLiteral("GET"), path);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].header("Range"), QByteArray("bytes=40-"));
+        QCOMPARE(c.processes->started.size(), 1);
+    }
+
     void addWithoutUser() {
         Client c;
         auto list = c.container.read(scriptListProvider);
