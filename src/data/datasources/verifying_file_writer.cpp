@@ -22,8 +22,10 @@ namespace tarnwick {
 
 namespace {
 constexpr size_t kSpareBuffers = 6;
-// The journal follows the file every so many bytes, so that a crash loses little.
+// The journal follows the file every so many bytes or seconds, and as soon as it learns the
+// file's validator, so that a crash or a client that quits without a word loses little.
 constexpr qint64 kJournalEveryBytes = 8 << 20;
+constexpr auto kJournalEvery = std::chrono::seconds(1);
 // How long a verified file may be held by another program (a virus scanner looking at the new
 // file) before its rename counts as failed: pauses of 0.1, 0.2, 0.4, 0.8, 1.6 s, then 2 s, about
 // ten seconds in all.
@@ -60,6 +62,7 @@ struct VerifyingFileWriter::Worker {
     std::condition_variable wake;
     VerifyingFileWriter* owner = nullptr;  // nulled before the owner goes
     DownloadJournal journal;
+    bool journalChanged = false;
     std::vector<QByteArray> spare;  // before the queues: their buffers return here as they go
     std::deque<Chunk> toWrite;
     std::deque<Chunk> toDigest;
@@ -158,6 +161,7 @@ struct VerifyingFileWriter::Worker {
             j = journal;
         }
         j.bytesWritten = written;
+        if (j.validator.isEmpty()) return;  // nothing a later try could resume against
         QSaveFile file(DownloadJournal::journalPath(path));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(j.toBytes());
@@ -171,6 +175,7 @@ struct VerifyingFileWriter::Worker {
         QString writeError;
         qint64 written = resumeFrom;
         qint64 journalled = written;
+        auto journalledAt = std::chrono::steady_clock::now();
         // Unbuffered: the buffers are large already, and a failed write names its cause.
         if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
             (file.size() != resumeFrom && !file.resize(resumeFrom)) ||
@@ -194,10 +199,18 @@ struct VerifyingFileWriter::Worker {
                 pendingWrite -= taken;
                 failure = writeError;
             }
-            if (writeError.isEmpty() && written - journalled >= kJournalEveryBytes) {
-                file.flush();
+            bool changed = false;
+            {
+                std::lock_guard lock(mutex);
+                changed = journalChanged;
+                journalChanged = false;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (writeError.isEmpty() && (changed || written - journalled >= kJournalEveryBytes ||
+                                         now - journalledAt >= kJournalEvery)) {
                 writeJournal(written);
                 journalled = written;
+                journalledAt = now;
             }
             notifyOwner(taken, false);
         }
@@ -411,6 +424,7 @@ bool VerifyingFileWriter::start(qint64 resumeFrom) {
 
 void VerifyingFileWriter::setJournal(const DownloadJournal& journal) {
     std::lock_guard lock(_worker->mutex);
+    _worker->journalChanged = _worker->journalChanged || !(_worker->journal == journal);
     _worker->journal = journal;
 }
 
