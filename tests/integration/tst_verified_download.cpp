@@ -244,17 +244,18 @@ private Q_SLOTS:
         const qint64 q = size / 4;
         QTest::newRow("uncut") << Faults([](Large&) {}) << true << K::Check << L{-1} << size << 0
                                << 0 << qint64(-1);
-        QTest::newRow("cut once at 25 %") << Faults([q](Large& l) { l.fault(cutAfter(q)); }) << true
-                                          << K::Check << L{-1, q} << size << 1 << 0 << qint64(-1);
-        QTest::newRow("cut twice") << Faults([q](Large& l) {
-            l.fault(cutAfter(q));
-            l.fault(cutAfter(q));
+        QTest::newRow("cut once at 25 %")
+            << Faults([](Large& l) { l.fault(cutAfter(Large::kSize / 4)); }) << true << K::Check
+            << L{-1, q} << size << 1 << 0 << qint64(-1);
+        QTest::newRow("cut twice") << Faults([](Large& l) {
+            l.fault(cutAfter(Large::kSize / 4));
+            l.fault(cutAfter(Large::kSize / 4));
         }) << true << K::Check << L{-1, q, 2 * q}
                                    << size << 2 << 0 << qint64(-1);
-        QTest::newRow("stall at 50 %") << Faults([q](Large& l) {
+        QTest::newRow("stall at 50 %") << Faults([](Large& l) {
             devservice::ScriptedAnswer a;
             a.passThrough = true;
-            a.stallAfterBytes = 2 * q;
+            a.stallAfterBytes = Large::kSize / 2;
             l.fault(a);
         }) << true << K::Check << L{-1, 2 * q}
                                        << size << 1 << 0 << qint64(-1);
