@@ -87,7 +87,10 @@ bool statusWorthRetrying(int status) {
 DownloadJournal journalFor(const DownloadRequest& file, const QString& validator,
                            const DownloadOptions& options) {
     DownloadJournal j;
-    j.url = file.url;
+    // Only where the bytes came from: a signed address's query is nobody's business on disk.
+    j.url = QUrl(file.url)
+                .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                .toString();
     j.validator = validator;
     j.expectedSize = file.checks.expectedSize;
     j.md5 = file.checks.md5.value_or(QString());
@@ -196,6 +199,8 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
                 break;
             HttpRequest request;
             request.path = file.url;
+            // The bytes as the file holds them: ranges of a compressed form would not add up.
+            request.headers.insert("Accept-Encoding", "identity");
             if (writer.accepted() > 0 && validator.isEmpty()) {
                 // Nothing tells whether the server still has the same file: from the start.
                 writer.restart();
