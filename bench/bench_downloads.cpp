@@ -1,7 +1,11 @@
 // Verified downloads against the local service (its own process): a large assistant with MD5,
 // then the same bytes as an installer with SHA-256 and MD5. For each: wall time against the
 // digests alone in memory, how late a 10 ms timer on the UI thread fires meanwhile, and how
-// much the resident memory grows.
+// much the resident memory grows. Then the large assistant once more from a service in this
+// process whose connection is cut at 25 %, 50 % and 75 %: the retries resume, and the figures are
+// the bytes transferred and the time against an uncut download; and the same cuts as a client
+// that quits and starts again (a new download each time), which reads the kept part once more
+// into the digests.
 //
 //   build/release/bench/bench_downloads [MiB, default 1024]
 //
@@ -14,12 +18,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
 #include "app_logger.h"
 #include "bench_support.h"
+#include "datasources/download_journal.h"
 #include "datasources/verified_download.h"
+#include "dev_service.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 
@@ -116,6 +123,119 @@ void report(const char* what, const Run& run, double floor) {
         static_cast<long long>(run.ticks), run.growthMiB);
 }
 
+struct Cut {
+    double wall = 0;
+    qint64 received = 0;
+    int requests = 0;
+    qint64 prefixRead = 0;
+    bool ok = false;
+};
+
+// The assistant from `service`, its connection cut after each of `cuts` (bytes of the file),
+// retried at once.
+Cut cutDownload(devservice::DevService& service, const QString& url, const QString& route,
+                const QString& path, const DownloadChecks& checks, const QList<qint64>& cuts) {
+    qint64 sent = 0;
+    for (const qint64 at : cuts) {
+        devservice::ScriptedAnswer cut;
+        cut.passThrough = true;
+        cut.dropAfterBytes = at - sent;
+        sent = at;
+        service.script(QStringLiteral("GET"), route, cut);
+    }
+    HttpClientOptions options;
+    options.connectTimeout = options.sendTimeout = std::chrono::seconds(30);
+    options.receiveTimeout = std::chrono::seconds(30);
+    HttpClient http(options);
+    DownloadOptions retry;
+    retry.retry.pauses = QList<std::chrono::milliseconds>(4, std::chrono::milliseconds(0));
+    const DownloadRequest file{url, checks};
+    QElapsedTimer t;
+    t.start();
+    const DownloadResult r =
+        bench::wait(downloadVerified(http, file, path, ProgressCallback(), {}, retry));
+    Cut c{seconds(t), r.stats.bytesReceived, r.stats.requests, r.stats.prefixBytesRead,
+          r.path.has_value()};
+    QFile::remove(path);
+    return c;
+}
+
+// The same cuts as a client that quits at each of them and starts again: a new download each
+// time, resuming the partial file the last one left.
+Cut restartedDownload(const QString& url, const QString& path, const DownloadChecks& checks,
+                      const QList<qint64>& cuts) {
+    Cut c;
+    QElapsedTimer t;
+    t.start();
+    for (qsizetype i = 0; i <= cuts.size(); ++i) {
+        HttpClient http(HttpClientOptions{});
+        const auto quit = std::make_shared<CancelToken>();
+        const qint64 at = i < cuts.size() ? cuts[i] : -1;
+        const ProgressCallback onProgress = [&quit, at](qint64 got, qint64) {
+            if (at >= 0 && got >= at) quit->cancel();
+        };
+        const DownloadRequest file{url, checks};
+        const DownloadResult r =
+            bench::wait(downloadVerified(http, file, path, onProgress, quit, DownloadOptions{}));
+        c.received += r.stats.bytesReceived;
+        c.requests += r.stats.requests;
+        c.prefixRead += r.stats.prefixBytesRead;
+        c.ok = r.path.has_value();
+    }
+    c.wall = seconds(t);
+    QFile::remove(path);
+    return c;
+}
+
+void reportCut(const char* what, const Cut& c, qint64 size, double uncut) {
+    std::printf(
+        "%s: %s in %.2f s, %.2f x an uncut download (budget 1.3); %.3f x the size transferred "
+        "(budget 1.05) in %d requests; %.2f x the size read again into the digests\n",
+        what, c.ok ? "verified" : "FAILED", c.wall, c.wall / uncut, double(c.received) / size,
+        c.requests, double(c.prefixRead) / size);
+}
+
+// The resume figures, from a service in this process that can cut its connections.
+bool measureResume(int mib) {
+    devservice::Options o;
+    o.port = 0;
+    o.logRequests = false;
+    o.largeFileMb = mib;
+    devservice::DevService service(o);
+    QString error;
+    if (!service.start(&error)) {
+        std::printf("service: %s\n", qPrintable(error));
+        return false;
+    }
+    auto signedIn = bench::signIn(service.baseUrl());
+    if (!signedIn) return false;
+    AssistantApiService api(signedIn->client);
+    const auto where = bench::wait(api.getDownloadUrl(QStringLiteral("bench-large")));
+    if (where.isFailure()) return false;
+    QString url = where.value().downloadUrl;
+    if (!url.startsWith(QLatin1String("http"))) url.prepend(service.baseUrl());
+    const QString route = QUrl(url).path();
+    const qint64 size = where.value().fileSize;
+    const DownloadChecks checks{size, where.value().fileMd5, std::nullopt};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench-large.exe"));
+    const QList<qint64> cuts{size / 4, size / 2, size * 3 / 4};
+
+    // The first download of a new service warms it and the file system up; the second is the
+    // reference.
+    const Cut warm = cutDownload(service, url, route, path, checks, {});
+    const Cut uncut = cutDownload(service, url, route, path, checks, {});
+    std::printf(
+        "resume: uncut download from the service in this process: %s in %.2f s (the "
+        "first one %.2f s)\n",
+        uncut.ok && warm.ok ? "verified" : "FAILED", uncut.wall, warm.wall);
+    const Cut cut = cutDownload(service, url, route, path, checks, cuts);
+    reportCut("resume: cut at 25 %, 50 %, 75 %, retried", cut, size, uncut.wall);
+    const Cut restarted = restartedDownload(url, path, checks, cuts);
+    reportCut("resume: quit at 25 %, 50 %, 75 % and started again", restarted, size, uncut.wall);
+    return uncut.ok && cut.ok && restarted.ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -168,6 +288,8 @@ int main(int argc, char* argv[]) {
     const Run installer =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, sha256});
     report("installer with SHA-256 and MD5", installer, bothFloor);
+    QFile::remove(path);
+    const bool resumed = measureResume(mib);
     AppLogger::closeFile();
-    return assistant.ok && installer.ok ? 0 : 1;
+    return assistant.ok && installer.ok && resumed ? 0 : 1;
 }

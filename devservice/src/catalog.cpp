@@ -176,6 +176,12 @@ void Catalog::addLarge(qint64 megabytes) {
     _assistants.push_back(a);
 }
 
+Assistant* Catalog::findMutable(const QString& id) {
+    for (Assistant& a : _assistants)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
 const Assistant* Catalog::find(const QString& id) const {
     for (const Assistant& a : _assistants)
         if (a.id == id) return &a;

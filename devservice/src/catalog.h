@@ -62,6 +62,7 @@ public:
     const QVector<Assistant>& assistants() const { return _assistants; }  // sort order descending
     const QVector<Tag>& tags() const { return _tags; }
     const Assistant* find(const QString& id) const;
+    Assistant* findMutable(const QString& id);
 
     QJsonObject listItemJson(const Assistant& a) const;
     QJsonObject detailJson(const Assistant& a, const QString& baseUrl) const;

@@ -61,6 +61,13 @@ struct ScriptedAnswer {
     bool resetBeforeHeaders = false;  // reset the connection (TCP RST) at once
     bool neverAnswer = false;         // hold the connection, silent, until the client leaves or the
                                       // service stops; then reset it
+    // File routes (assistants, installer): the route's own answer (its ranges and validator
+    // included), with `delayMs`, `dropAfterBytes` and `stallAfterBytes` applied to the bytes of
+    // that answer's body; status, body and headers above are not used then.
+    bool passThrough = false;
+    // File routes, with `passThrough`: before answering, the file at this path takes these bytes,
+    // as a new version uploaded between two requests (new digest, new ETag).
+    std::optional<QByteArray> replaceFile;
 };
 
 struct RecordedRequest {

@@ -1,5 +1,7 @@
 #include "fault_script.h"
 
+#include "catalog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -255,6 +257,94 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
         return;
     }
     res.set_content(a.body.toStdString(), a.contentType.constData());
+}
+
+namespace {
+// The offsets of a single "bytes=FROM-" or "bytes=FROM-TO" range; nothing for any other form
+// (several ranges, a suffix range, garbage), which is answered whole as HTTP allows.
+std::optional<std::pair<qint64, qint64>> singleRange(const std::string& header) {
+    const QByteArray h = QByteArray::fromStdString(header).trimmed();
+    if (!h.startsWith("bytes=") || h.contains(',')) return std::nullopt;
+    const QByteArray spec = h.mid(6);
+    const qsizetype dash = spec.indexOf('-');
+    if (dash <= 0) return std::nullopt;
+    bool okFrom = false, okTo = true;
+    const qint64 from = spec.left(dash).toLongLong(&okFrom);
+    const QByteArray toText = spec.mid(dash + 1);
+    const qint64 to = toText.isEmpty() ? -1 : toText.toLongLong(&okTo);
+    if (!okFrom || !okTo || from < 0 || (to >= 0 && to < from)) return std::nullopt;
+    return std::pair{from, to};
+}
+}  // namespace
+
+void FaultScript::answerFile(const httplib::Request& req, const ServedFile& file,
+                             const ScriptedAnswer* fault, httplib::Response& res) {
+    // The ranges are answered here, with the validator; the server's own range handling (which
+    // knows no If-Range) must not cut the body a second time.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    const qint64 size = file.size();
+    res.set_header("ETag", file.etag.toStdString());
+    res.set_header("Accept-Ranges", "bytes");
+    if (!file.contentDisposition.isEmpty())
+        res.set_header("Content-Disposition", file.contentDisposition.toStdString());
+    qint64 from = 0, length = size;
+    res.status = 200;
+    const auto range = req.has_header("Range") ? singleRange(req.get_header_value("Range"))
+                                               : std::optional<std::pair<qint64, qint64>>();
+    const bool current = !req.has_header("If-Range") ||
+                         QByteArray::fromStdString(req.get_header_value("If-Range")) == file.etag;
+    if (range && current) {
+        if (range->first >= size) {
+            res.status = 416;
+            res.set_header("Content-Range", QStringLiteral("bytes */%1").arg(size).toStdString());
+            res.set_content("range not satisfiable", "text/plain");
+            return;
+        }
+        const qint64 last = range->second < 0 ? size - 1 : std::min(range->second, size - 1);
+        from = range->first;
+        length = last - from + 1;
+        res.status = 206;
+        res.set_header(
+            "Content-Range",
+            QStringLiteral("bytes %1-%2/%3").arg(from).arg(last).arg(size).toStdString());
+    }
+    // The body's bytes that go out before the fault: all of them without one.
+    qint64 sent = length;
+    bool stall = false;
+    if (fault && fault->dropAfterBytes >= 0) sent = std::min(sent, fault->dropAfterBytes);
+    if (fault && fault->stallAfterBytes >= 0) {
+        sent = std::min(sent, fault->stallAfterBytes);
+        stall = true;
+    }
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+    const socket_t fd = stall ? socketOf(req) : kNoSocket;
+#else
+    const int fd = -1;
+#endif
+    const auto content = std::make_shared<QByteArray>(file.content);
+    const bool generated = file.generatedSize >= 0;
+    res.set_content_provider(static_cast<size_t>(length), file.contentType.constData(),
+                             [this, content, generated, from, sent, stall, fd](
+                                 size_t offset, size_t, httplib::DataSink& sink) {
+                                 const qint64 at = static_cast<qint64>(offset);
+                                 if (at >= sent) {
+                                     while (stall && !_stopping) {
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+                                         if (fd != kNoSocket && peerLeft(fd)) break;
+#else
+                    (void)fd;
+#endif
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     }
+                                     return false;  // cut the connection
+                                 }
+                                 const qint64 n = std::min<qint64>(64 * 1024, sent - at);
+                                 if (!generated)
+                                     return sink.write(content->constData() + from + at, size_t(n));
+                                 char chunk[64 * 1024];
+                                 generatedBytes(from + at, chunk, size_t(n));
+                                 return sink.write(chunk, size_t(n));
+                             });
 }
 
 }  // namespace devservice

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace devservice {
 
@@ -64,6 +65,37 @@ void Router::signedIn(const char* method, const char* pattern, SignedIn handler)
 
 void Router::raw(const char* method, const char* pattern, Raw handler) {
     add(method, pattern, std::move(handler));
+}
+
+void Router::file(const char* pattern, FileLookup lookup) {
+    _server.Get(pattern, [&faults = _faults, &mutex = _mutex, lookup = std::move(lookup)](
+                             const httplib::Request& req, httplib::Response& res) {
+        const auto scripted = faults.recordAndTake(req);
+        if (scripted && !scripted->passThrough) {
+            // A scripted answer goes out as it is: the server must not cut it to the range.
+            const_cast<httplib::Request&>(req).ranges.clear();
+            faults.answer(req, *scripted, res);
+            return;
+        }
+        if (scripted && scripted->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delayMs));
+        std::optional<ServedFile> served;
+        {
+            std::lock_guard lock(mutex);
+            try {
+                served = lookup(req, scripted ? scripted->replaceFile : std::nullopt);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "devservice: %s %s failed: %s\n", req.method.c_str(),
+                             req.path.c_str(), e.what());
+            }
+        }
+        if (!served) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        faults.answerFile(req, *served, scripted ? &*scripted : nullptr, res);
+    });
 }
 
 void Router::fallbacks() {

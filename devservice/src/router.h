@@ -18,6 +18,10 @@ public:
     using Open = std::function<Reply(const httplib::Request&)>;
     using SignedIn = std::function<Reply(const httplib::Request&, Account&)>;
     using Raw = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // The file a request asks for (nothing: 404); with `replaceWith`, the file takes those bytes
+    // first.
+    using FileLookup = std::function<std::optional<ServedFile>(
+        const httplib::Request&, const std::optional<QByteArray>& replaceWith)>;
 
     Router(httplib::Server& server, ServiceState& state, std::mutex& mutex, FaultScript& faults)
         : _server(server), _state(state), _mutex(mutex), _faults(faults) {}
@@ -28,6 +32,8 @@ public:
     void signedIn(const char* method, const char* pattern, SignedIn handler);
     // A route that writes its whole answer itself (files).
     void raw(const char* method, const char* pattern, Raw handler);
+    // A file route (GET and HEAD): ranges, ETag and If-Range, and pass-through faults.
+    void file(const char* pattern, FileLookup lookup);
     // Last: what no route takes. Paths of the API's areas need a signed-in user and then get
     // 405; every other path gets 404.
     void fallbacks();

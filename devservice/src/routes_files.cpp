@@ -1,4 +1,6 @@
-// Files: the assistants' downloads and the client installer.
+// Files: the assistants' downloads and the client installer, with ranges and validators.
+
+#include <QCryptographicHash>
 
 #include "router.h"
 
@@ -6,50 +8,57 @@ namespace devservice {
 
 namespace {
 
-void notFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("not found", "text/plain");
+QByteArray etagOf(const QString& md5) {
+    return '"' + md5.toLatin1() + '"';
 }
 
-void serveAssistantFile(ServiceState& s, const QString& id, const QString& fileName,
-                        httplib::Response& res) {
-    const Assistant* a = s.catalog.find(id);
-    if (!a || a->fileName != fileName) return notFound(res);
-    if (!a->contentDisposition.isEmpty())
-        res.set_header("Content-Disposition", a->contentDisposition.toStdString());
-    if (a->generatedSize >= 0) {
-        // Streamed in chunks, never held whole.
-        res.set_content_provider(static_cast<size_t>(a->generatedSize),
-                                 a->contentType.toStdString().c_str(),
-                                 [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     char chunk[64 * 1024];
-                                     const size_t n = std::min(length, sizeof chunk);
-                                     generatedBytes(static_cast<qint64>(offset), chunk, n);
-                                     return sink.write(chunk, n);
-                                 });
-        return;
+QString md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+std::optional<ServedFile> assistantFile(ServiceState& s, const QString& id, const QString& fileName,
+                                        const std::optional<QByteArray>& replaceWith) {
+    Assistant* a = s.catalog.findMutable(id);
+    if (!a || a->fileName != fileName) return std::nullopt;
+    if (replaceWith) {
+        a->content = *replaceWith;
+        a->generatedSize = -1;
+        a->md5 = md5Of(a->content);
     }
-    res.set_content(a->content.toStdString(), a->contentType.toStdString().c_str());
+    ServedFile f;
+    f.contentType = a->contentType.toUtf8();
+    f.contentDisposition = a->contentDisposition.toUtf8();
+    f.etag = etagOf(a->md5);
+    if (a->generatedSize >= 0)
+        f.generatedSize = a->generatedSize;  // streamed in chunks, never held whole
+    else
+        f.content = a->content;
+    return f;
 }
 
 }  // namespace
 
 void addFileRoutes(Router& router) {
     ServiceState& s = router.state();
-    router.raw("GET", "/files/assistants/([^/]+)/([^/]+)",
-               [&s](const httplib::Request& req, httplib::Response& res) {
-                   serveAssistantFile(s, QString::fromStdString(req.matches[1].str()),
-                                      QString::fromStdString(req.matches[2].str()), res);
-               });
-    router.raw("GET", "/files/client/([^/]+)",
-               [&s](const httplib::Request& req, httplib::Response& res) {
-                   if (QString::fromStdString(req.matches[1].str()) != s.installerFileName())
-                       return notFound(res);
-                   std::string bytes = s.installer.toStdString();
-                   if (s.options.damageInstaller && !bytes.empty())
-                       bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
-                   res.set_content(bytes, "application/octet-stream");
-               });
+    router.file("/files/assistants/([^/]+)/([^/]+)",
+                [&s](const httplib::Request& req, const std::optional<QByteArray>& replaceWith) {
+                    return assistantFile(s, QString::fromStdString(req.matches[1].str()),
+                                         QString::fromStdString(req.matches[2].str()), replaceWith);
+                });
+    router.file("/files/client/([^/]+)",
+                [&s](const httplib::Request& req,
+                     const std::optional<QByteArray>& replaceWith) -> std::optional<ServedFile> {
+                    if (QString::fromStdString(req.matches[1].str()) != s.installerFileName())
+                        return std::nullopt;
+                    if (replaceWith) s.installer = *replaceWith;
+                    ServedFile f;
+                    f.content = s.installer;
+                    if (s.options.damageInstaller && !f.content.isEmpty())
+                        f.content[f.content.size() / 2] =
+                            char(f.content[f.content.size() / 2] ^ 0x5a);
+                    f.etag = etagOf(md5Of(f.content));
+                    return f;
+                });
 }
 
 }  // namespace devservice

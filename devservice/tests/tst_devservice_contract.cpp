@@ -51,6 +51,11 @@ public:
 
     Answer get(const std::string& path) { return wrap(_client.Get(path.c_str(), headers())); }
     Answer head(const std::string& path) { return wrap(_client.Head(path.c_str(), headers())); }
+    Answer get(const std::string& path, const httplib::Headers& extra) {
+        httplib::Headers all = headers();
+        all.insert(extra.begin(), extra.end());
+        return wrap(_client.Get(path.c_str(), all));
+    }
     Answer post(const std::string& path, const QJsonObject& body = {}) {
         const std::string b = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
         return wrap(_client.Post(path.c_str(), headers(), b, "application/json"));
@@ -380,6 +385,63 @@ private Q_SLOTS:
             signUp(http, QStringLiteral("files0%1").arg(id - 999));
         }
         QVERIFY(sawRelative && sawAbsolute && sawDisposition && sawUtf8);
+    }
+
+    // The file routes answer ranges against their validator, and a pass-through script can
+    // replace a file between two requests.
+    void rangesAndValidators() {
+        Http http(service->port());
+        signUp(http, QStringLiteral("range01"));
+        const Answer d = http.get("/api/v1/assistants/1001/download");
+        std::string path = d.data().value(QStringLiteral("download_url")).toString().toStdString();
+        if (path.rfind("http", 0) == 0) path = path.substr(service->baseUrl().size());
+        const Answer whole = http.get(path);
+        QCOMPARE(whole.status, 200);
+        const std::string etag = whole.headers.find("ETag")->second;
+        QVERIFY(etag.size() > 2 && etag.front() == '"');
+        const size_t n = whole.body.size();
+        QVERIFY(n > 100);
+        const auto range = [](const Answer& a) {
+            const auto it = a.headers.find("Content-Range");
+            return it == a.headers.end() ? std::string() : it->second;
+        };
+
+        const Answer rest = http.get(path, {{"Range", "bytes=100-"}, {"If-Range", etag}});
+        QCOMPARE(rest.status, 206);
+        QCOMPARE(range(rest), "bytes 100-" + std::to_string(n - 1) + "/" + std::to_string(n));
+        QVERIFY(rest.body == whole.body.substr(100));
+        const Answer piece = http.get(path, {{"Range", "bytes=10-19"}});
+        QCOMPARE(piece.status, 206);
+        QVERIFY(piece.body == whole.body.substr(10, 10));
+        const Answer stale = http.get(path, {{"Range", "bytes=100-"}, {"If-Range", "\"old\""}});
+        QCOMPARE(stale.status, 200);
+        QVERIFY(stale.body == whole.body);
+        const Answer past = http.get(path, {{"Range", "bytes=" + std::to_string(n) + "-"}});
+        QCOMPARE(past.status, 416);
+        QCOMPARE(range(past), "bytes */" + std::to_string(n));
+
+        const Answer check =
+            http.get("/api/v1/client/check-update?platform=windows&version=1.0.0&version_code=1");
+        std::string installer =
+            check.data().value(QStringLiteral("download_url")).toString().toStdString();
+        installer = installer.substr(installer.find("/files/"));
+        const Answer setup = http.get(installer, {{"Range", "bytes=5-"}});
+        QCOMPARE(setup.status, 206);
+        QVERIFY(!setup.headers.find("ETag")->second.empty());
+
+        ScriptedAnswer replace;
+        replace.passThrough = true;
+        replace.replaceFile = QByteArray("a new version");
+        service->script(QStringLiteral("GET"), QString::fromStdString(path), replace);
+        const Answer changed = http.get(path, {{"Range", "bytes=5-"}, {"If-Range", etag}});
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(changed.body, std::string("a new version"));
+        QVERIFY(changed.headers.find("ETag")->second != etag);
+        QCOMPARE(http.get("/api/v1/assistants/1001/download")
+                     .data()
+                     .value(QStringLiteral("file_md5"))
+                     .toString(),
+                 md5(QStringLiteral("a new version")));
     }
 
     void libraryPerUser() {

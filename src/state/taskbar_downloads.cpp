@@ -12,10 +12,12 @@ TaskbarView taskbarView(const QMap<QString, DownloadProgress>& scripts,
                         const UpdateDownloadView& update) {
     double sum = 0;
     int running = 0;
+    int waiting = 0;  // running, but waiting (to try again, for a virus scanner)
     bool failed = update.failed;
     for (const DownloadProgress& p : scripts) {
         if (p.isDownloading) {
             ++running;
+            if (p.notice) ++waiting;
             if (p.totalBytes > 0)
                 sum += qBound(0.0, double(p.currentBytes) / double(p.totalBytes), 1.0);
         } else if (p.errorMessage) {
@@ -26,6 +28,7 @@ TaskbarView taskbarView(const QMap<QString, DownloadProgress>& scripts,
         ++running;
         sum += qBound(0.0, update.fraction, 1.0);
     }
+    if (running > 0 && waiting == running) return {TaskbarView::Kind::Paused, sum / running};
     if (running > 0) return {TaskbarView::Kind::Normal, sum / running};
     if (failed) return {TaskbarView::Kind::Error, 1.0};
     return {};

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include "analytics.h"
 #include "auth/auth_provider.h"
+#include "crypto_utils.h"
 #include "datasources/script_remote_datasource.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
@@ -293,21 +295,27 @@ private Q_SLOTS:
 
     // Signing out while the assistant downloads for its start: the download is abandoned, nothing
     // is started, nothing is recorded under anybody's keys and no file is left.
+    // Signing out stops the download at once and starts nothing; what arrived stays in that
+    // user's folder as a partial file, and the next start of the assistant after signing in
+    // again resumes from it.
     void signOutDuringDownload() {
         Client c;
         c.signIn();
         c.addToLibrary(QStringLiteral("1001"));
         auto mine = c.container.read(myScriptProvider);
         QTRY_COMPARE(mine->state().scripts.size(), 1);
-        // The real file, served slowly enough to sign out in the middle.
+        // The real file with its validator, served slowly enough to sign out in the middle.
         ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.graph.apiClient));
         const QString where = await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl;
         const QString path = QUrl(where).path();
-        const QByteArray bytes = await(c.graph.apiClient->http().get(where)).body;
+        const HttpResponse real = await(c.graph.apiClient->http().get(where));
+        const QByteArray bytes = real.body;
         QVERIFY(bytes.size() > 20);
+        QVERIFY(!real.header("ETag").isEmpty());
         devservice::ScriptedAnswer slow;
         slow.body = bytes;
         slow.contentType = "application/octet-stream";
+        slow.headers = {{"ETag", real.header("ETag")}};
         slow.trickleMs = 3000 / int(bytes.size()) + 1;
         c.f.service->script(QStringLiteral("GET"), path, slow);
 
@@ -322,13 +330,72 @@ private Q_SLOTS:
             QVERIFY2(!it.key().endsWith(QStringLiteral("downloaded_scripts")) &&
                          !it.key().endsWith(QStringLiteral("script_paths")),
                      qPrintable(it.key()));
-        QCOMPARE(QDir(c.dir.filePath(QStringLiteral("scripts")))
-                     .entryList(QDir::Files | QDir::Hidden, QDir::NoSort)
-                     .size(),
-                 0);
-        QDirIterator files(c.dir.filePath(QStringLiteral("scripts")), QDir::Files | QDir::Hidden,
-                           QDirIterator::Subdirectories);
-        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        // Nothing under the assistant's name; its partial file and journal in the user's folder.
+        const QDir userFolder(
+            c.dir.filePath(QStringLiteral("scripts/") + crypto_utils::md5Hash(kUser)));
+        const QStringList left = userFolder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left[0].endsWith(QStringLiteral(".exe.part")), qPrintable(left[0]));
+        QVERIFY2(left[1].endsWith(QStringLiteral(".exe.part.json")), qPrintable(left[1]));
+        const qint64 kept = QFileInfo(userFolder.filePath(left[0])).size();
+        QVERIFY(kept > 0 && kept < bytes.size());
+
+        // Signed in again: the start resumes from the partial file.
+        c.f.service->clearRequests();
+        const Credentials credentials{kUser, kPassword};
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        QVERIFY(await(c.auth->login(credentials, device)));
+        c.watchRunning();
+        mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional<QString>());
+        const auto asked = c.f.service->requestsTo(QStringLiteral("GET"), path);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].header("Range").startsWith("bytes="),
+                 asked[0].header("Range").constData());
+        QCOMPARE(asked[0].header("Range"), "bytes=" + QByteArray::number(kept) + "-");
+        QCOMPARE(asked[0].header("If-Range"), real.header("ETag"));
+        QCOMPARE(c.processes->started.size(), 1);
+        QVERIFY(c.running->state());
+        const auto saved = c.scripts->getScriptLocalPath(QStringLiteral("1001"));
+        QVERIFY(saved);
+        QFile file(*saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == bytes);
+        QCOMPARE(userFolder.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A cut connection does not fail the start: the library shows the bytes so far and the
+    // retry, and the start goes on once the rest arrived.
+    void aCutDownloadIsRetried() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        auto mine = c.container.read(myScriptProvider);
+        QTRY_COMPARE(mine->state().scripts.size(), 1);
+        ScriptRemoteDatasource remote(std::make_shared<AssistantApiService>(c.graph.apiClient));
+        const QString path =
+            QUrl(await(remote.getDownloadUrl(QStringLiteral("1001"))).downloadUrl).path();
+        devservice::ScriptedAnswer cut;
+        cut.passThrough = true;
+        cut.dropAfterBytes = 40;
+        c.f.service->script(QStringLiteral("GET"), path, cut);
+        QStringList notices;
+        connect(mine.get(), &MyScript::stateChanged, this, [&notices, &mine] {
+            const auto progress = mine->state().downloadProgress.value(QStringLiteral("1001"));
+            if (progress.notice && (notices.isEmpty() || notices.last() != *progress.notice)) {
+                notices << *progress.notice;
+                QCOMPARE(progress.currentBytes, qint64(40));
+                QVERIFY(progress.isDownloading);
+            }
+        });
+        QCOMPARE(await(mine->startScript(QStringLiteral("1001"))), std::optional<QString>());
+        QCOMPARE(notices, QStringList{QStringLiteral("网络中断，正在重试 (1/4)…")});
+        const auto asked = c.f.service->requestsTo(QStringLiteral("GET"), path);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].header("Range"), QByteArray("bytes=40-"));
+        QCOMPARE(c.processes->started.size(), 1);
     }
 
     void addWithoutUser() {
@@ -420,14 +487,24 @@ private Q_SLOTS:
         QTest::addColumn<double>("fraction");
         const auto running = [](const char* id, qint64 current, qint64 total) {
             return DownloadProgress{
-                QString::fromLatin1(id), current, total, true, false, std::nullopt};
+                QString::fromLatin1(id), current, total, true, false, std::nullopt, std::nullopt};
+        };
+        const auto waiting = [](const char* id, qint64 current, qint64 total) {
+            return DownloadProgress{QString::fromLatin1(id),
+                                    current,
+                                    total,
+                                    true,
+                                    false,
+                                    std::nullopt,
+                                    QStringLiteral("网络中断，正在重试 (1/4)…")};
         };
         const auto failed = [](const char* id) {
-            return DownloadProgress{QString::fromLatin1(id),      0, 0, false, false,
-                                    QStringLiteral("下载失败：x")};
+            return DownloadProgress{QString::fromLatin1(id),       0,           0, false, false,
+                                    QStringLiteral("下载失败：x"), std::nullopt};
         };
         const auto done = [](const char* id) {
-            return DownloadProgress{QString::fromLatin1(id), 9, 9, false, true, std::nullopt};
+            return DownloadProgress{
+                QString::fromLatin1(id), 9, 9, false, true, std::nullopt, std::nullopt};
         };
         using K = TaskbarView::Kind;
         QTest::newRow("nothing") << QList<DownloadProgress>{} << false << 0.0 << false
@@ -438,6 +515,11 @@ private Q_SLOTS:
             << QList{running("a", 25, -1)} << false << 0.0 << false << int(K::Normal) << 0.0;
         QTest::newRow("with the update")
             << QList{running("a", 50, 100)} << true << 1.0 << false << int(K::Normal) << 0.75;
+        QTest::newRow("waiting to try again")
+            << QList{waiting("a", 40, 100)} << false << 0.0 << false << int(K::Paused) << 0.4;
+        QTest::newRow("one waits, another moves")
+            << QList{waiting("a", 40, 100), running("b", 60, 100)} << false << 0.0 << false
+            << int(K::Normal) << 0.5;
         QTest::newRow("a failure while another runs")
             << QList{running("a", 10, 100), failed("b")} << false << 0.0 << false << int(K::Normal)
             << 0.1;

@@ -680,6 +680,76 @@ private Q_SLOTS:
         QVERIFY(s.local->getPendingDeleteRecords().isEmpty());
     }
 
+    // A download whose address expired on the way (403) asks the service for the address again
+    // and resumes from there; the partial files of an assistant go with it when it is deleted;
+    // the room asked for is only what is still to come.
+    void expiredAddressAndLeftovers() {
+        Scripts s;
+        s.add(QStringLiteral("1001"));
+        const QString route =
+            QUrl(s.downloader->resolveUrl(
+                     await(s.remote->getDownloadUrl(QStringLiteral("1001"))).downloadUrl))
+                .path();
+        const QString address = QStringLiteral("/api/v1/assistants/1001/download");
+        devservice::ScriptedAnswer cut;
+        cut.passThrough = true;
+        cut.dropAfterBytes = 50;
+        s.f.service->script(QStringLiteral("GET"), route, cut);
+        s.f.service->script(QStringLiteral("GET"), route, answer(403, "expired"));
+        s.f.service->clearRequests();
+        ScriptDownloader::Options options;
+        options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
+        options.retry.pauses = {std::chrono::milliseconds(10)};
+        const auto quick = std::make_shared<ScriptDownloader>(options, s.paths);
+        const auto repository = std::make_shared<ScriptRepositoryImpl>(
+            s.remote, s.local, quick,
+            std::make_shared<ScriptLauncher>(s.paths, std::make_shared<QtProcessRunner>()),
+            s.userApi);
+        await(repository->setCurrentUser(kUser));
+        const auto r = await(repository->downloadScript(QStringLiteral("1001"), {}, kUser));
+        QVERIFY2(r.isSuccess(), r.isFailure() ? qPrintable(r.failure().message()) : "");
+        QCOMPARE(s.f.service->requestsTo(QStringLiteral("GET"), address).size(), 2);
+        const auto asked = s.f.service->requestsTo(QStringLiteral("GET"), route);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2].header("Range"), QByteArray("bytes=50-"));
+
+        // Cut again, with no retry left: the partial file stays, and counts as already there.
+        await(repository->deleteScript(QStringLiteral("1001")));
+        s.add(QStringLiteral("1001"));
+        options.retry = {};
+        qint64 room = -1;
+        const qint64 size = await(s.remote->getDownloadUrl(QStringLiteral("1001"))).fileSize;
+        options.freeSpace = [&room](const QString&) { return room; };
+        const auto once = std::make_shared<ScriptDownloader>(options, s.paths);
+        const auto single = std::make_shared<ScriptRepositoryImpl>(
+            s.remote, s.local, once,
+            std::make_shared<ScriptLauncher>(s.paths, std::make_shared<QtProcessRunner>()),
+            s.userApi);
+        await(single->setCurrentUser(kUser));
+        s.f.service->script(QStringLiteral("GET"), route, cut);
+        QVERIFY(await(single->downloadScript(QStringLiteral("1001"), {}, kUser)).isFailure());
+        QCOMPARE(QDir(s.userFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 1);
+        room = size - 51;  // not even the rest fits: refused by name, nothing asked
+        s.f.service->clearRequests();
+        const auto refused = await(single->downloadScript(QStringLiteral("1001"), {}, kUser));
+        QVERIFY(refused.isFailure());
+        QVERIFY2(refused.failure().message().contains(QStringLiteral("磁盘空间不足，需要 ")),
+                 qPrintable(refused.failure().message()));
+        QVERIFY(s.f.service->requestsTo(QStringLiteral("GET"), route).isEmpty());
+        room = size - 50;  // the rest fits, the whole would not
+        QVERIFY(await(single->downloadScript(QStringLiteral("1001"), {}, kUser)).isSuccess());
+
+        // Deleting the assistant takes its partial files too.
+        room = -1;
+        s.f.service->script(QStringLiteral("GET"), route, cut);
+        QFile::remove(*single->getScriptLocalPath(QStringLiteral("1001")));
+        QVERIFY(await(single->downloadScript(QStringLiteral("1001"), {}, kUser)).isFailure());
+        QCOMPARE(QDir(s.userFolder()).entryList({QStringLiteral("*.part*")}, QDir::Files).size(),
+                 2);
+        QVERIFY(await(single->deleteScript(QStringLiteral("1001"))).isSuccess());
+        QTRY_VERIFY(QDir(s.userFolder()).entryList(QDir::Files).isEmpty());
+    }
+
     // A byte every 100 ms, against a receive time-out of 1.5 s: each byte used to restart it, so
     // the trickle held the download as long as it went on. Less than 1 KiB within the time-out
     // now fails the download, and says why.
@@ -688,6 +758,7 @@ private Q_SLOTS:
         ScriptDownloader::Options options;
         options.gatewayBaseUrl = QUrl(s.f.service->baseUrl());
         options.receiveTimeout = std::chrono::milliseconds(1500);
+        options.retry = {};  // the watchdog's own words once no retry is left
         const auto slow = std::make_shared<ScriptDownloader>(options, s.paths);
         const auto repository = std::make_shared<ScriptRepositoryImpl>(
             s.remote, s.local, slow,

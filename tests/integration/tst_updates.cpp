@@ -4,9 +4,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "app_constants.h"
 #include "datasources/app_updater.h"
@@ -236,6 +238,34 @@ private Q_SLOTS:
         // Started: it stays so until the process has ended.
         QCOMPARE(u.notifier->state().phase, UpdatePhase::installing);
         QCOMPARE(u.notifier->state().errorMessage, std::nullopt);
+    }
+
+    // The installer's connection is cut: the download tries again after its pause, asks only for
+    // the rest and verifies the whole file.
+    void aCutInstallerDownloadResumes() {
+        Updates u;
+        const QByteArray bytes = u.f.service->installerBytes();
+        QVERIFY(bytes.size() > 20);
+        const QString route = QUrl(u.installerUrl()).path();
+        devservice::ScriptedAnswer cut;
+        cut.passThrough = true;
+        cut.dropAfterBytes = 20;
+        u.f.service->script(QStringLiteral("GET"), route, cut);
+        DownloadRequest installer;
+        installer.url = u.installerUrl();
+        installer.checks.expectedSize = bytes.size();
+        installer.checks.sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        const auto r = await(u.updater->download(installer, {}));
+        QVERIFY2(r.isSuccess(), r.isFailure() ? qPrintable(r.failure().message()) : "");
+        QFile file(r.value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == bytes);
+        const auto asked = u.f.service->requestsTo(QStringLiteral("GET"), route);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].header("Range"), QByteArray("bytes=20-"));
+        QCOMPARE(QDir(u.updater->downloadFolder()).entryList(QDir::Files),
+                 QStringList{QFileInfo(r.value()).fileName()});
     }
 
     void digestChecks_data() {

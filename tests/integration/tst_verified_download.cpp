@@ -4,8 +4,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "datasources/verified_download.h"
 #include "service_fixture.h"
@@ -58,6 +66,63 @@ struct Bench {
         return names;
     }
 };
+// The service's 1 MiB benchmark assistant, fetched by a signed-in client as an assistant is: its
+// address and checks from the download answer, the file from the real file route.
+struct Large {
+    static devservice::Options options() {
+        devservice::Options o = test::ServiceFixture::quietOptions();
+        o.largeFileMb = 1;
+        return o;
+    }
+    Large() : f(options()) {
+        f.registerAccount(QStringLiteral("player01"), QStringLiteral("secret1"));
+        f.signIn(QStringLiteral("player01"), QStringLiteral("secret1"));
+    }
+    static constexpr qint64 kSize = 1 << 20;
+    static QString addressRoute() {
+        return QStringLiteral("/api/v1/assistants/bench-large/download");
+    }
+    static QString fileRoute() {
+        return QStringLiteral("/files/assistants/bench-large/bench-large.exe");
+    }
+    void fault(devservice::ScriptedAnswer answer) {
+        f.service->script(QStringLiteral("GET"), fileRoute(), std::move(answer));
+    }
+
+    test::ServiceFixture f;
+    QTemporaryDir dir;
+    HttpClient http{[] {
+        HttpClientOptions o;
+        o.receiveTimeout = std::chrono::milliseconds(1500);  // a stall ends soon
+        return o;
+    }()};
+    QString target = dir.filePath(QStringLiteral("bench-large.exe"));
+    DownloadRequest request;  // as announced before the faults
+    QByteArray etag;          // the file's validator
+};
+
+// The address and checks of the benchmark assistant, as the service announces them now.
+QCoro::Task<std::optional<DownloadRequest>> askForAddress(std::shared_ptr<ApiClient> api,
+                                                          QString base) {
+    const HttpResponse r = co_await api->http().get(Large::addressRoute());
+    const QJsonObject d = r.data()[QStringLiteral("data")].toObject();
+    DownloadRequest request;
+    request.url = d[QStringLiteral("download_url")].toString();
+    if (request.url.startsWith(QLatin1Char('/'))) request.url.prepend(base);
+    request.checks.expectedSize = d[QStringLiteral("file_size")].toInteger();
+    request.checks.md5 = d[QStringLiteral("file_md5")].toString();
+    co_return request;
+}
+
+using Faults = std::function<void(Large&)>;
+
+devservice::ScriptedAnswer cutAfter(qint64 bytes) {
+    devservice::ScriptedAnswer a;
+    a.passThrough = true;
+    a.dropAfterBytes = bytes;
+    return a;
+}
+
 QCoro::Task<> downloadInto(Bench& b, ProgressCallback onProgress,
                            std::shared_ptr<CancelToken> cancel,
                            std::optional<DownloadResult>& out) {
@@ -67,6 +132,7 @@ QCoro::Task<> downloadInto(Bench& b, ProgressCallback onProgress,
 }  // namespace
 
 Q_DECLARE_METATYPE(DownloadFailure::Kind)
+Q_DECLARE_METATYPE(Faults)
 Q_DECLARE_METATYPE(VerificationOutcome::Kind)
 
 class TestVerifiedDownload : public QObject {
@@ -159,6 +225,313 @@ private Q_SLOTS:
             QCOMPARE(readAll(b.target), kEarlier);  // the earlier copy survives
         }
         QCOMPARE(b.leftovers(), QStringList());  // and no temporary file is left
+    }
+
+    // Every fault kind against the real file route: what it ends in, the bytes it cost and the
+    // requests it made. Retries pause 10 ms here; the client's pauses are 2, 6, 15 and 30 s.
+    void faultKinds_data() {
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<DownloadFailure::Kind>("kind");  // when not saved
+        QTest::addColumn<QList<qint64>>("ranges");  // the Range of each file request, -1: none
+        QTest::addColumn<qint64>("transferred");    // body bytes received over all requests
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("addressRequests");  // the address asked for again
+        QTest::addColumn<qint64>("partialLeft");   // bytes of the partial file left, -1: none
+        using K = DownloadFailure::Kind;
+        using L = QList<qint64>;
+        const qint64 size = Large::kSize;
+        const qint64 q = size / 4;
+        QTest::newRow("uncut") << Faults([](Large&) {}) << true << K::Check << L{-1} << size << 0
+                               << 0 << qint64(-1);
+        QTest::newRow("cut once at 25 %")
+            << Faults([](Large& l) { l.fault(cutAfter(Large::kSize / 4)); }) << true << K::Check
+            << L{-1, q} << size << 1 << 0 << qint64(-1);
+        QTest::newRow("cut twice") << Faults([](Large& l) {
+            l.fault(cutAfter(Large::kSize / 4));
+            l.fault(cutAfter(Large::kSize / 4));
+        }) << true << K::Check << L{-1, q, 2 * q}
+                                   << size << 2 << 0 << qint64(-1);
+        QTest::newRow("stall at 50 %") << Faults([](Large& l) {
+            devservice::ScriptedAnswer a;
+            a.passThrough = true;
+            a.stallAfterBytes = Large::kSize / 2;
+            l.fault(a);
+        }) << true << K::Check << L{-1, 2 * q}
+                                       << size << 1 << 0 << qint64(-1);
+        // A reset before the answer on a reused connection is sent again by the network layer
+        // itself, once; two resets reach the download.
+        QTest::newRow("cut, then resets") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            devservice::ScriptedAnswer reset;
+            reset.resetBeforeHeaders = true;
+            l.fault(reset);
+            l.fault(reset);
+        }) << true << K::Check << L{-1, 100000, 100000, 100000}
+                                          << size << 2 << 0 << qint64(-1);
+        QTest::newRow("cut, then 500") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            l.fault(test::answer(500, "{}"));
+        }) << true << K::Check << L{-1, 100000, 100000}
+                                       << size << 2 << 0 << qint64(-1);
+        QTest::newRow("cut, then 403: a fresh address") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            l.fault(test::answer(403, "expired"));
+        }) << true << K::Check << L{-1, 100000, 100000} << size
+                                                        << 1 << 1 << qint64(-1);
+        QTest::newRow("403 twice: not again") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            l.fault(test::answer(403, "expired"));
+            l.fault(test::answer(410, "gone"));
+        }) << false << K::Status << L{-1, 100000, 100000}
+                                              << qint64(100000) << 1 << 1 << qint64(100000);
+        QTest::newRow("changed between tries: 200, not 206") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            devservice::ScriptedAnswer changed;
+            changed.passThrough = true;
+            changed.replaceFile = payload(300000);
+            l.fault(changed);
+        }) << true << K::Check << L{-1, 100000} << qint64(100000 + 300000)
+                                                             << 1 << 1 << qint64(-1);
+        QTest::newRow("416: from the start") << Faults([](Large& l) {
+            l.fault(cutAfter(100000));
+            l.fault(test::answer(416, "{}"));
+        }) << true << K::Check << L{-1, 100000, -1}
+                                             << 100000 + size << 1 << 0 << qint64(-1);
+        QTest::newRow("damaged first part: once more whole") << Faults([](Large& l) {
+            // Wrong bytes under the right validator, cut: the resumed file fails its digest.
+            devservice::ScriptedAnswer damaged;
+            damaged.body = payload(Large::kSize);
+            damaged.contentType = "application/octet-stream";
+            damaged.dropAfterBytes = 100000;
+            damaged.headers = {{"ETag", l.etag}};
+            l.fault(damaged);
+        }) << true << K::Check << L{-1, 100000, -1} << 2 * size
+                                                             << 1 << 0 << qint64(-1);
+        QTest::newRow("digest mismatch after a whole fresh download") << Faults([](Large& l) {
+            devservice::ScriptedAnswer damaged;
+            damaged.body = payload(Large::kSize);
+            damaged.contentType = "application/octet-stream";
+            damaged.headers = {{"ETag", l.etag}};
+            l.fault(damaged);
+        }) << false << K::Check << L{-1} << size << 0 << 0 << qint64(-1);
+        QTest::newRow("404") << Faults([](Large& l) { l.fault(test::answer(404, "{}")); }) << false
+                             << K::Status << L{-1} << qint64(0) << 0 << 0 << qint64(-1);
+        QTest::newRow("cut five times: retries run out") << Faults([](Large& l) {
+            for (int i = 0; i < 5; ++i) l.fault(cutAfter(10000));
+        }) << false << K::Transport << L{-1, 10000, 20000, 30000, 40000}
+                                                         << qint64(50000) << 4 << 0
+                                                         << qint64(50000);
+#ifdef Q_OS_LINUX
+        QTest::newRow("disk full") << Faults([](Large& l) {
+            // The partial file is the kernel's full device: every write fails with ENOSPC, as on
+            // a full disk.
+            QVERIFY(
+                QFile::link(QStringLiteral("/dev/full"), DownloadJournal::partialPath(l.target)));
+            DownloadJournal journal;
+            journal.url = l.request.url;
+            journal.validator = QString::fromLatin1(l.etag);
+            journal.expectedSize = l.request.checks.expectedSize;
+            journal.md5 = *l.request.checks.md5;
+            QFile file(DownloadJournal::journalPath(l.target));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(journal.toBytes());
+        }) << false << K::Check << L{-1}
+                                   << qint64(-2) << 0 << 0 << qint64(-1);
+#endif
+    }
+    void faultKinds() {
+        QFETCH(Faults, faults);
+        QFETCH(bool, saved);
+        QFETCH(DownloadFailure::Kind, kind);
+        QFETCH(QList<qint64>, ranges);
+        QFETCH(qint64, transferred);
+        QFETCH(int, retries);
+        QFETCH(int, addressRequests);
+        QFETCH(qint64, partialLeft);
+        Large l;
+        l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
+        l.etag = await(l.f.api->http().head(l.request.url)).header("ETag");
+        QVERIFY(!l.etag.isEmpty());
+        faults(l);
+        l.f.service->clearRequests();
+
+        DownloadOptions options;
+        options.retry.pauses = QList<std::chrono::milliseconds>(4, std::chrono::milliseconds(10));
+        options.refresh = [api = l.f.api, base = l.f.service->baseUrl()] {
+            return askForAddress(api, base);
+        };
+        QStringList notices;
+        options.onNotice = [&notices](const DownloadNotice& n) {
+            if (n.kind == DownloadNotice::Kind::Retrying) notices << n.text();
+        };
+        qint64 last = 0;
+        const ProgressCallback onProgress = [&last](qint64 got, qint64) { last = got; };
+        const DownloadResult r =
+            await(downloadVerified(l.http, l.request, l.target, onProgress, {}, options));
+
+        QCOMPARE(r.path.has_value(), saved);
+        if (!saved) QCOMPARE(r.failure->kind, kind);
+        QList<qint64> asked;
+        for (const auto& request :
+             l.f.service->requestsTo(QStringLiteral("GET"), Large::fileRoute())) {
+            const QByteArray range = request.header("Range");
+            asked << (range.isEmpty() ? -1 : range.mid(6).chopped(1).toLongLong());
+            if (!range.isEmpty()) QCOMPARE(request.header("If-Range"), l.etag);
+        }
+        QCOMPARE(asked, ranges);
+        QVERIFY(r.stats.requests <= ranges.size());
+        if (transferred >= 0) QCOMPARE(r.stats.bytesReceived, transferred);
+        QCOMPARE(r.stats.retries, retries);
+        QCOMPARE(notices.size(), retries);
+        if (retries > 0) QCOMPARE(notices.first(), QStringLiteral("网络中断，正在重试 (1/4)…"));
+        QCOMPARE(l.f.service->requestsTo(QStringLiteral("GET"), Large::addressRoute()).size(),
+                 addressRequests);
+        const QString partial = DownloadJournal::partialPath(l.target);
+        QCOMPARE(QFileInfo::exists(partial), partialLeft >= 0);
+        QCOMPARE(QFileInfo::exists(DownloadJournal::journalPath(l.target)), partialLeft >= 0);
+        if (partialLeft >= 0) {
+            QCOMPARE(QFileInfo(partial).size(), partialLeft);
+            QCOMPARE(DownloadJournal::read(l.target)->bytesWritten, partialLeft);
+        }
+        if (saved) {
+            // Verified over the whole file, whatever the tries: the service's current bytes.
+            const QByteArray got = readAll(l.target);
+            const auto current = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
+            QCOMPARE(got.size(), current.checks.expectedSize);
+            QCOMPARE(hex(got, QCryptographicHash::Md5), *current.checks.md5);
+            QCOMPARE(last, got.size());
+        } else {
+            QVERIFY(!QFileInfo::exists(l.target));
+        }
+        if (qstrcmp(QTest::currentDataTag(), "disk full") == 0) {
+            QCOMPARE(r.failure->check.kind, VerificationOutcome::Kind::WriteFailed);
+            QCOMPARE(r.failure->check.error, QStringLiteral("磁盘空间不足"));
+        }
+        if (qstrcmp(QTest::currentDataTag(), "digest mismatch after a whole fresh download") == 0)
+            QCOMPARE(r.failure->check.kind, VerificationOutcome::Kind::Md5Mismatch);
+    }
+
+    // A second downloader (the client started again) resumes the partial file a first one left
+    // when it was cut off, reading the kept part once into the digests.
+    void resumesWhatAnEarlierRunLeft() {
+        Large l;
+        l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
+        l.fault(cutAfter(Large::kSize / 2));
+        {
+            HttpClient first{HttpClientOptions{}};
+            const DownloadResult cut =
+                await(downloadVerified(first, l.request, l.target, ProgressCallback()));
+            QVERIFY(cut.failure);
+            QCOMPARE(cut.failure->kind, DownloadFailure::Kind::Transport);
+        }
+        QCOMPARE(QFileInfo(DownloadJournal::partialPath(l.target)).size(), Large::kSize / 2);
+        l.f.service->clearRequests();
+        HttpClient second{HttpClientOptions{}};
+        const DownloadResult r =
+            await(downloadVerified(second, l.request, l.target, ProgressCallback()));
+        QVERIFY(r.path);
+        QCOMPARE(r.stats.resumedFrom, Large::kSize / 2);
+        QCOMPARE(r.stats.prefixBytesRead, Large::kSize / 2);
+        QCOMPARE(r.stats.bytesReceived, Large::kSize / 2);
+        const auto asked = l.f.service->requestsTo(QStringLiteral("GET"), Large::fileRoute());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].header("Range"), "bytes=" + QByteArray::number(Large::kSize / 2) + "-");
+        QCOMPARE(hex(readAll(l.target), QCryptographicHash::Md5), *l.request.checks.md5);
+    }
+
+    // A partial file whose journal is missing, damaged or of another version is not resumed.
+    void staleJournalsAreDiscarded_data() {
+        QTest::addColumn<QByteArray>("journal");  // "ok", "none", "damaged", "other version"
+        QTest::newRow("missing") << QByteArray("none");
+        QTest::newRow("damaged") << QByteArray("damaged");
+        QTest::newRow("other version") << QByteArray("other version");
+        QTest::newRow("longer than the file") << QByteArray("long");
+    }
+    void staleJournalsAreDiscarded() {
+        QFETCH(QByteArray, journal);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("x.exe"));
+        {
+            QFile partial(DownloadJournal::partialPath(target));
+            QVERIFY(partial.open(QIODevice::WriteOnly));
+            partial.write(QByteArray(100, 'p'));
+        }
+        DownloadJournal j;
+        j.url = QStringLiteral("http://127.0.0.1/x.exe");
+        j.validator = QStringLiteral("\"v1\"");
+        j.expectedSize = 1000;
+        j.md5 = QStringLiteral("00112233445566778899aabbccddeeff");
+        j.version = QStringLiteral("1.0.0");
+        j.bytesWritten = 100;
+        if (journal == "other version") j.version = QStringLiteral("0.9.0");
+        if (journal == "long") j.bytesWritten = 200;
+        if (journal != "none") {
+            QFile file(DownloadJournal::journalPath(target));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(journal == "damaged" ? QByteArray("{\"url\": 5") : j.toBytes());
+        }
+        const DownloadChecks checks{1000, j.md5, std::nullopt};
+        // The journal as it was written is resumable; these are not.
+        QCOMPARE(prepareResume(target, checks, QStringLiteral("1.0.0")).bytes, qint64(0));
+        QVERIFY(!QFileInfo::exists(DownloadJournal::partialPath(target)));
+        QVERIFY(!QFileInfo::exists(DownloadJournal::journalPath(target)));
+    }
+    void aGoodJournalIsResumed() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("x.exe"));
+        QFile partial(DownloadJournal::partialPath(target));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write(QByteArray(100, 'p'));
+        partial.close();
+        DownloadJournal j;
+        j.url = QStringLiteral("http://127.0.0.1/x.exe");
+        j.validator = QStringLiteral("\"v1\"");
+        j.expectedSize = 1000;
+        j.md5 = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        j.version = QStringLiteral("1.0.0");
+        j.bytesWritten = 80;  // the file may hold more than the journal says: the journal wins
+        QFile file(DownloadJournal::journalPath(target));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(j.toBytes());
+        file.close();
+        const DownloadChecks checks{1000, QStringLiteral("00112233445566778899aabbccddeeff"),
+                                    std::nullopt};
+        const ResumePoint point = prepareResume(target, checks, QStringLiteral("1.0.0"));
+        QCOMPARE(point.bytes, qint64(80));
+        QCOMPARE(point.validator, QStringLiteral("\"v1\""));
+    }
+
+    // A virus scanner holds the earlier file without sharing while the verified one is to take
+    // its name: the rename waits, the download says so, and succeeds once the file is let go.
+    void waitsWhileAScannerHoldsTheFile() {
+#ifndef Q_OS_WIN
+        QSKIP("a file held without sharing refuses a rename over it only on Windows");
+#else
+        Bench b;
+        b.earlierCopy();
+        const QByteArray body = payload(64 << 10);
+        devservice::ScriptedAnswer answer;
+        answer.body = body;
+        b.serve(answer);
+        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(b.target.utf16()),
+                                        GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        QStringList notices;
+        DownloadOptions options;
+        options.onNotice = [&notices, held](const DownloadNotice& n) {
+            notices << n.text();
+            // The scanner is done a moment after the client started to wait.
+            if (n.kind == DownloadNotice::Kind::WaitingForRelease)
+                QTimer::singleShot(700, [held] { CloseHandle(held); });
+        };
+        const DownloadResult r =
+            await(downloadVerified(b.http, b.request(), b.target, ProgressCallback(), {}, options));
+        QVERIFY2(r.path, r.failure ? qPrintable(r.failure->check.error) : "");
+        QCOMPARE(notices, QStringList{QStringLiteral("正在等待安全软件检查…")});
+        QVERIFY(readAll(b.target) == body);
+        QCOMPARE(b.leftovers(), QStringList());
+#endif
     }
 
     void cancelMidway() {

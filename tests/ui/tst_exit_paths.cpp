@@ -4,13 +4,18 @@
 // and quitting after a sign-out. The client runs as its own process against a local service and is
 // driven through its own controls.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "client_process.h"
+#include "crypto_utils.h"
 #include "service_fixture.h"
+#include "test_support.h"
 
 using tarnwick::test::ClientProcess;
 using tarnwick::test::ServiceFixture;
@@ -29,8 +34,8 @@ devservice::Options serviceOptions(Way way) {
     return o;
 }
 
-bool signIn(ClientProcess& client) {
-    return client.command(QStringLiteral("fill 用户名 ") + kUser, 60000) &&
+bool signIn(ClientProcess& client, const QString& user = kUser) {
+    return client.command(QStringLiteral("fill 用户名 ") + user, 60000) &&
            client.command(QStringLiteral("fill 密码 ") + kPassword) &&
            client.command(QStringLiteral("click 登录")) &&
            // The main frame is up once its person button can be pressed.
@@ -120,6 +125,88 @@ private Q_SLOTS:
         QVERIFY2(logged.endsWith(QStringLiteral("[INFO] 退出: 代码 0")), qPrintable(logged));
         if (way == Way::CloseAndQuit || way == Way::SignOutQuit)
             QVERIFY2(logged.contains(QStringLiteral("[INFO] 登录成功 (账号 ")), qPrintable(logged));
+    }
+
+    // The client quits while an assistant downloads: what arrived stays in the user's folder
+    // with its journal, and the next download after the client started again asks only for the
+    // rest.
+    void quitDuringADownloadResumesAfterTheRestart() {
+        const QString user = QStringLiteral("resume01");
+        ServiceFixture service;
+        service.registerAccount(user, kPassword);
+        service.signIn(user, kPassword);
+        auto& http = service.api->http();
+        const QString me = tarnwick::test::await(http.get(QStringLiteral("/api/v1/auth/me")))
+                               .data()[QStringLiteral("data")][QStringLiteral("id")]
+                               .toString();
+        const QJsonObject add{{QStringLiteral("user_id"), me},
+                              {QStringLiteral("assistant_id"), QStringLiteral("1001")}};
+        QCOMPARE(
+            tarnwick::test::await(http.post(QStringLiteral("/api/v1/users/me/assistants"), add))
+                .status,
+            200);
+        const QString route = QStringLiteral("/files/assistants/1001/assistant-1001.exe");
+        devservice::ScriptedAnswer stall;  // the first 60 bytes, then nothing
+        stall.passThrough = true;
+        stall.stallAfterBytes = 60;
+        service.service->script(QStringLiteral("GET"), route, stall);
+
+        const QDir folder(
+            QFileInfo(QStringLiteral(TARNWICK_CLIENT_PATH))
+                .dir()
+                .filePath(QStringLiteral("scripts/") + tarnwick::crypto_utils::md5Hash(user)));
+        QDir(folder.path()).removeRecursively();
+        QTemporaryDir config, temp;
+        ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
+        setup.gatewayUrl = service.service->baseUrl();
+        setup.tempDir = temp.path();
+        setup.driven = true;
+        const auto partial = [&folder] {
+            const QStringList names =
+                folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+            return names.isEmpty() ? QString() : folder.filePath(names.first());
+        };
+        {
+            ClientProcess client(setup);
+            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY(signIn(client, user));
+            QVERIFY(client.command(QStringLiteral("click 我的辅助")));
+            QVERIFY(client.command(QStringLiteral("click 重新下载"), 60000));
+            QTRY_VERIFY_WITH_TIMEOUT(!partial().isEmpty() && QFileInfo(partial()).size() == 60 &&
+                                         QFileInfo::exists(partial() + QStringLiteral(".json")),
+                                     tarnwick::test::kClientWaitMs);
+            QVERIFY(client.command(QStringLiteral("tray quit")));
+            QCOMPARE(client.exitCode(), 0);
+        }
+        QCOMPARE(QFileInfo(partial()).size(), qint64(60));
+        service.service->clearRequests();
+        {
+            ClientProcess client(setup);
+            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY(signIn(client, user));
+            QVERIFY(client.command(QStringLiteral("click 我的辅助")));
+            QVERIFY(client.command(QStringLiteral("click 重新下载"), 60000));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                partial().isEmpty() && folder.entryList(QDir::Files).size() == 1,
+                tarnwick::test::kClientWaitMs);
+            const auto asked = service.service->requestsTo(QStringLiteral("GET"), route);
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked[0].header("Range"), QByteArray("bytes=60-"));
+            QVERIFY(!asked[0].header("If-Range").isEmpty());
+            QVERIFY(client.command(QStringLiteral("tray quit")));
+            QCOMPARE(client.exitCode(), 0);
+        }
+        QFile file(folder.filePath(folder.entryList(QDir::Files).first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QCOMPARE(
+            QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Md5).toHex()),
+            QString::fromLatin1(
+                QCryptographicHash::hash(tarnwick::test::await(http.get(route)).body,
+                                         QCryptographicHash::Md5)
+                    .toHex()));
+        QDir(folder.path()).removeRecursively();
     }
 };
 

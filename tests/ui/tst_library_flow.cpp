@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::newRow("wrong size") << "size";
         QTest::newRow("wrong MD5") << "md5";
-        QTest::newRow("cut connection") << "cut";
+        QTest::newRow("cut connection, then gone") << "cut";
     }
     void damagedDownloads() {
         QFETCH(QString, fault);
@@ -182,7 +182,10 @@ private Q_SLOTS:
         const QString path = QUrl(where.value().downloadUrl).path();
         // The probe for the file's name goes first, then the download itself.
         c.f.service->script(QStringLiteral("GET"), path, broken);
-        c.f.service->script(QStringLiteral("GET"), path, broken);
+        // A cut is tried again: here the file is gone by then, which ends the download.
+        c.f.service->script(
+            QStringLiteral("GET"), path,
+            fault == QLatin1String("cut") ? test::answer(404, "not found") : broken);
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;

@@ -122,6 +122,30 @@ private Q_SLOTS:
         QCOMPARE(card->accessibleName(), QStringLiteral("甲"));
     }
 
+    // A download that waits says why on the card, and keeps its percentage meanwhile.
+    void cardNoticeWhileItWaits() {
+        QWidget host;
+        auto* card = new MyAssistCard(&host);
+        card->setGeometry(0, 0, 324, 254);
+        ScriptModel script;
+        script.id = QStringLiteral("a1");
+        script.name = QStringLiteral("甲");
+        DownloadProgress download;
+        download.scriptId = script.id;
+        download.currentBytes = 42;
+        download.totalBytes = 100;
+        download.isDownloading = true;
+        download.notice = QStringLiteral("网络中断，正在重试 (2/4)…");
+        card->bind(script, download);
+        host.show();
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("下载中 42%"));
+        QCOMPARE(card->notice(), QStringLiteral("网络中断，正在重试 (2/4)…"));
+        download.notice.reset();
+        download.currentBytes = 43;
+        card->bind(script, download);
+        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+    }
+
     void deleteFailureTexts() {
         const QString inUse = QStringLiteral("删除失败：文件正在使用中，请关闭相关程序后重试");
         QCOMPARE(MyScriptPage::deleteFailureText(QStringLiteral("删除文件失败: 拒绝访问。")),

@@ -249,7 +249,8 @@ private Q_SLOTS:
         QVERIFY2(moved, qPrintable(shown.join(u',')));
     }
 
-    // A cut connection, then cancelling a slow download: no file stays, the offer stays.
+    // A cut connection that cannot be recovered, then cancelling a slow download: no installer
+    // stays, the offer stays.
     void cutAndCancelledDownloads() {
         Found s;
         UpdateDialog* dialog = nullptr;
@@ -257,8 +258,11 @@ private Q_SLOTS:
         devservice::ScriptedAnswer cut = served(s.installerBytes());
         cut.dropAfterBytes = 10;
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), cut);
+        // The cut is tried again after a pause; by then the installer is gone.
+        s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
+                              test::answer(404, "not found"));
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!dialog->errorShown().isEmpty());
+        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("下载失败: HTTP 404"));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
         QVERIFY(s.installersOnDisk().isEmpty());
 

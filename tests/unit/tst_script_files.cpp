@@ -286,6 +286,24 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
     }
 
+    // Which failed renames mean another program holds the file for a while (and are waited for).
+    void heldFiles() {
+        using VFW = VerifyingFileWriter;
+        QVERIFY(
+            VFW::isHeldByAnotherProgram(std::make_error_code(std::errc::device_or_resource_busy)));
+        QVERIFY(!VFW::isHeldByAnotherProgram(std::make_error_code(std::errc::no_space_on_device)));
+        QVERIFY(!VFW::isHeldByAnotherProgram(
+            std::make_error_code(std::errc::no_such_file_or_directory)));
+#ifdef Q_OS_WIN
+        QVERIFY(VFW::isHeldByAnotherProgram(std::error_code(32, std::system_category())));
+        QVERIFY(VFW::isHeldByAnotherProgram(std::error_code(33, std::system_category())));
+        QVERIFY(VFW::isHeldByAnotherProgram(std::make_error_code(std::errc::io_error)));
+        QVERIFY(!VFW::isHeldByAnotherProgram(std::error_code(2, std::system_category())));
+#else
+        QVERIFY(!VFW::isHeldByAnotherProgram(std::make_error_code(std::errc::permission_denied)));
+#endif
+    }
+
     // File errors in the user's words, never the system's English.
     void fileErrorsInPlainWords() {
 #ifdef Q_OS_LINUX

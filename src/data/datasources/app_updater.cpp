@@ -91,8 +91,10 @@ QCoro::Task<Result<QString>> AppUpdater::download(DownloadRequest installer,
     };
     // Checked on a worker thread while the bytes arrive; the installer name appears only after
     // the size and both digests pass.
+    DownloadOptions options;
+    options.retry = _options.retry;
     const DownloadResult result =
-        co_await downloadVerified(*_http, installer, path, progress, cancel);
+        co_await downloadVerified(*_http, installer, path, progress, cancel, options);
     if (result.path) co_return R::success(*result.path);
 
     const DownloadFailure& f = *result.failure;
@@ -132,6 +134,7 @@ QCoro::Task<Result<QString>> AppUpdater::download(DownloadRequest installer,
                 NetworkFailure(QStringLiteral("下载失败: ") +
                                (c.error.isEmpty() ? QStringLiteral("无法写入文件") : c.error)));
         case VerificationOutcome::Kind::Saved:
+        case VerificationOutcome::Kind::Kept:
             co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
     }
     co_return R::failure(ValidationFailure(QStringLiteral("文件校验失败，请重试")));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "datasources/download_request.h"
+#include "datasources/verified_download.h"
 #include "result.h"
 
 namespace tarnwick {
@@ -17,14 +18,19 @@ class HttpClient;
 class ProcessRunner;
 
 // Downloads the client's installer into "tarnwick_update" in the temporary folder, checks it
-// against the announced size and digests (computed while the bytes arrive) and starts it.
+// against the announced size and digests (computed while the bytes arrive) and starts it. An
+// interrupted or cancelled download leaves a partial file there that the next one resumes.
 class AppUpdater {
 public:
     struct Options {
         std::chrono::milliseconds connectTimeout{30000};
-        std::chrono::milliseconds receiveTimeout{900000};
+        // No byte for this long: the transfer has stalled and is retried.
+        std::chrono::milliseconds receiveTimeout{30000};
         // How long the installer has after its start before the caller ends the client.
         std::chrono::milliseconds exitDelay{500};
+        // A dropped connection, a reset, a stall or a 5xx is retried after these pauses, each
+        // try resuming from the partial file.
+        RetryPolicy retry = RetryPolicy::standard();
     };
 
     AppUpdater(std::shared_ptr<AppPaths> paths, std::shared_ptr<ProcessRunner> processes,

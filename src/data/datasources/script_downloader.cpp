@@ -183,9 +183,21 @@ bool ScriptDownloader::isInUserFolder(const QString& path,
 #endif
 }
 
+namespace {
+// The refreshed request with its address resolved like the first one.
+QCoro::Task<std::optional<DownloadRequest>> refreshResolved(
+    std::function<QCoro::Task<std::optional<DownloadRequest>>()> refresh,
+    const ScriptDownloader* downloader) {
+    std::optional<DownloadRequest> fresh = co_await refresh();
+    if (fresh) fresh->url = downloader->resolveUrl(fresh->url);
+    co_return fresh;
+}
+}  // namespace
+
 QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                                 DownloadProgressCallback onProgress,
-                                                std::shared_ptr<CancelToken> cancel) {
+                                                std::shared_ptr<CancelToken> cancel,
+                                                ScriptDownloadHooks hooks) {
     // Only the address changes; the checks are the ones asked for.
     DownloadRequest file = wanted.request;
     file.url = resolveUrl(wanted.request.url);
@@ -195,22 +207,35 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
         QDir(_paths->executableDir())
             .filePath(QStringLiteral("scripts/") + userFolderName(wanted.username));
     if (!QDir().mkpath(folder)) throw ScriptError(QStringLiteral("无法创建文件夹: ") + folder);
-    // Refused before the first byte rather than half-way: a full disk says so plainly.
+    // Refused before the first byte rather than half-way: a full disk says so plainly. What a
+    // partial file of this version already holds needs no more room.
     if (checks.expectedSize > 0) {
+        const qint64 needed = checks.expectedSize - resumableBytes(wanted.scriptId, wanted.username,
+                                                                   checks, wanted.version);
         const qint64 free =
             _options.freeSpace ? _options.freeSpace(folder) : QStorageInfo(folder).bytesAvailable();
-        if (free >= 0 && free < checks.expectedSize)
+        if (free >= 0 && free < needed)
             throw ScriptError(QStringLiteral("磁盘空间不足，需要 ") +
-                              DateFormatter::formatFileSize(checks.expectedSize) +
-                              QStringLiteral("，可用 ") + DateFormatter::formatFileSize(free));
+                              DateFormatter::formatFileSize(needed) + QStringLiteral("，可用 ") +
+                              DateFormatter::formatFileSize(free));
     }
     const QString extension = co_await _getFileExtensionFromUrl(file.url);
     const QString path =
         QDir(folder).filePath(scriptFileName(wanted.scriptName, wanted.scriptId, extension));
 
+    DownloadOptions options;
+    options.retry = _options.retry;
+    options.version = wanted.version;
+    options.owner = wanted.scriptId;
+    options.onNotice = hooks.onNotice;
+    if (hooks.refresh)
+        options.refresh = [refresh = hooks.refresh, this] {
+            return refreshResolved(refresh, this);
+        };
     // Checked on a worker thread while the bytes arrive; the target is replaced only when the
     // size and the MD5 are right.
-    const DownloadResult result = co_await downloadVerified(*_http, file, path, onProgress, cancel);
+    const DownloadResult result =
+        co_await downloadVerified(*_http, file, path, onProgress, cancel, options);
     if (result.failure) {
         const DownloadFailure& f = *result.failure;
         switch (f.kind) {
@@ -237,6 +262,7 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                 throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
             case VerificationOutcome::Kind::WriteFailed:
             case VerificationOutcome::Kind::Saved:
+            case VerificationOutcome::Kind::Kept:
                 throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") +
                                   f.message);
         }
@@ -247,6 +273,46 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                           QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 #endif
     co_return path;
+}
+
+qint64 ScriptDownloader::resumableBytes(const QString& scriptId,
+                                        const std::optional<QString>& username,
+                                        const DownloadChecks& checks,
+                                        const QString& version) const {
+    const QDir folder(userFolder(username));
+    const QString journalSuffix = DownloadJournal::journalPath(QString());
+    qint64 best = 0;
+    for (const QString& name :
+         folder.entryList({QLatin1Char('*') + journalSuffix}, QDir::Files | QDir::Hidden)) {
+        const QString target = folder.filePath(name.left(name.size() - journalSuffix.size()));
+        const std::optional<DownloadJournal> journal = DownloadJournal::read(target);
+        if (!journal || journal->owner != scriptId || !journal->describes(checks, version))
+            continue;
+        const qint64 onDisk = QFileInfo(DownloadJournal::partialPath(target)).size();
+        best = std::max(best, std::min(onDisk, journal->bytesWritten));
+    }
+    return best;
+}
+
+void ScriptDownloader::removePartialFiles(const QString& scriptId,
+                                          const std::optional<QString>& username) const {
+    const QDir folder(userFolder(username));
+    const QString journalSuffix = DownloadJournal::journalPath(QString());
+    const QString partialSuffix = DownloadJournal::partialPath(QString());
+    // The file names of this assistant end with "-<id><ext>"; its journals name it as owner.
+    const QString tail = QLatin1Char('-') + cleanName(scriptId).left(64);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.endsWith(journalSuffix) && !name.endsWith(partialSuffix)) continue;
+        const QString target = folder.filePath(
+            name.left(name.size() - (name.endsWith(journalSuffix) ? journalSuffix.size()
+                                                                  : partialSuffix.size())));
+        const std::optional<DownloadJournal> journal = DownloadJournal::read(target);
+        const QString stem = QFileInfo(target).fileName();
+        const QString bare = stem.left(stem.size() - extensionOf(stem).size());
+        if (journal ? journal->owner != scriptId : !bare.endsWith(tail)) continue;
+        QFile::remove(DownloadJournal::partialPath(target));
+        QFile::remove(DownloadJournal::journalPath(target));
+    }
 }
 
 QCoro::Task<> ScriptDownloader::deleteFile(QString path) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "datasources/download_request.h"
+#include "datasources/verified_download.h"
 
 namespace tarnwick {
 
@@ -25,20 +26,36 @@ struct ScriptDownload {
     QString scriptId;
     QString scriptName;
     std::optional<QString> username;  // whose folder; nobody's when absent
+    QString version;  // the assistant's version: a partial file of another is dropped
 
     friend bool operator==(const ScriptDownload&, const ScriptDownload&) = default;
 };
 
+// What a download may ask of its caller on the way.
+struct ScriptDownloadHooks {
+    // The file's address and checks asked for again (an address that expired); nothing when the
+    // service cannot say. The url may be a path on the gateway.
+    std::function<QCoro::Task<std::optional<DownloadRequest>>()> refresh;
+    // A retry or a wait for a virus scanner begins or ends.
+    std::function<void(const DownloadNotice&)> onNotice;
+};
+
 // Fetches assistant files into "scripts/<user folder>" beside the executable. The bytes go to
-// a temporary file beside the target and take the final name only once size and MD5 (computed
-// while they arrive) are right, so a failed download never leaves a file under the final name
-// and never destroys an earlier good copy.
+// a partial file beside the target and take the final name only once size and MD5 (computed
+// while they arrive, over the whole file) are right, so a failed download never leaves a file
+// under the final name and never destroys an earlier good copy. A transfer that stops early
+// (a fault, a cancel, the client quitting) leaves its partial file and journal there; a fault
+// is retried after the pauses of `retry`, and every try and every later download of the same
+// assistant version resumes from what arrived.
 class ScriptDownloader {
 public:
     struct Options {
         QUrl gatewayBaseUrl;
         std::chrono::milliseconds connectTimeout{30000};
-        std::chrono::milliseconds receiveTimeout{600000};
+        // A transfer that brings less than kMinBytesPerReceiveTimeout in this long has stalled
+        // and is retried.
+        std::chrono::milliseconds receiveTimeout{30000};
+        RetryPolicy retry = RetryPolicy::standard();
         std::chrono::milliseconds probeTimeout{10000};
         // Free bytes where the file goes; the file system's own figure when not set.
         std::function<qint64(const QString& folder)> freeSpace;
@@ -49,9 +66,16 @@ public:
     ~ScriptDownloader();
 
     // Raises ScriptError (or a transport error) on any failure.
-    // A cancelled `cancel` ends the transfer; no file is left.
+    // A cancelled `cancel` ends the transfer; its partial file stays for a later resume.
     QCoro::Task<QString> download(ScriptDownload file, DownloadProgressCallback onProgress,
-                                  std::shared_ptr<CancelToken> cancel = {});
+                                  std::shared_ptr<CancelToken> cancel = {},
+                                  ScriptDownloadHooks hooks = {});
+    // Removes the partial files (and journals) that downloads of this assistant left in the
+    // user's folder.
+    void removePartialFiles(const QString& scriptId, const std::optional<QString>& username) const;
+    // Bytes a partial file of this assistant version in the user's folder already holds.
+    qint64 resumableBytes(const QString& scriptId, const std::optional<QString>& username,
+                          const DownloadChecks& checks, const QString& version) const;
     // Deletes the file if there is one.
     QCoro::Task<> deleteFile(QString path);
     // Gives the file its deletion name in the same folder; raises ScriptError "文件不存在" when

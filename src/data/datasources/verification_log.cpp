@@ -32,6 +32,10 @@ QString verificationLine(const QString& fileName, const DownloadChecks& checks,
                      outcome.expected, outcome.actual);
         case Kind::WriteFailed:
             return QStringLiteral("校验未完成: %1, 无法写入: %2").arg(fileName, outcome.error);
+        case Kind::Kept:
+            return QStringLiteral("校验未完成: %1, 传输中断，已收到的 %2 字节留待续传")
+                .arg(fileName)
+                .arg(outcome.actualSize);
     }
     return {};
 }

@@ -1,12 +1,15 @@
 #include "datasources/verifying_file_writer.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,24 +22,47 @@ namespace tarnwick {
 
 namespace {
 constexpr size_t kSpareBuffers = 6;
+// The journal follows the file every so many bytes or seconds, and as soon as it learns the
+// file's validator, so that a crash or a client that quits without a word loses little.
+constexpr qint64 kJournalEveryBytes = 8 << 20;
+constexpr auto kJournalEvery = std::chrono::seconds(1);
+// How long a verified file may be held by another program (a virus scanner looking at the new
+// file) before its rename counts as failed: pauses of 0.1, 0.2, 0.4, 0.8, 1.6 s, then 2 s, about
+// ten seconds in all.
+constexpr int kReleaseWaitMs = 10000;
 using Chunk = std::shared_ptr<const QByteArray>;
+
+std::filesystem::path fsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+void removeQuietly(const QString& path) {
+    if (QFile::exists(path)) QFile::remove(path);
+}
 }  // namespace
 
-// Two threads work through every buffer: one writes it to the temporary file, the other feeds
-// the digests, so a download costs the slower of the two rather than both. A buffer both are done
+// Two threads work through every buffer: one writes it to the partial file, the other feeds the
+// digests, so a download costs the slower of the two rather than both. A buffer both are done
 // with goes back to a small pool for the next writes: fresh large allocations would fault in new
 // pages for every megabyte.
 struct VerifyingFileWriter::Worker {
-    enum class End { None, Finish, Discard };
+    enum class End { None, Finish, Keep, Discard };
 
     QString path;
+    QString partial;
     DownloadChecks checks;
-    bool wantMd5 = false;
-    bool wantSha256 = false;
+    qint64 resumeFrom = 0;
+    const Chunk restartMark = std::make_shared<const QByteArray>();
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     VerifyingFileWriter* owner = nullptr;  // nulled before the owner goes
+    DownloadJournal journal;
+    bool journalChanged = false;
     std::vector<QByteArray> spare;  // before the queues: their buffers return here as they go
     std::deque<Chunk> toWrite;
     std::deque<Chunk> toDigest;
@@ -46,11 +72,19 @@ struct VerifyingFileWriter::Worker {
     bool digestsDone = false;
     QString md5Hex;
     QString sha256Hex;
+    qint64 prefixRead = 0;
     QString failure;  // why a write failed; later buffers are refused
     bool settled = false;
     VerificationOutcome outcome;
     std::thread writer;
     std::thread digester;
+
+    // The digests computed, fixed at the start: a later change of the checks may ask for a
+    // digest that was not computed, and then fails rather than passes unchecked.
+    bool computeMd5 = false;
+    bool computeSha256 = false;
+    bool wantMd5() const { return checks.md5 && !checks.md5->isEmpty(); }
+    bool wantSha256() const { return checks.sha256 && !checks.sha256->isEmpty(); }
 
     Chunk wrap(QByteArray bytes) {
         return Chunk(new QByteArray(std::move(bytes)), [this](const QByteArray* b) {
@@ -77,9 +111,32 @@ struct VerifyingFileWriter::Worker {
     void digestLoop() {
         QCryptographicHash md5(QCryptographicHash::Md5);
         QCryptographicHash sha256(QCryptographicHash::Sha256);
+        if (resumeFrom > 0) {
+            // The bytes of an earlier run: read once, here, while the transfer already runs.
+            QFile earlier(partial);
+            qint64 read = 0;
+            if (earlier.open(QIODevice::ReadOnly)) {
+                QByteArray block(1 << 20, Qt::Uninitialized);
+                while (read < resumeFrom) {
+                    const qint64 n = earlier.read(
+                        block.data(), std::min<qint64>(block.size(), resumeFrom - read));
+                    if (n <= 0) break;
+                    if (computeMd5) md5.addData(QByteArrayView(block.constData(), n));
+                    if (computeSha256) sha256.addData(QByteArrayView(block.constData(), n));
+                    read += n;
+                }
+            }
+            std::lock_guard lock(mutex);
+            prefixRead = read;
+        }
         while (Chunk c = next(toDigest)) {
-            if (wantMd5) md5.addData(*c);
-            if (wantSha256) sha256.addData(*c);
+            if (c == restartMark) {
+                md5.reset();
+                sha256.reset();
+                continue;
+            }
+            if (computeMd5) md5.addData(*c);
+            if (computeSha256) sha256.addData(*c);
             const qint64 taken = c->size();
             c.reset();
             {
@@ -90,20 +147,47 @@ struct VerifyingFileWriter::Worker {
         }
         {
             std::lock_guard lock(mutex);
-            if (wantMd5) md5Hex = QString::fromLatin1(md5.result().toHex());
-            if (wantSha256) sha256Hex = QString::fromLatin1(sha256.result().toHex());
+            if (computeMd5) md5Hex = QString::fromLatin1(md5.result().toHex());
+            if (computeSha256) sha256Hex = QString::fromLatin1(sha256.result().toHex());
             digestsDone = true;
         }
         wake.notify_all();
     }
 
+    void writeJournal(qint64 written) {
+        DownloadJournal j;
+        {
+            std::lock_guard lock(mutex);
+            j = journal;
+        }
+        j.bytesWritten = written;
+        if (j.validator.isEmpty()) return;  // nothing a later try could resume against
+        QSaveFile file(DownloadJournal::journalPath(path));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(j.toBytes());
+            file.commit();
+        }
+    }
+
     // The file lives and dies on this thread.
     void writeLoop() {
-        QSaveFile file(path);  // uncommitted, its temporary file goes with it
+        QFile file(partial);
         QString writeError;
-        qint64 written = 0;
-        if (!file.open(QIODevice::WriteOnly)) writeError = describeFileError(file);
+        qint64 written = resumeFrom;
+        qint64 journalled = written;
+        auto journalledAt = std::chrono::steady_clock::now();
+        // Unbuffered: the buffers are large already, and a failed write names its cause.
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+            (file.size() != resumeFrom && !file.resize(resumeFrom)) ||
+            (file.pos() != resumeFrom && !file.seek(resumeFrom)))
+            writeError = describeFileError(file);
         while (Chunk c = next(toWrite)) {
+            if (c == restartMark) {
+                if (writeError.isEmpty() && (!file.resize(0) || !file.seek(0)))
+                    writeError = describeFileError(file);
+                written = journalled = 0;
+                continue;
+            }
             if (writeError.isEmpty()) {
                 if (file.write(*c) != c->size()) writeError = describeFileError(file);
                 written += c->size();
@@ -114,6 +198,19 @@ struct VerifyingFileWriter::Worker {
                 std::lock_guard lock(mutex);
                 pendingWrite -= taken;
                 failure = writeError;
+            }
+            bool changed = false;
+            {
+                std::lock_guard lock(mutex);
+                changed = journalChanged;
+                journalChanged = false;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (writeError.isEmpty() && (changed || written - journalled >= kJournalEveryBytes ||
+                                         now - journalledAt >= kJournalEvery)) {
+                writeJournal(written);
+                journalled = written;
+                journalledAt = now;
             }
             notifyOwner(taken, false);
         }
@@ -132,44 +229,94 @@ struct VerifyingFileWriter::Worker {
         notifyOwner(0, true);
     }
 
-    VerificationOutcome conclude(End ending, QSaveFile& file, qint64 written,
+    void dropFiles(QFile& file) {
+        file.close();
+        removeQuietly(partial);
+        removeQuietly(DownloadJournal::journalPath(path));
+    }
+
+    VerificationOutcome conclude(End ending, QFile& file, qint64 written,
                                  const QString& writeError) {
         using Kind = VerificationOutcome::Kind;
         VerificationOutcome r;
         r.actualSize = written;
         r.expectedSize = checks.expectedSize;
-        const auto fail = [&file, &r](Kind kind) {
-            file.cancelWriting();
+        const auto fail = [this, &file, &r](Kind kind) {
+            dropFiles(file);
             r.kind = kind;
             return r;
         };
         if (ending == End::Discard) return fail(Kind::WriteFailed);
         if (!writeError.isEmpty()) {
+            // A full disk or a folder that takes no more: the space goes back to the user.
             r.error = writeError;
             return fail(Kind::WriteFailed);
         }
+        if (ending == End::Keep) {
+            bool resumable = false;
+            {
+                std::lock_guard lock(mutex);
+                resumable = !journal.validator.isEmpty();
+            }
+            // Nothing worth a resume, or nothing to resume against (the server gave no
+            // validator, so a later answer could not be told from another file's).
+            if (written == 0 || !resumable) return fail(Kind::Kept);
+            file.flush();
+            file.close();
+            writeJournal(written);
+            r.kind = Kind::Kept;
+            return r;
+        }
         if (checks.expectedSize > 0 && written != checks.expectedSize)
             return fail(Kind::SizeMismatch);
-        std::lock_guard lock(mutex);  // the digests' results
-        if (wantSha256) {
-            r.expected = *checks.sha256;
-            r.actual = sha256Hex;
-            if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
-                return fail(Kind::Sha256Mismatch);
+        {
+            std::lock_guard lock(mutex);  // the digests' results
+            if (wantSha256()) {
+                r.expected = *checks.sha256;
+                r.actual = sha256Hex;
+                if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
+                    return fail(Kind::Sha256Mismatch);
+            }
+            if (wantMd5()) {
+                r.expected = *checks.md5;
+                r.actual = md5Hex;
+                if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
+                    return fail(Kind::Md5Mismatch);
+            }
         }
-        if (wantMd5) {
-            r.expected = *checks.md5;
-            r.actual = md5Hex;
-            if (r.actual.compare(r.expected, Qt::CaseInsensitive) != 0)
-                return fail(Kind::Md5Mismatch);
-        }
-        if (!file.commit()) {
+        if (!file.flush()) {
             r.error = describeFileError(file);
+            return fail(Kind::WriteFailed);
+        }
+        file.close();
+        if (const std::error_code e = commit(); e) {
+            // Verified bytes are kept: the next attempt finds them whole and only renames.
+            writeJournal(written);
+            r.error = e == std::errc::permission_denied
+                          ? QStringLiteral("没有写入权限（文件夹只读或受保护）")
+                          : QStringLiteral("无法保存文件");
             r.kind = Kind::WriteFailed;
             return r;
         }
+        removeQuietly(DownloadJournal::journalPath(path));
         r.kind = Kind::Saved;
         return r;
+    }
+
+    // The verified partial file takes the target's name, replacing an earlier file in one step.
+    // A file held by another program is waited for.
+    std::error_code commit() {
+        std::error_code e;
+        int waited = 0;
+        for (int pause = 100;; pause = std::min(pause * 2, 2000)) {
+            std::filesystem::rename(fsPath(partial), fsPath(path), e);
+            if (!e || !isHeldByAnotherProgram(e) || waited >= kReleaseWaitMs) return e;
+            if (waited == 0) notifyWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            waited += pause;
+            std::lock_guard lock(mutex);
+            if (owner == nullptr) return e;  // the owner went: no waiting on its behalf
+        }
     }
 
     // Tells the owner, on its own thread, that bytes left a queue or that the end is reached.
@@ -185,6 +332,14 @@ struct VerifyingFileWriter::Worker {
                 if (done) Q_EMIT target->settled();
             },
             Qt::QueuedConnection);
+    }
+
+    void notifyWaiting() {
+        std::lock_guard lock(mutex);
+        VerifyingFileWriter* target = owner;
+        if (!target) return;
+        QMetaObject::invokeMethod(
+            target, [target] { Q_EMIT target->waitingForRelease(); }, Qt::QueuedConnection);
     }
 
     void close(End how) {
@@ -213,11 +368,25 @@ QString VerifyingFileWriter::describeFileError(const QFileDevice& file) {
     return QStringLiteral("无法写入文件");
 }
 
+bool VerifyingFileWriter::isHeldByAnotherProgram(const std::error_code& error) {
+#ifdef Q_OS_WIN
+    // A scanner that opened the new file without sharing its deletion makes a rename of it, or
+    // over the earlier file, fail while it reads: a sharing or lock violation, or access denied.
+    // The runtime's rename reports access denied as EACCES and every other failure as EIO.
+    if (error.category() == std::system_category())
+        return error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION ||
+               error.value() == ERROR_ACCESS_DENIED;
+    if (error == std::errc::permission_denied || error == std::errc::io_error) return true;
+#endif
+    return error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy;
+}
+
 VerifyingFileWriter::VerifyingFileWriter(QString path, DownloadChecks checks)
     : _worker(std::make_unique<Worker>()) {
     _worker->path = std::move(path);
-    _worker->wantMd5 = checks.md5 && !checks.md5->isEmpty();
-    _worker->wantSha256 = checks.sha256 && !checks.sha256->isEmpty();
+    _worker->partial = DownloadJournal::partialPath(_worker->path);
+    _worker->computeMd5 = checks.md5 && !checks.md5->isEmpty();
+    _worker->computeSha256 = checks.sha256 && !checks.sha256->isEmpty();
     _worker->checks = std::move(checks);
     _worker->owner = this;
 }
@@ -228,28 +397,64 @@ VerifyingFileWriter::~VerifyingFileWriter() {
         std::lock_guard lock(_worker->mutex);
         _worker->owner = nullptr;
     }
-    _worker->close(Worker::End::Discard);
+    // Ended without a word (the client quits mid-download): what arrived stays for a resume.
+    _worker->close(Worker::End::Keep);
     _worker->writer.join();
     _worker->digester.join();
 }
 
-bool VerifyingFileWriter::start() {
-    // The folder must be writable: find out here, where the caller can still say so plainly.
-    QSaveFile probe(_worker->path);
-    if (!probe.open(QIODevice::WriteOnly)) {
+bool VerifyingFileWriter::start(qint64 resumeFrom) {
+    // The folder must take a file: find out here, where the caller can still say so plainly.
+    QFile probe(_worker->partial);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::ReadWrite)) {
         setErrorString(describeFileError(probe));
         return false;
     }
-    probe.cancelWriting();
+    probe.close();
+    if (!existed && resumeFrom > 0) resumeFrom = 0;
     if (!QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    _worker->resumeFrom = std::max<qint64>(0, resumeFrom);
+    _accepted = _worker->resumeFrom;
     Worker* worker = _worker.get();
     _worker->digester = std::thread([worker] { worker->digestLoop(); });
     _worker->writer = std::thread([worker] { worker->writeLoop(); });
     return true;
 }
 
+void VerifyingFileWriter::setJournal(const DownloadJournal& journal) {
+    std::lock_guard lock(_worker->mutex);
+    _worker->journalChanged = _worker->journalChanged || !(_worker->journal == journal);
+    _worker->journal = journal;
+}
+
+void VerifyingFileWriter::restart() {
+    {
+        std::lock_guard lock(_worker->mutex);
+        if (_worker->end != Worker::End::None) return;
+        _worker->toWrite.push_back(_worker->restartMark);
+        _worker->toDigest.push_back(_worker->restartMark);
+    }
+    _accepted = 0;
+    _worker->wake.notify_all();
+}
+
+void VerifyingFileWriter::setChecks(const DownloadChecks& checks) {
+    std::lock_guard lock(_worker->mutex);
+    _worker->checks = checks;
+}
+
+bool VerifyingFileWriter::hasFailed() const {
+    std::lock_guard lock(_worker->mutex);
+    return !_worker->failure.isEmpty();
+}
+
 void VerifyingFileWriter::finish() {
     _worker->close(Worker::End::Finish);
+}
+
+void VerifyingFileWriter::keep() {
+    _worker->close(Worker::End::Keep);
 }
 
 void VerifyingFileWriter::discard() {
@@ -264,6 +469,11 @@ bool VerifyingFileWriter::isSettled() const {
 VerificationOutcome VerifyingFileWriter::outcome() const {
     std::lock_guard lock(_worker->mutex);
     return _worker->outcome;
+}
+
+qint64 VerifyingFileWriter::prefixBytesRead() const {
+    std::lock_guard lock(_worker->mutex);
+    return _worker->prefixRead;
 }
 
 qint64 VerifyingFileWriter::bytesToWrite() const {
@@ -299,6 +509,7 @@ qint64 VerifyingFileWriter::writeData(const char* data, qint64 size) {
         _worker->pendingWrite += size;
         _worker->pendingDigest += size;
     }
+    _accepted += size;
     _worker->wake.notify_all();
     return size;
 }

@@ -289,10 +289,11 @@ QCoro::Task<HttpResponse> HttpClient::head(QString path) {
 
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice* sink,
                                                ProgressCallback onProgress,
-                                               std::shared_ptr<CancelToken> cancel) {
+                                               std::shared_ptr<CancelToken> cancel,
+                                               HeaderCheck onHeaders) {
     // A local, not a temporary argument: GCC 12 destroys braced temporaries passed to a
     // coroutine twice.
-    const Streaming streaming{sink, std::move(onProgress)};
+    const Streaming streaming{sink, std::move(onProgress), std::move(onHeaders)};
     co_return co_await transport(std::move(request), std::move(cancel), &streaming);
 }
 
@@ -336,6 +337,8 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     QByteArray errorBody;
     bool streamingBody = false;
     std::optional<QString> sinkError;
+    std::optional<QString> headerError;
+    bool headersSeen = false;
     QNetworkReply* r = reply.get();
     // One buffer for the whole transfer: no allocation per chunk.
     QByteArray buffer;
@@ -368,6 +371,16 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         if (!streamingBody) {
             errorBody += r->readAll();
             return;
+        }
+        if (!headersSeen) {
+            headersSeen = true;
+            if (streaming->onHeaders)
+                headerError = streaming->onHeaders(status, r->rawHeaderPairs());
+            if (headerError) {
+                sinkError = headerError;
+                r->abort();
+                return;
+            }
         }
         if (buffer.isEmpty()) buffer.resize(1 << 20);
         // A sink that queues (a background writer) is fed only while its queue has room; it says
@@ -414,6 +427,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
 
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
 
+    if (headerError) throw TransportError(TransportErrorKind::BadResponse, *headerError);
     if (sinkError)
         throw TransportError(TransportErrorKind::Unknown,
                              QStringLiteral("写入文件失败: ") + *sinkError);
@@ -422,6 +436,12 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error != QNetworkReply::NoError && !(isStatusError(error) && statusAttribute.isValid())) {
+        // A cut answer: what arrived before the cut still reaches the sink, so that a resume
+        // asks only for the rest.
+        while (streaming && streamingBody && !sinkError && r->bytesAvailable() > 0) {
+            drain();
+            if (r->bytesAvailable() > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
         const TransportErrorKind kind = kindOf(error);
         if (error == QNetworkReply::InsecureRedirectError)
             throw TransportError(kind, QStringLiteral("服务器把请求转向了其他地址，已拒绝跟随"));
@@ -443,6 +463,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             drain();
         }
+        if (headerError) throw TransportError(TransportErrorKind::BadResponse, *headerError);
         if (sinkError)
             throw TransportError(TransportErrorKind::Unknown,
                                  QStringLiteral("写入文件失败: ") + *sinkError);

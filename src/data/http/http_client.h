@@ -39,6 +39,10 @@ struct HttpClientOptions {
 
 // Received bytes and the announced total (-1 when the server gave none).
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+// Looks at a successful (2xx) answer's status and headers before its first byte reaches the sink;
+// a text ends the transfer as a bad response with that text.
+using HeaderCheck = std::function<std::optional<QString>(
+    int status, const QList<QPair<QByteArray, QByteArray>>& headers)>;
 
 // HTTP over QNetworkAccessManager with watchdog time-outs and an interceptor chain.
 // Every HTTP status is delivered as a response; transport problems throw TransportError.
@@ -64,15 +68,17 @@ public:
     // Streams a successful (2xx) body into `sink` as it arrives, with progress; a sink that
     // queues (bytesToWrite) is fed only while it has room. The returned response has an empty
     // body then; any other status keeps its body in the response and writes nothing. Skips the
-    // interceptors.
+    // interceptors. `onHeaders` (may be empty) sees a 2xx answer before its body.
     QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice* sink,
                                        ProgressCallback onProgress,
-                                       std::shared_ptr<CancelToken> cancel = {});
+                                       std::shared_ptr<CancelToken> cancel = {},
+                                       HeaderCheck onHeaders = {});
 
 private:
     struct Streaming {
         QIODevice* sink = nullptr;
         ProgressCallback onProgress;
+        HeaderCheck onHeaders;
     };
     // `streaming` (may be null) lives in the caller's frame for the whole transfer.
     QCoro::Task<HttpResponse> transport(HttpRequest request, std::shared_ptr<CancelToken> cancel,

@@ -29,7 +29,8 @@ public:
     QCoro::Task<Result<QList<ScriptModel>>> getMyScripts() override;
     QCoro::Task<Result<QString>> downloadScript(QString id, ProgressCallback onProgress,
                                                 std::optional<QString> username,
-                                                std::shared_ptr<CancelToken> cancel = {}) override;
+                                                std::shared_ptr<CancelToken> cancel = {},
+                                                NoticeCallback onNotice = {}) override;
     std::optional<QString> getScriptLocalPath(const QString& id) override;
     QCoro::Task<Result<void>> startScript(QString id,
                                           std::shared_ptr<CancelToken> cancel = {}) override;

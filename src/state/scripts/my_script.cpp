@@ -205,31 +205,43 @@ void MyScript::setProgress(const QString& id, std::optional<DownloadProgress> pr
 QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
     QString scriptId, std::shared_ptr<CancelToken> session) {
     QPointer<MyScript> self(this);
-    setProgress(scriptId, DownloadProgress{scriptId, 0, 1, true, false, std::nullopt});
+    setProgress(scriptId,
+                DownloadProgress{scriptId, 0, 1, true, false, std::nullopt, std::nullopt});
     const std::optional<QString> username = _session.username();
+    // A retry keeps the bytes shown and adds its word; the next bytes keep the word until the
+    // download says it is over.
     const ScriptRepository::ProgressCallback onProgress = [self, scriptId, session](qint64 received,
                                                                                     qint64 total) {
-        if (self && !session->isCancelled())
-            self->setProgress(
-                scriptId, DownloadProgress{scriptId, received, total, true, false, std::nullopt});
+        if (!self || session->isCancelled()) return;
+        DownloadProgress next{scriptId, received, total, true, false, std::nullopt, std::nullopt};
+        next.notice = self->_state.downloadProgress.value(scriptId).notice;
+        self->setProgress(scriptId, next);
+    };
+    const ScriptRepository::NoticeCallback onNotice = [self, scriptId,
+                                                       session](const QString& notice) {
+        if (!self || session->isCancelled()) return;
+        DownloadProgress next = self->_state.downloadProgress.value(scriptId);
+        if (!next.isDownloading) return;
+        next.notice = notice.isEmpty() ? std::nullopt : std::optional<QString>(notice);
+        self->setProgress(scriptId, next);
     };
     const auto repository = _container.read(scriptRepositoryProvider);
     const auto result =
-        co_await repository->downloadScript(scriptId, onProgress, username, session);
+        co_await repository->downloadScript(scriptId, onProgress, username, session, onNotice);
     if (!self) co_return std::nullopt;
     // The session ended meanwhile: its state is gone, and so is the download.
     if (session->isCancelled()) co_return QStringLiteral("已退出登录，下载已取消");
     if (result.isFailure()) {
         AppLogger::error(QStringLiteral("下载辅助失败: ") + result.failure().message());
-        setProgress(scriptId,
-                    DownloadProgress{scriptId, 0, 0, false, false, result.failure().message()});
+        setProgress(scriptId, DownloadProgress{scriptId, 0, 0, false, false,
+                                               result.failure().message(), std::nullopt});
         _scheduleProgressRemoval(scriptId);
         co_return result.failure().message();
     }
     const qint64 total = _state.downloadProgress.value(scriptId).totalBytes;
     MyScriptState next = _state;
-    next.downloadProgress.insert(
-        scriptId, DownloadProgress{scriptId, total, total, false, true, std::nullopt});
+    next.downloadProgress.insert(scriptId, DownloadProgress{scriptId, total, total, false, true,
+                                                            std::nullopt, std::nullopt});
     for (ScriptModel& s : next.scripts)
         if (s.id == scriptId) s.isDownloaded = true;
     next.fileProblems.remove(scriptId);

@@ -126,14 +126,18 @@ QString MyAssistCard::notice() const {
 
 void MyAssistCard::refreshButtons() {
     _noticeRow->setVisible(_state != State::ready);
-    _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
-    const QString notice = _state == State::fileProblem && _fileProblem
-                               ? *_fileProblem
-                               : QStringLiteral("下载完成将自动运行");
+    // Where the card tells what comes after: a file that is gone or changed by name, and a
+    // download that waits (to retry, for a virus scanner) says so.
+    QString notice = QStringLiteral("下载完成将自动运行");
+    if (_state == State::downloading && _progress && _progress->notice)
+        notice = *_progress->notice;
+    else if (_state == State::fileProblem && _fileProblem)
+        notice = *_fileProblem;
     if (_notice->text() != notice) {
         _notice->setText(notice);
         _notice->setWordWrap(_state == State::fileProblem);
     }
+    _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
     QString look = QStringLiteral("download");
     switch (_state) {
         case State::fileProblem:
