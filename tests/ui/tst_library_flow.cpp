@@ -263,7 +263,9 @@ private Q_SLOTS:
 #else
         QFETCH(bool, letGo);
         test::ClientFixture c;
-        c.graph.scriptRepository->setLockedFileWaits({200, 300, 400});
+        // Held throughout, the wait lasts long enough to be seen on the card.
+        c.graph.scriptRepository->setLockedFileWaits(letGo ? QList<int>{200, 300, 400}
+                                                           : QList<int>{1000, 1000, 1000});
         QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
         const QString id = QStringLiteral("1001");
         const QString userId = c.container.read(authProvider)->state().user->id;
@@ -286,13 +288,23 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        // What the library says of the start while it waits, at each of its changes.
+        const auto mine = c.container.read(myScriptProvider);
+        QStringList said;
+        connect(mine.get(), &MyScript::stateChanged, this, [&said, mine, id] {
+            const QString now = mine->state().startNotices.value(id);
+            if (said.value(said.size() - 1) != now) said << now;
+        });
+        test::ToastWatch toasts;
         QTest::mouseClick(card->startButton(), Qt::LeftButton);
         if (letGo) {
             QTRY_VERIFY(library->overlay()->isVisible());
             QCOMPARE(c.processes->started.size(), 1);
         } else {
+            // Held throughout: the card names the wait while it lasts.
+            QTRY_COMPARE(card->notice(), QStringLiteral("正在等待安全软件检查…"));
             QTRY_COMPARE(
-                test::toastText(),
+                toasts.last(),
                 QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
             QVERIFY(c.processes->started.isEmpty());
             QVERIFY(!library->overlay()->isVisible());
@@ -301,6 +313,9 @@ private Q_SLOTS:
             QCOMPARE(card->state(), MyAssistCard::State::ready);
             CloseHandle(held);
         }
+        // The wait was named, and the words went with it.
+        QCOMPARE(said, (QStringList{QStringLiteral("正在等待安全软件检查…"), QString()}));
+        QTRY_COMPARE(card->notice(), QString());
 #endif
     }
 

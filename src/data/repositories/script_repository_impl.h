@@ -34,7 +34,7 @@ public:
     std::optional<QString> getScriptLocalPath(const QString& id) override;
     QCoro::Task<Result<void>> startScript(QString id,
                                           std::shared_ptr<CancelToken> cancel = {}) override;
-    QCoro::Task<ScriptFileState> checkScriptFile(QString id) override;
+    QCoro::Task<ScriptFileState> checkScriptFile(QString id, NoticeCallback onWait = {}) override;
     QCoro::Task<Result<void>> discardScriptFile(QString id) override;
     QCoro::Task<Result<void>> deleteScript(QString id) override;
     // The pauses between opens of a file another process holds (tests shorten them).

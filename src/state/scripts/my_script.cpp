@@ -96,6 +96,16 @@ QCoro::Task<std::optional<QString>> MyScript::redownloadScript(QString scriptId)
     co_return co_await beginStart(scriptId, true);
 }
 
+void MyScript::setStartNotice(const QString& id, std::optional<QString> text) {
+    if (!text && !_state.startNotices.contains(id)) return;
+    MyScriptState next = _state;
+    if (text)
+        next.startNotices.insert(id, *text);
+    else
+        next.startNotices.remove(id);
+    setState(next);
+}
+
 void MyScript::setFileProblem(const QString& id, std::optional<QString> text) {
     if (!text && !_state.fileProblems.contains(id)) return;
     MyScriptState next = _state;
@@ -152,12 +162,18 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId, bool af
         setFileProblem(scriptId, std::nullopt);
     }
     ScriptFileState file = ScriptFileState::Absent;
+    // A program that holds the file (a virus scanner checking it) makes the start wait: the
+    // card says so meanwhile.
+    const ScriptRepository::NoticeCallback onWait = [self, scriptId](const QString& words) {
+        if (self) self->setStartNotice(scriptId, words);
+    };
     try {
-        file = co_await repository->checkScriptFile(scriptId);
+        file = co_await repository->checkScriptFile(scriptId, onWait);
     } catch (...) {
         file = ScriptFileState::Absent;
     }
     if (!self) co_return std::nullopt;
+    setStartNotice(scriptId, std::nullopt);
     if (session->isCancelled()) co_return ended;
     if (file == ScriptFileState::Changed) {
         // Gone or changed after it was verified: named on the card, which offers "重新下载";

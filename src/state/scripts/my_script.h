@@ -50,6 +50,9 @@ struct MyScriptState {
     // Assistants whose file must be fetched afresh before they can start (gone or changed
     // after it was verified, refused by the security software), with what their card says.
     QMap<QString, QString> fileProblems;
+    // Assistants whose start waits (another program, a virus scanner, holds the file), with the
+    // words their card shows meanwhile.
+    QMap<QString, QString> startNotices;
 
     static QString typeName() { return QStringLiteral("MyScriptState"); }
     static constexpr auto fields() {
@@ -62,7 +65,8 @@ struct MyScriptState {
                           local("sortOrder", &R::sortOrder),
                           local("errorMessage", &R::errorMessage),
                           local("downloadProgress", &R::downloadProgress),
-                          local("fileProblems", &R::fileProblems)};
+                          local("fileProblems", &R::fileProblems),
+                          local("startNotices", &R::startNotices)};
     }
     TARNWICK_RECORD(MyScriptState)
 };
@@ -102,6 +106,7 @@ private:
     QCoro::Task<std::optional<QString>> beginStart(QString scriptId, bool afresh);
     QCoro::Task<std::optional<QString>> runStart(QString scriptId, bool afresh);
     void setFileProblem(const QString& id, std::optional<QString> text);
+    void setStartNotice(const QString& id, std::optional<QString> text);
     QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId,
                                                         std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);

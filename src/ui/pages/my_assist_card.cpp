@@ -106,11 +106,13 @@ int MyAssistCard::percentOf(const DownloadProgress& progress) {
 }
 
 void MyAssistCard::bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
-                        const std::optional<QString>& fileProblem) {
+                        const std::optional<QString>& fileProblem,
+                        const std::optional<QString>& startNotice) {
     const bool sameAssistant = script.id == assistant().id;
     setAssistant(script);
     _progress = progress;
     _fileProblem = fileProblem;
+    _startNotice = startNotice;
     _state = stateFor(script, progress, fileProblem);
     if (!sameAssistant) {
         // A pooled card shown for another assistant starts with free buttons.
@@ -125,7 +127,7 @@ QString MyAssistCard::notice() const {
 }
 
 void MyAssistCard::refreshButtons() {
-    _noticeRow->setVisible(_state != State::ready);
+    _noticeRow->setVisible(_state != State::ready || _startNotice);
     // Where the card tells what comes after: a file that is gone or changed by name, and a
     // download that waits (to retry, for a virus scanner) says so.
     QString notice = QStringLiteral("下载完成将自动运行");
@@ -133,6 +135,8 @@ void MyAssistCard::refreshButtons() {
         notice = *_progress->notice;
     else if (_state == State::fileProblem && _fileProblem)
         notice = *_fileProblem;
+    else if (_state == State::ready && _startNotice)
+        notice = *_startNotice;
     if (_notice->text() != notice) {
         _notice->setText(notice);
         _notice->setWordWrap(_state == State::fileProblem);

@@ -26,8 +26,10 @@ public:
     enum class State { needsDownload, downloading, justDownloaded, ready, fileProblem };
 
     explicit MyAssistCard(QWidget* parent = nullptr);
+    // `startNotice`: what a start that waits says meanwhile (a ready card shows it too).
     void bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
-              const std::optional<QString>& fileProblem = std::nullopt);
+              const std::optional<QString>& fileProblem = std::nullopt,
+              const std::optional<QString>& startNotice = std::nullopt);
 
     State state() const { return _state; }
     static State stateFor(const ScriptModel& script,
@@ -64,6 +66,7 @@ private:
     State _state = State::needsDownload;
     std::optional<DownloadProgress> _progress;
     std::optional<QString> _fileProblem;
+    std::optional<QString> _startNotice;
     bool _startBusy = false;
     bool _deleteBusy = false;
     QWidget* _noticeRow;

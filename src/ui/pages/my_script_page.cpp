@@ -94,9 +94,12 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
         const auto it = progress.constFind(script.id);
         const auto& problems = _library->state().fileProblems;
         const auto problem = problems.constFind(script.id);
+        const auto& notices = _library->state().startNotices;
+        const auto notice = notices.constFind(script.id);
         static_cast<MyAssistCard*>(card)->bind(
             script, it == progress.constEnd() ? std::nullopt : std::optional(*it),
-            problem == problems.constEnd() ? std::nullopt : std::optional(*problem));
+            problem == problems.constEnd() ? std::nullopt : std::optional(*problem),
+            notice == notices.constEnd() ? std::nullopt : std::optional(*notice));
     };
     cards.outset = AssistCardBase::shadowOutset();
     _grid = new CardGridView(std::move(cards), 230, _views);
