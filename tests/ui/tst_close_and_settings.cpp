@@ -454,8 +454,9 @@ private Q_SLOTS:
         PreferenceKeys::deviceId.write(*s.c.preferences, kDeviceId);
         QCOMPARE(PreferenceKeys::currentUsername.read(*s.c.preferences), kUser);
         chooser->path = s.c.dir.filePath(QStringLiteral("diagnostics.txt"));
+        test::ToastWatch toasts;
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.toast(), QStringLiteral("诊断文件已导出"));
+        QTRY_COMPARE(toasts.last(), QStringLiteral("诊断文件已导出"));
         QFile file(*chooser->path);
         QVERIFY2(file.open(QIODevice::ReadOnly),
                  qPrintable(*chooser->path + u' ' + file.errorString() + u' ' +
@@ -476,10 +477,11 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         chooser->path = s.c.dir.filePath(QStringLiteral("not-a-folder/diagnostics.txt"));
+        toasts.restart();
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
-        QTRY_VERIFY(s.toast().startsWith(QStringLiteral("导出失败: 无法写入 ") +
-                                         QDir::toNativeSeparators(s.c.dir.filePath(
-                                             QStringLiteral("not-a-folder/diagnostics.txt")))));
+        QTRY_VERIFY(toasts.last().startsWith(QStringLiteral("导出失败: 无法写入 ") +
+                                             QDir::toNativeSeparators(s.c.dir.filePath(
+                                                 QStringLiteral("not-a-folder/diagnostics.txt")))));
         QVERIFY(dialog->isOpen());
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!s.app->findChild<DiagnosticsDialog*>());

@@ -224,9 +224,10 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        test::ToastWatch toasts;
         QTest::mouseClick(card->startButton(), Qt::LeftButton);
         const QString words = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
-        QTRY_COMPARE(test::toastText(), words);
+        QTRY_COMPARE(toasts.last(), words);
         QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
         QCOMPARE(card->notice(), words);
         QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
