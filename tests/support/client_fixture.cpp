@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
 
 #include "auth/auth_provider.h"
 #include "client_start.h"
@@ -22,6 +24,7 @@
 #include "shell/navigator.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
+#include "update/update_notifier.h"
 
 namespace tarnwick::test {
 
@@ -91,6 +94,17 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 
 QString toastText() {
     return ToastHelper::current() ? ToastHelper::current()->text() : QString();
+}
+
+void serveInstallerSlowly(ClientFixture& c, int pieceMs) {
+    devservice::ScriptedAnswer slow;
+    slow.body = c.f.service->installerBytes();
+    slow.contentType = "application/octet-stream";
+    slow.trickleMs = pieceMs;
+    slow.trickleBytes = int(std::max<qsizetype>(1, slow.body.size() / 200));
+    const auto notifier = c.container.read(updateNotifierProvider);
+    c.f.service->script(QStringLiteral("GET"),
+                        QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
 }
 
 class ToastWatch::Listener : public QObject {

@@ -93,6 +93,10 @@ bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& pa
 // machine).
 QString toastText();
 
+// Serves the installer the update notifier was offered slowly, in 200 pieces `pieceMs` apart,
+// so that its download can be seen under way.
+void serveInstallerSlowly(ClientFixture& c, int pieceMs);
+
 // Every toast shown while the watch lives, whether or not it is still on screen when the test
 // looks: a toast lasts two or three seconds, which a test that waited elsewhere meanwhile (a
 // process started under Wine, a loaded machine) would otherwise miss.

@@ -562,14 +562,8 @@ const QList<Screen>& allScreens() {
              settle(app);
              auto* dialog = waitFor<UpdateDialog>(app);
              if (!dialog) return false;
-             devservice::ScriptedAnswer slow;
-             slow.body = c.f.service->installerBytes();
-             slow.contentType = "application/octet-stream";
-             slow.trickleMs = 20;
-             slow.trickleBytes = int(std::max<qsizetype>(1, slow.body.size() / 200));
+             test::serveInstallerSlowly(c, 20);
              const auto notifier = c.container.read(updateNotifierProvider);
-             c.f.service->script(QStringLiteral("GET"),
-                                 QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
              QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
              return QTest::qWaitFor([&] { return notifier->state().downloadProgress > 0.1; },
                                     test::kClientWaitMs);

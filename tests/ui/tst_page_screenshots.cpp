@@ -424,14 +424,8 @@ private Q_SLOTS:
             QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()));
             QTest::qWait(100);
             QVERIFY(app.grab().save(shot("update_available")));
-            devservice::ScriptedAnswer slow;
-            slow.body = c.f.service->installerBytes();
-            slow.contentType = "application/octet-stream";
-            slow.trickleMs = 60;
-            slow.trickleBytes = int(std::max<qsizetype>(1, slow.body.size() / 200));
+            test::serveInstallerSlowly(c, 60);
             const auto notifier = c.container.read(updateNotifierProvider);
-            c.f.service->script(QStringLiteral("GET"),
-                                QUrl(*notifier->state().updateInfo->downloadUrl).path(), slow);
             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
             QTRY_VERIFY(notifier->state().downloadProgress > 0.3);
             QCOMPARE(notifier->state().phase, UpdatePhase::downloading);

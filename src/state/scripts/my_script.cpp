@@ -96,24 +96,23 @@ QCoro::Task<std::optional<QString>> MyScript::redownloadScript(QString scriptId)
     co_return co_await beginStart(scriptId, true);
 }
 
-void MyScript::setStartNotice(const QString& id, std::optional<QString> text) {
-    if (!text && !_state.startNotices.contains(id)) return;
+void MyScript::setWords(QMap<QString, QString> MyScriptState::*words, const QString& id,
+                        std::optional<QString> text) {
+    if (!text && !(_state.*words).contains(id)) return;
     MyScriptState next = _state;
     if (text)
-        next.startNotices.insert(id, *text);
+        (next.*words).insert(id, *text);
     else
-        next.startNotices.remove(id);
+        (next.*words).remove(id);
     setState(next);
 }
 
+void MyScript::setStartNotice(const QString& id, std::optional<QString> text) {
+    setWords(&MyScriptState::startNotices, id, std::move(text));
+}
+
 void MyScript::setFileProblem(const QString& id, std::optional<QString> text) {
-    if (!text && !_state.fileProblems.contains(id)) return;
-    MyScriptState next = _state;
-    if (text)
-        next.fileProblems.insert(id, *text);
-    else
-        next.fileProblems.remove(id);
-    setState(next);
+    setWords(&MyScriptState::fileProblems, id, std::move(text));
 }
 
 QCoro::Task<std::optional<QString>> MyScript::beginStart(QString scriptId, bool afresh) {

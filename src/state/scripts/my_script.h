@@ -107,6 +107,10 @@ private:
     QCoro::Task<std::optional<QString>> runStart(QString scriptId, bool afresh);
     void setFileProblem(const QString& id, std::optional<QString> text);
     void setStartNotice(const QString& id, std::optional<QString> text);
+    // Sets or (with no text) clears the entry of `id` in one of the state's per-assistant word
+    // maps.
+    void setWords(QMap<QString, QString> MyScriptState::*words, const QString& id,
+                  std::optional<QString> text);
     QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId,
                                                         std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);
