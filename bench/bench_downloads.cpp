@@ -9,6 +9,9 @@
 //
 //   build/release/bench/bench_downloads [MiB, default 1024]
 //
+// Each goal is a line of its own ("goal …: value (at most limit) ok|OVER"); the exit code is 1
+// when a download failed or any figure is over its goal.
+//
 // With TARNWICK_LOG_DIR set, the client's log file is written there meanwhile, as the client
 // writes it (its handler installed, the event lines on).
 
@@ -114,13 +117,22 @@ Run measure(HttpClient& http, const QString& url, const QString& path, DownloadC
     return run;
 }
 
-void report(const char* what, const Run& run, double floor) {
+// Prints the run and its goal lines; true when a figure is over its goal.
+bool report(const char* what, const Run& run, double floor) {
     std::printf(
         "%s: %s in %.2f s, digest floor %.2f s, ratio %.2f (budget 1.25); 10 ms timer late by "
         "p99 %.1f ms, worst %.1f ms over %lld ticks (budget p99 16 ms); resident growth %.1f MiB "
         "(budget 32)\n",
         what, run.ok ? "verified" : "FAILED", run.wall, floor, run.wall / floor, run.p99, run.worst,
         static_cast<long long>(run.ticks), run.growthMiB);
+    const QByteArray name(what);
+    bool over = bench::overGoal(QByteArray(name + ", time / digests alone").constData(),
+                                run.wall / floor, 1.25);
+    over |=
+        bench::overGoal(QByteArray(name + ", UI timer late p99 ms").constData(), run.p99, 16.0, 1);
+    over |= bench::overGoal(QByteArray(name + ", resident growth MiB").constData(), run.growthMiB,
+                            32.0, 1);
+    return over;
 }
 
 struct Cut {
@@ -187,12 +199,20 @@ Cut restartedDownload(const QString& url, const QString& path, const DownloadChe
     return c;
 }
 
-void reportCut(const char* what, const Cut& c, qint64 size, double uncut) {
+// Prints the run and its goal lines (the time only where `timed`); true when one is over.
+bool reportCut(const char* what, const Cut& c, qint64 size, double uncut, bool timed) {
     std::printf(
         "%s: %s in %.2f s, %.2f x an uncut download (budget 1.3); %.3f x the size transferred "
         "(budget 1.05) in %d requests; %.2f x the size read again into the digests\n",
         what, c.ok ? "verified" : "FAILED", c.wall, c.wall / uncut, double(c.received) / size,
         c.requests, double(c.prefixRead) / size);
+    const QByteArray name(what);
+    bool over = bench::overGoal(QByteArray(name + ", transferred / size").constData(),
+                                double(c.received) / size, 1.05, 3);
+    if (timed)
+        over |=
+            bench::overGoal(QByteArray(name + ", time / uncut").constData(), c.wall / uncut, 1.3);
+    return over;
 }
 
 // The resume figures, from a service in this process that can cut its connections.
@@ -230,10 +250,12 @@ bool measureResume(int mib) {
         "first one %.2f s)\n",
         uncut.ok && warm.ok ? "verified" : "FAILED", uncut.wall, warm.wall);
     const Cut cut = cutDownload(service, url, route, path, checks, cuts);
-    reportCut("resume: cut at 25 %, 50 %, 75 %, retried", cut, size, uncut.wall);
+    bool over = reportCut("resume: cut at 25 %, 50 %, 75 %, retried", cut, size, uncut.wall, true);
+    // Started again, the kept part is read once more into the digests: no time goal.
     const Cut restarted = restartedDownload(url, path, checks, cuts);
-    reportCut("resume: quit at 25 %, 50 %, 75 % and started again", restarted, size, uncut.wall);
-    return uncut.ok && cut.ok && restarted.ok;
+    over |= reportCut("resume: quit at 25 %, 50 %, 75 % and started again", restarted, size,
+                      uncut.wall, false);
+    return uncut.ok && cut.ok && restarted.ok && !over;
 }
 
 }  // namespace
@@ -272,7 +294,7 @@ int main(int argc, char* argv[]) {
     const double md5Floor = digestFloor(mib, false);
     const Run assistant =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, std::nullopt});
-    report("assistant with MD5", assistant, md5Floor);
+    bool over = report("assistant with MD5", assistant, md5Floor);
 
     // The installer case checks SHA-256 too: its value is read from the file just saved.
     QString sha256;
@@ -287,9 +309,10 @@ int main(int argc, char* argv[]) {
     const double bothFloor = digestFloor(mib, true);
     const Run installer =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, sha256});
-    report("installer with SHA-256 and MD5", installer, bothFloor);
+    over |= report("installer with SHA-256 and MD5", installer, bothFloor);
     QFile::remove(path);
     const bool resumed = measureResume(mib);
     AppLogger::closeFile();
-    return assistant.ok && installer.ok && resumed ? 0 : 1;
+    // Non-zero when a download failed or a figure is over its goal.
+    return assistant.ok && installer.ok && resumed && !over ? 0 : 1;
 }

@@ -129,15 +129,24 @@ void FaultScript::script(const QString& method, const QString& path, ScriptedAns
     _scripted[method + QLatin1Char(' ') + path].push_back(std::move(answer));
 }
 
+// GCC 12 at -O2 takes the disengaged optional file of a moved answer for maybe uninitialized
+// (a false positive of its optional<QByteArray> move).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<ScriptedAnswer> FaultScript::recordAndTake(const httplib::Request& req) {
     std::lock_guard lock(_mutex);
     _recorded.append(recordOf(req));
     auto it = _scripted.find(QString::fromStdString(req.method + ' ' + req.path));
     if (it == _scripted.end() || it->empty()) return std::nullopt;
-    ScriptedAnswer next = it->front();
+    std::optional<ScriptedAnswer> next(std::move(it->front()));
     it->pop_front();
     return next;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 QList<RecordedRequest> FaultScript::requests() const {
     std::lock_guard lock(_mutex);
