@@ -349,6 +349,13 @@ private Q_SLOTS:
         QFETCH(int, retries);
         QFETCH(int, addressRequests);
         QFETCH(qint64, partialLeft);
+#if defined(__SANITIZE_THREAD__)
+        // Under ThreadSanitizer's timing Qt's network layer now and then sends a cut request
+        // again by itself, which takes one of the scripted cuts: the row's count of tries no
+        // longer holds there. The other builds run it.
+        if (qstrcmp(QTest::currentDataTag(), "cut five times: retries run out") == 0)
+            QSKIP("Qt's own resend takes a scripted cut under ThreadSanitizer");
+#endif
         Large l;
         l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
         l.etag = await(l.f.api->http().head(l.request.url)).header("ETag");

@@ -278,23 +278,23 @@ private Q_SLOTS:
         HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ, 0,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(held != INVALID_HANDLE_VALUE);
-        if (letGo)
-            QTimer::singleShot(250, [&held] {
-                CloseHandle(held);
-                held = INVALID_HANDLE_VALUE;
-            });
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
         QTRY_COMPARE(library->model()->rowCount(), 1);
         MyAssistCard* card = library->cardFor(id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
-        // What the library says of the start while it waits, at each of its changes.
+        // What the library says of the start while it waits, at each of its changes; let go
+        // meanwhile, the file is released once the start says that it waits.
         const auto mine = c.container.read(myScriptProvider);
         QStringList said;
-        connect(mine.get(), &MyScript::stateChanged, this, [&said, mine, id] {
+        connect(mine.get(), &MyScript::stateChanged, this, [&said, &held, letGo, mine, id] {
             const QString now = mine->state().startNotices.value(id);
             if (said.value(said.size() - 1) != now) said << now;
+            if (letGo && !now.isEmpty() && held != INVALID_HANDLE_VALUE) {
+                CloseHandle(held);
+                held = INVALID_HANDLE_VALUE;
+            }
         });
         test::ToastWatch toasts;
         QTest::mouseClick(card->startButton(), Qt::LeftButton);
