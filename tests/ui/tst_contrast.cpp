@@ -653,9 +653,18 @@ private Q_SLOTS:
         QCOMPARE(app.themeFollower()->isDark(), dark);
         QVERIFY(shown.open(c, app));
         int checked = 0;
-        const QStringList found = shortfallsOnScreen(app, &checked);
+        QStringList found;
+        // A screen just opened may still be laying out what it shows (content shown a turn
+        // later, a busy machine): it is looked at again until its texts are there.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                checked = 0;
+                found = shortfallsOnScreen(app, &checked);
+                return checked >= 5;
+            },
+            test::kClientWaitMs);
         qInfo().noquote() << "checked" << checked << "texts and icons";
-        QVERIFY2(checked >= 5, qPrintable(QString::number(checked)));
+        QVERIFY2(settled, qPrintable(QString::number(checked)));
         // Nothing left running into the next screen: pop-ups closed, a download stopped.
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &app && top->isVisible()) top->close();
