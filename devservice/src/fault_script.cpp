@@ -111,6 +111,19 @@ bool peerLeft(socket_t s) {
 }
 #endif
 #endif
+
+// Holds a connection silent until its peer leaves (where that can be seen) or the service stops.
+void holdSilent(socket_t fd, const std::atomic<bool>& stopping) {
+    while (!stopping) {
+#ifdef DEVSERVICE_CONNECTION_FAULTS
+        if (fd != kNoSocket && peerLeft(fd)) return;
+#else
+        (void)fd;
+#endif
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 RecordedRequest recordOf(const httplib::Request& req) {
     RecordedRequest r;
     r.method = QString::fromStdString(req.method);
@@ -243,14 +256,7 @@ void FaultScript::answer(const httplib::Request& req, const ScriptedAnswer& a,
             body->size(), a.contentType.constData(),
             [this, body, sent, fd](size_t offset, size_t, httplib::DataSink& sink) {
                 if (offset < sent) return sink.write(body->data() + offset, sent - offset);
-                while (!_stopping) {
-#ifdef DEVSERVICE_CONNECTION_FAULTS
-                    if (fd != kNoSocket && peerLeft(fd)) break;
-#else
-                    (void)fd;
-#endif
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
+                holdSilent(fd, _stopping);
                 return false;  // cut the connection
             });
         return;
@@ -274,12 +280,12 @@ namespace {
 std::optional<std::pair<qint64, qint64>> singleRange(const std::string& header) {
     const QByteArray h = QByteArray::fromStdString(header).trimmed();
     if (!h.startsWith("bytes=") || h.contains(',')) return std::nullopt;
-    const QByteArray spec = h.mid(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = h.mid(6);
+    const qsizetype dash = bounds.indexOf('-');
     if (dash <= 0) return std::nullopt;
     bool okFrom = false, okTo = true;
-    const qint64 from = spec.left(dash).toLongLong(&okFrom);
-    const QByteArray toText = spec.mid(dash + 1);
+    const qint64 from = bounds.left(dash).toLongLong(&okFrom);
+    const QByteArray toText = bounds.mid(dash + 1);
     const qint64 to = toText.isEmpty() ? -1 : toText.toLongLong(&okTo);
     if (!okFrom || !okTo || from < 0 || (to >= 0 && to < from)) return std::nullopt;
     return std::pair{from, to};
@@ -337,14 +343,7 @@ void FaultScript::answerFile(const httplib::Request& req, const ServedFile& file
                                  size_t offset, size_t, httplib::DataSink& sink) {
                                  const qint64 at = static_cast<qint64>(offset);
                                  if (at >= sent) {
-                                     while (stall && !_stopping) {
-#ifdef DEVSERVICE_CONNECTION_FAULTS
-                                         if (fd != kNoSocket && peerLeft(fd)) break;
-#else
-                    (void)fd;
-#endif
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                     }
+                                     if (stall) holdSilent(fd, _stopping);
                                      return false;  // cut the connection
                                  }
                                  const qint64 n = std::min<qint64>(64 * 1024, sent - at);

@@ -51,15 +51,15 @@ struct ContentRange {
 std::optional<ContentRange> parseContentRange(const QByteArray& value) {
     const QByteArray v = value.trimmed();
     if (!v.startsWith("bytes ")) return std::nullopt;
-    const QByteArray spec = v.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray bounds = v.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
+    const qsizetype slash = bounds.indexOf('/');
     if (dash <= 0 || slash <= dash) return std::nullopt;
     bool a = false, b = false, c = true;
     ContentRange r;
-    r.first = spec.left(dash).toLongLong(&a);
-    r.last = spec.mid(dash + 1, slash - dash - 1).toLongLong(&b);
-    const QByteArray total = spec.mid(slash + 1);
+    r.first = bounds.left(dash).toLongLong(&a);
+    r.last = bounds.mid(dash + 1, slash - dash - 1).toLongLong(&b);
+    const QByteArray total = bounds.mid(slash + 1);
     r.total = total == "*" ? -1 : total.toLongLong(&c);
     if (!a || !b || !c || r.first < 0 || r.last < r.first) return std::nullopt;
     return r;
