@@ -28,14 +28,19 @@ struct ClientProcess {
         QString tempDir;  // the system's when empty
         bool driven = false;
         QString platform = clientPlatform();
+        // The log in the user's data folder, where the client puts it unless told otherwise;
+        // by default it goes beside the preferences.
+        bool logInDataFolder = false;
     };
 
     explicit ClientProcess(const Setup& setup) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), setup.platform);
         env.insert(QStringLiteral("TARNWICK_CONFIG_DIR"), setup.configDir);
-        // The log file beside the preferences, never in the user's own data folder.
-        env.insert(QStringLiteral("TARNWICK_LOG_DIR"), setup.configDir + QStringLiteral("/logs"));
+        // The log file beside the preferences unless the test asks for the default folder.
+        if (!setup.logInDataFolder)
+            env.insert(QStringLiteral("TARNWICK_LOG_DIR"),
+                       setup.configDir + QStringLiteral("/logs"));
         env.insert(QStringLiteral("TARNWICK_GATEWAY_URL"), setup.gatewayUrl);
         env.insert(QStringLiteral("TARNWICK_REPORT_FIRST_FRAME"), QStringLiteral("1"));
         if (!setup.tempDir.isEmpty()) setTemporaryFolder(env, setup.tempDir);

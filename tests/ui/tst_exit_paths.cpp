@@ -127,6 +127,93 @@ private Q_SLOTS:
             QVERIFY2(logged.contains(QStringLiteral("[INFO] 登录成功 (账号 ")), qPrintable(logged));
     }
 
+    // The log where a user's client writes it (Windows: %LOCALAPPDATA%\\Tarnwick\\logs; Linux:
+    // the XDG data folder) holds what support asks for after a failed sign-in and a start that
+    // did not happen: the masked account and the cause; under Windows the administrator prompt
+    // refused (PowerShell's code 1223) as well.
+    void failedSignInAndRefusedStartReachTheUsersLog() {
+        const QString user = QStringLiteral("trail01");
+        ServiceFixture service;
+        service.registerAccount(user, kPassword);
+        service.signIn(user, kPassword);
+        auto& http = service.api->http();
+        const QString me = tarnwick::test::await(http.get(QStringLiteral("/api/v1/auth/me")))
+                               .data()[QStringLiteral("data")][QStringLiteral("id")]
+                               .toString();
+        const QJsonObject add{{QStringLiteral("user_id"), me},
+                              {QStringLiteral("assistant_id"), QStringLiteral("1001")}};
+        QCOMPARE(
+            tarnwick::test::await(http.post(QStringLiteral("/api/v1/users/me/assistants"), add))
+                .status,
+            200);
+        const QDir folder(
+            QFileInfo(QStringLiteral(TARNWICK_CLIENT_PATH))
+                .dir()
+                .filePath(QStringLiteral("scripts/") + tarnwick::crypto_utils::md5Hash(user)));
+        QDir(folder.path()).removeRecursively();
+
+        QTemporaryDir config, temp, data;
+        ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
+        setup.gatewayUrl = service.service->baseUrl();
+        setup.tempDir = temp.path();
+        setup.driven = true;
+        setup.logInDataFolder = true;
+#ifdef Q_OS_WIN
+        // The prefix's own user folder, as Windows names it to every program.
+        const QString logPath = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")) +
+                                QStringLiteral("/Tarnwick/logs/tarnwick.log");
+        QVERIFY(!qEnvironmentVariable("LOCALAPPDATA").isEmpty());
+        qputenv("TARNWICK_POWERSHELL_ANSWER", "1223");
+#else
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QString logPath = data.filePath(QStringLiteral("Tarnwick/logs/tarnwick.log"));
+#endif
+        const auto logged = [&logPath] {
+            QFile file(logPath);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const auto failedSignIn = QStringLiteral("[INFO] 登录失败: ");
+        const auto refusedStart = QStringLiteral("[ERROR] 启动辅助失败: ");
+        {
+            ClientProcess client(setup);
+            qunsetenv("TARNWICK_POWERSHELL_ANSWER");
+            qunsetenv("XDG_DATA_HOME");
+            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY(client.command(QStringLiteral("fill 用户名 ") + user, 60000));
+            QVERIFY(client.command(QStringLiteral("fill 密码 wrong-password")));
+            QVERIFY(client.command(QStringLiteral("click 登录")));
+            QVERIFY(signIn(client, user));
+#ifdef Q_OS_WIN
+            QVERIFY(client.command(QStringLiteral("click 我的辅助")));
+            QVERIFY(client.command(QStringLiteral("click 重新下载"), 60000));
+            // An error line reaches the disk at once, with every line before it.
+            QTRY_VERIFY_WITH_TIMEOUT(logged().contains(refusedStart),
+                                     tarnwick::test::kClientWaitMs);
+#endif
+            QVERIFY(client.command(QStringLiteral("tray quit")));
+            QCOMPARE(client.exitCode(), 0);
+        }
+        QDir(folder.path()).removeRecursively();
+        // Other programs of the suite may write to the same folder under Windows: only this
+        // run's lines are looked at, from its own start-up line on.
+        const QString text = logged();
+        const qsizetype start = text.lastIndexOf(QStringLiteral("[INFO] 启动: 塔恩维克 "));
+        QVERIFY2(start >= 0, qPrintable(text));
+        const QString run = text.mid(start);
+        const qsizetype failure = run.indexOf(failedSignIn);
+        QVERIFY2(failure >= 0, qPrintable(run));
+        QVERIFY2(run.indexOf(QStringLiteral("[INFO] 登录成功 (账号 "), failure) > failure,
+                 qPrintable(run));
+        QVERIFY2(!run.contains(user) && !run.contains(QStringLiteral("wrong-password")),
+                 qPrintable(run));
+#ifdef Q_OS_WIN
+        QVERIFY2(run.contains(QStringLiteral("[INFO] 启动辅助: PowerShell 结束，代码 1223")),
+                 qPrintable(run));
+        QVERIFY2(run.contains(refusedStart), qPrintable(run));
+#endif
+        QVERIFY2(run.trimmed().endsWith(QStringLiteral("[INFO] 退出: 代码 0")), qPrintable(run));
+    }
+
     // The client quits while an assistant downloads: what arrived stays in the user's folder
     // with its journal, and the next download after the client started again asks only for the
     // rest.
