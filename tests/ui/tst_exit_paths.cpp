@@ -41,6 +41,30 @@ bool signIn(ClientProcess& client, const QString& user = kUser) {
            // The main frame is up once its person button can be pressed.
            client.command(QStringLiteral("click 个人中心"), 90000);
 }
+
+// A new account `user` with assistant 1001 in its library, on the service.
+bool addAssistantForNewUser(ServiceFixture& service, const QString& user) {
+    service.registerAccount(user, kPassword);
+    service.signIn(user, kPassword);
+    auto& http = service.api->http();
+    const QString me = tarnwick::test::await(http.get(QStringLiteral("/api/v1/auth/me")))
+                           .data()[QStringLiteral("data")][QStringLiteral("id")]
+                           .toString();
+    const QJsonObject add{{QStringLiteral("user_id"), me},
+                          {QStringLiteral("assistant_id"), QStringLiteral("1001")}};
+    return tarnwick::test::await(http.post(QStringLiteral("/api/v1/users/me/assistants"), add))
+               .status == 200;
+}
+
+// The folder the client keeps `user`'s assistants in, emptied.
+QDir emptiedScriptsFolder(const QString& user) {
+    const QDir folder(
+        QFileInfo(QStringLiteral(TARNWICK_CLIENT_PATH))
+            .dir()
+            .filePath(QStringLiteral("scripts/") + tarnwick::crypto_utils::md5Hash(user)));
+    QDir(folder.path()).removeRecursively();
+    return folder;
+}
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -127,30 +151,15 @@ private Q_SLOTS:
             QVERIFY2(logged.contains(QStringLiteral("[INFO] 登录成功 (账号 ")), qPrintable(logged));
     }
 
-    // The log where a user's client writes it (Windows: %LOCALAPPDATA%\\Tarnwick\\logs; Linux:
+    // The log where a user's client writes it (Windows: %LOCALAPPDATA%\Tarnwick\logs; Linux:
     // the XDG data folder) holds what support asks for after a failed sign-in and a start that
     // did not happen: the masked account and the cause; under Windows the administrator prompt
     // refused (PowerShell's code 1223) as well.
     void failedSignInAndRefusedStartReachTheUsersLog() {
         const QString user = QStringLiteral("trail01");
         ServiceFixture service;
-        service.registerAccount(user, kPassword);
-        service.signIn(user, kPassword);
-        auto& http = service.api->http();
-        const QString me = tarnwick::test::await(http.get(QStringLiteral("/api/v1/auth/me")))
-                               .data()[QStringLiteral("data")][QStringLiteral("id")]
-                               .toString();
-        const QJsonObject add{{QStringLiteral("user_id"), me},
-                              {QStringLiteral("assistant_id"), QStringLiteral("1001")}};
-        QCOMPARE(
-            tarnwick::test::await(http.post(QStringLiteral("/api/v1/users/me/assistants"), add))
-                .status,
-            200);
-        const QDir folder(
-            QFileInfo(QStringLiteral(TARNWICK_CLIENT_PATH))
-                .dir()
-                .filePath(QStringLiteral("scripts/") + tarnwick::crypto_utils::md5Hash(user)));
-        QDir(folder.path()).removeRecursively();
+        QVERIFY(addAssistantForNewUser(service, user));
+        const QDir folder = emptiedScriptsFolder(user);
 
         QTemporaryDir config, temp, data;
         ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
@@ -220,29 +229,14 @@ private Q_SLOTS:
     void quitDuringADownloadResumesAfterTheRestart() {
         const QString user = QStringLiteral("resume01");
         ServiceFixture service;
-        service.registerAccount(user, kPassword);
-        service.signIn(user, kPassword);
-        auto& http = service.api->http();
-        const QString me = tarnwick::test::await(http.get(QStringLiteral("/api/v1/auth/me")))
-                               .data()[QStringLiteral("data")][QStringLiteral("id")]
-                               .toString();
-        const QJsonObject add{{QStringLiteral("user_id"), me},
-                              {QStringLiteral("assistant_id"), QStringLiteral("1001")}};
-        QCOMPARE(
-            tarnwick::test::await(http.post(QStringLiteral("/api/v1/users/me/assistants"), add))
-                .status,
-            200);
+        QVERIFY(addAssistantForNewUser(service, user));
         const QString route = QStringLiteral("/files/assistants/1001/assistant-1001.exe");
         devservice::ScriptedAnswer stall;  // the first 60 bytes, then nothing
         stall.passThrough = true;
         stall.stallAfterBytes = 60;
         service.service->script(QStringLiteral("GET"), route, stall);
 
-        const QDir folder(
-            QFileInfo(QStringLiteral(TARNWICK_CLIENT_PATH))
-                .dir()
-                .filePath(QStringLiteral("scripts/") + tarnwick::crypto_utils::md5Hash(user)));
-        QDir(folder.path()).removeRecursively();
+        const QDir folder = emptiedScriptsFolder(user);
         QTemporaryDir config, temp;
         ClientProcess::Setup setup = ClientProcess::setupFor(config.path());
         setup.gatewayUrl = service.service->baseUrl();
@@ -290,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(
             QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Md5).toHex()),
             QString::fromLatin1(
-                QCryptographicHash::hash(tarnwick::test::await(http.get(route)).body,
+                QCryptographicHash::hash(tarnwick::test::await(service.api->http().get(route)).body,
                                          QCryptographicHash::Md5)
                     .toHex()));
         QDir(folder.path()).removeRecursively();
