@@ -116,6 +116,19 @@ struct ClientProcess {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // What to say when the client did not do what a test waited for: whether it still runs (or
+    // how it ended), what it wrote to standard output and to standard error.
+    QByteArray story() {
+        out += process.readAllStandardOutput();
+        errors += process.readAllStandardError();
+        const QByteArray state =
+            process.state() != QProcess::NotRunning ? QByteArray("running")
+            : process.exitStatus() == QProcess::CrashExit
+                ? QByteArray("crashed")
+                : QByteArray("ended with ") + QByteArray::number(process.exitCode());
+        return state + "\n--- standard output:\n" + out + "\n--- standard error:\n" + errors;
+    }
+
     QProcess process;
     QByteArray out;
     QByteArray errors;

@@ -91,7 +91,7 @@ private Q_SLOTS:
         setup.tempDir = temp.path();
         setup.driven = true;
         ClientProcess client(setup);
-        QVERIFY2(client.waitFor("first-frame"), client.process.readAllStandardError().constData());
+        QVERIFY2(client.waitFor("first-frame"), client.story().constData());
 
         switch (way) {
             case Way::TrayQuit:
@@ -177,9 +177,14 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         const QString logPath = data.filePath(QStringLiteral("Tarnwick/logs/tarnwick.log"));
 #endif
-        const auto logged = [&logPath] {
+        // Earlier runs and other programs of the suite may write to the same file under Windows:
+        // only what was added from this run's start on is looked at.
+        const qint64 before = QFileInfo(logPath).size();
+        const auto logged = [&logPath, before] {
             QFile file(logPath);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            if (!file.open(QIODevice::ReadOnly)) return QString();
+            if (file.size() >= before) file.seek(before);
+            return QString::fromUtf8(file.readAll());
         };
         const auto failedSignIn = QStringLiteral("[INFO] 登录失败: ");
         const auto refusedStart = QStringLiteral("[ERROR] 启动辅助失败: ");
@@ -187,7 +192,7 @@ private Q_SLOTS:
             ClientProcess client(setup);
             qunsetenv("TARNWICK_POWERSHELL_ANSWER");
             qunsetenv("XDG_DATA_HOME");
-            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY2(client.waitFor("first-frame"), client.story().constData());
             QVERIFY(client.command(QStringLiteral("fill 用户名 ") + user, 60000));
             QVERIFY(client.command(QStringLiteral("fill 密码 wrong-password")));
             QVERIFY(client.command(QStringLiteral("click 登录")));
@@ -203,12 +208,8 @@ private Q_SLOTS:
             QCOMPARE(client.exitCode(), 0);
         }
         QDir(folder.path()).removeRecursively();
-        // Other programs of the suite may write to the same folder under Windows: only this
-        // run's lines are looked at, from its own start-up line on.
-        const QString text = logged();
-        const qsizetype start = text.lastIndexOf(QStringLiteral("[INFO] 启动: 塔恩维克 "));
-        QVERIFY2(start >= 0, qPrintable(text));
-        const QString run = text.mid(start);
+        const QString run = logged();
+        QVERIFY2(run.contains(QStringLiteral("[INFO] 启动: 塔恩维克 ")), qPrintable(run));
         const qsizetype failure = run.indexOf(failedSignIn);
         QVERIFY2(failure >= 0, qPrintable(run));
         QVERIFY2(run.indexOf(QStringLiteral("[INFO] 登录成功 (账号 "), failure) > failure,
@@ -249,7 +250,7 @@ private Q_SLOTS:
         };
         {
             ClientProcess client(setup);
-            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY2(client.waitFor("first-frame"), client.story().constData());
             QVERIFY(signIn(client, user));
             QVERIFY(client.command(QStringLiteral("click 我的辅助")));
             QVERIFY(client.command(QStringLiteral("click 重新下载"), 60000));
@@ -263,7 +264,7 @@ private Q_SLOTS:
         service.service->clearRequests();
         {
             ClientProcess client(setup);
-            QVERIFY(client.waitFor("first-frame"));
+            QVERIFY2(client.waitFor("first-frame"), client.story().constData());
             QVERIFY(signIn(client, user));
             QVERIFY(client.command(QStringLiteral("click 我的辅助")));
             QVERIFY(client.command(QStringLiteral("click 重新下载"), 60000));
