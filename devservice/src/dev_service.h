@@ -76,6 +76,10 @@ struct RecordedRequest {
     QMultiMap<QString, QString> query;
     QMultiMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    // The request carried an "X-Request-Id" that an earlier request had carried: the client's
+    // network layer sent it again by itself (Qt does so on a connection that closed under it).
+    // It took no scripted answer: it met the fault of its original.
+    bool repeated = false;
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }

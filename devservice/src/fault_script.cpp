@@ -150,11 +150,25 @@ void FaultScript::script(const QString& method, const QString& path, ScriptedAns
 #endif
 std::optional<ScriptedAnswer> FaultScript::recordAndTake(const httplib::Request& req) {
     std::lock_guard lock(_mutex);
-    _recorded.append(recordOf(req));
+    RecordedRequest record = recordOf(req);
+    const QByteArray id = record.header("X-Request-Id");
+    // A copy of an earlier request (the same "X-Request-Id") meets the fault its original met.
+    if (!id.isEmpty()) {
+        const auto earlier = _answeredById.constFind(id);
+        if (earlier != _answeredById.cend()) {
+            record.repeated = true;
+            _recorded.append(std::move(record));
+            return *earlier;
+        }
+    }
+    _recorded.append(std::move(record));
+    std::optional<ScriptedAnswer> next;
     auto it = _scripted.find(QString::fromStdString(req.method + ' ' + req.path));
-    if (it == _scripted.end() || it->empty()) return std::nullopt;
-    std::optional<ScriptedAnswer> next(std::move(it->front()));
-    it->pop_front();
+    if (it != _scripted.end() && !it->empty()) {
+        next = std::move(it->front());
+        it->pop_front();
+    }
+    if (!id.isEmpty()) _answeredById.insert(id, next);
     return next;
 }
 #if defined(__GNUC__) && !defined(__clang__)
@@ -169,6 +183,7 @@ QList<RecordedRequest> FaultScript::requests() const {
 void FaultScript::clear() {
     std::lock_guard lock(_mutex);
     _recorded.clear();
+    _answeredById.clear();
 }
 
 void FaultScript::clearScripts() {

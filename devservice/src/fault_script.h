@@ -30,7 +30,9 @@ struct ServedFile {
 class FaultScript {
 public:
     void script(const QString& method, const QString& path, ScriptedAnswer answer);
-    // Records the request; the scripted answer waiting for it, if there is one.
+    // Records the request; the scripted answer waiting for it, if there is one. A request whose
+    // "X-Request-Id" an earlier one carried is a copy the client's network layer sent by itself:
+    // it takes no script and gets the answer its original got.
     std::optional<ScriptedAnswer> recordAndTake(const httplib::Request& req);
     QList<RecordedRequest> requests() const;
     void clear();
@@ -55,6 +57,9 @@ private:
     mutable std::mutex _mutex;
     QHash<QString, std::deque<ScriptedAnswer>> _scripted;  // "METHOD path"
     QList<RecordedRequest> _recorded;
+    // What each request that named itself ("X-Request-Id") was answered with: nothing scripted,
+    // or the scripted answer it took.
+    QHash<QByteArray, std::optional<ScriptedAnswer>> _answeredById;
 };
 
 }  // namespace devservice

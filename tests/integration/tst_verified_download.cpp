@@ -259,8 +259,8 @@ private Q_SLOTS:
             l.fault(a);
         }) << true << K::Check << L{-1, 2 * q}
                                        << size << 1 << 0 << qint64(-1);
-        // A reset before the answer on a reused connection is sent again by the network layer
-        // itself, once; two resets reach the download.
+        // A reset before the answer is sent again by the network layer itself; its copy meets
+        // the same reset, so both resets reach the download.
         QTest::newRow("cut, then resets") << Faults([](Large& l) {
             l.fault(cutAfter(100000));
             devservice::ScriptedAnswer reset;
@@ -268,7 +268,7 @@ private Q_SLOTS:
             l.fault(reset);
             l.fault(reset);
         }) << true << K::Check << L{-1, 100000, 100000, 100000}
-                                          << size << 2 << 0 << qint64(-1);
+                                          << size << 3 << 0 << qint64(-1);
         QTest::newRow("cut, then 500") << Faults([](Large& l) {
             l.fault(cutAfter(100000));
             l.fault(test::answer(500, "{}"));
@@ -349,11 +349,6 @@ private Q_SLOTS:
         QFETCH(int, retries);
         QFETCH(int, addressRequests);
         QFETCH(qint64, partialLeft);
-        // Qt's network layer now and then sends a cut request again by itself, which takes one
-        // of the scripted cuts, and once a resumed file failed its digest after it: until that
-        // is understood, the row's count of tries does not hold on a loaded machine.
-        if (qstrcmp(QTest::currentDataTag(), "cut five times: retries run out") == 0)
-            QSKIP("Qt's own resend takes a scripted cut (under investigation)");
         Large l;
         l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
         l.etag = await(l.f.api->http().head(l.request.url)).header("ETag");
@@ -380,6 +375,9 @@ private Q_SLOTS:
         QList<qint64> asked;
         for (const auto& request :
              l.f.service->requestsTo(QStringLiteral("GET"), Large::fileRoute())) {
+            // Qt's own copy of a request whose connection closed under it: not a try.
+            if (request.repeated) continue;
+            QVERIFY(!request.header("X-Request-Id").isEmpty());
             const QByteArray range = request.header("Range");
             asked << (range.isEmpty() ? -1 : range.mid(6).chopped(1).toLongLong());
             if (!range.isEmpty()) QCOMPARE(request.header("If-Range"), l.etag);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QUuid>
 
 #include "app_logger.h"
 
@@ -202,6 +203,11 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
             request.path = file.url;
             // The bytes as the file holds them: ranges of a compressed form would not add up.
             request.headers.insert("Accept-Encoding", "identity");
+            // One name for each try, in the server's log: Qt's HTTP/1 layer sends a request
+            // again by itself when its connection closes under it, and the copy carries the
+            // same name, so the server can tell such a copy from a try of this loop.
+            request.headers.insert("X-Request-Id",
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1());
             if (writer.accepted() > 0 && validator.isEmpty()) {
                 // Nothing tells whether the server still has the same file: from the start.
                 writer.restart();

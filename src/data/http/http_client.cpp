@@ -197,6 +197,27 @@ QString messageOf(TransportErrorKind kind) {
     }
 }
 
+// The body length a 2xx answer announced; -1 when it announced none, when no body comes (HEAD,
+// 204), or when the network layer decodes the body (the length is then the encoded one's).
+qint64 announcedBodyLength(const QNetworkReply* reply, const QByteArray& method) {
+    if (method == "HEAD") return -1;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status >= 300 || status == 204) return -1;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) return -1;
+    bool ok = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+// A body that stopped short of its announced length: the connection went during the transfer.
+TransportError cutShort(qint64 received, qint64 announced) {
+    return TransportError(TransportErrorKind::ConnectionError,
+                          QStringLiteral("连接在传输中断开（收到 %1 字节，应有 %2 字节）")
+                              .arg(received)
+                              .arg(announced));
+}
+
 QByteArray encodeJson(const QJsonValue& v) {
     if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     if (v.isArray()) return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
@@ -450,6 +471,12 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         throw TransportError(kind, reply->errorString());
     }
 
+    // Qt's HTTP/1 reader may finish a reply whose connection closed in the middle of its body
+    // without an error: when it finds the socket closed and drained while reading a body, it
+    // takes the close for the end of a body sent without a length, whatever length was
+    // announced. Which of its paths sees the close first is a matter of timing (a loaded
+    // machine), so the length is checked here, for every 2xx answer.
+    const qint64 announced = announcedBodyLength(r, request.method);
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.headers = reply->rawHeaderPairs();
@@ -467,6 +494,9 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         if (sinkError)
             throw TransportError(TransportErrorKind::Unknown,
                                  QStringLiteral("写入文件失败: ") + *sinkError);
+        // What reached the sink stays there, so that a resume asks only for the rest.
+        if (streamingBody && announced >= 0 && streamed < announced)
+            throw cutShort(streamed, announced);
         progressFlush.stop();
         if (streamingBody) reportProgress();
         if (!streamingBody) response.body = errorBody;
@@ -474,6 +504,8 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         if (cap > 0 && reply->bytesAvailable() > cap)
             throw TransportError(TransportErrorKind::BadResponse, tooLarge);
         response.body = reply->readAll();
+        if (announced >= 0 && response.body.size() < announced)
+            throw cutShort(response.body.size(), announced);
     }
     co_return response;
 }
