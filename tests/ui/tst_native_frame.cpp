@@ -1,9 +1,12 @@
 // Windows: the client's real window with the native frame's behaviour. WM_NCHITTEST at the
 // edges, corners, top bar, a top-bar button, the maximise button and the client area; the
 // style bits; maximising through the maximise button to the monitor's work area and back; a
-// click on the tray icon after the taskbar has taken the focus, as a click there does.
+// click on the tray icon after the taskbar has taken the focus, as a click there does, also
+// before the client has handled the change of focus.
 
 #include <windows.h>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QTest>
 #include <QToolButton>
@@ -98,7 +101,9 @@ QPointF centreOf(QWidget* w, QWidget* window) {
 }
 
 // A top-level window of a class of its own on a thread of its own, as another program's window
-// is: shown and made the foreground window; gone with this object.
+// is: shown and made the foreground window; gone with this object. Showing it activates it
+// already, and its thread goes on to make it the foreground window: inFront() waits for both,
+// so that a later change of the foreground is not undone by this window's own.
 class OtherWindow {
 public:
     OtherWindow(const wchar_t* className, DWORD exStyle, DWORD style, QRect at) {
@@ -119,6 +124,7 @@ public:
                 if (msg.message == WM_APP) {
                     ShowWindow(made, SW_SHOW);
                     SetForegroundWindow(made);
+                    ++_broughtToFront;
                 }
                 DispatchMessageW(&msg);
             }
@@ -135,14 +141,37 @@ public:
     }
     OtherWindow(const OtherWindow&) = delete;
     OtherWindow& operator=(const OtherWindow&) = delete;
-    void bringToFront() { PostThreadMessageW(_threadId, WM_APP, 0, 0); }
+    void bringToFront() {
+        ++_askedToFront;
+        PostThreadMessageW(_threadId, WM_APP, 0, 0);
+    }
+    // Whether its thread has done every bringToFront() and the window has the foreground.
+    bool inFront() const {
+        return _broughtToFront == _askedToFront && GetForegroundWindow() == hwnd;
+    }
     std::atomic<HWND> hwnd = nullptr;
 
 private:
     std::thread _thread;
     std::atomic<DWORD> _threadId = 0;
     std::atomic<bool> _done = false;
+    std::atomic<int> _askedToFront = 0;
+    std::atomic<int> _broughtToFront = 0;
 };
+
+// Waits for `window` to be in front while this thread handles only the messages other threads
+// send it (the system's activation messages among them), none of its queue: the toolkit's own
+// events, the change of its active window among them, wait until later.
+bool inFrontWithoutTheClientsEvents(const OtherWindow& window) {
+    const QDeadlineTimer deadline(test::kClientWaitMs);
+    while (!window.inFront()) {
+        if (deadline.hasExpired()) return false;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    }
+    return true;
+}
 }  // namespace
 
 class TestNativeFrame : public QObject {
@@ -336,7 +365,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w->isActiveWindow());
         OtherWindow taskbar(L"Shell_TrayWnd", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP,
                             QRect(0, 728, 1024, 40));
-        QTRY_COMPARE(GetForegroundWindow(), taskbar.hwnd.load());
+        QTRY_VERIFY(taskbar.inFront());
         QTRY_VERIFY(!w->isActiveWindow());
         tray->onLeftMouseDown();
         QTRY_VERIFY2(!w->isVisible(), "the window in front stays after a click on the tray icon");
@@ -345,12 +374,41 @@ private Q_SLOTS:
         QTRY_VERIFY(w->isActiveWindow());
         // Behind another window: the click brings it to the front and leaves it shown.
         OtherWindow other(L"TarnwickTestOther", 0, WS_OVERLAPPEDWINDOW, QRect(50, 50, 600, 400));
-        QTRY_COMPARE(GetForegroundWindow(), other.hwnd.load());
+        QTRY_VERIFY(other.inFront());
         taskbar.bringToFront();
-        QTRY_COMPARE(GetForegroundWindow(), taskbar.hwnd.load());
+        QTRY_VERIFY(taskbar.inFront());
         tray->onLeftMouseDown();
         QTRY_VERIFY(w->isActiveWindow());
         QVERIFY(w->isVisible());
+        QCOMPARE(GetForegroundWindow(), handleOf(w));
+    }
+
+    // The click arrives before the client has handled the change of focus: the toolkit still
+    // counts the window as the active one, while the system has given the foreground to another
+    // window over it and then to the taskbar. The click brings the window to the front, as it
+    // does once the client has caught up; it does not hide it.
+    void trayClickBeforeTheClientSawTheFocusGo() {
+        MyApp* w = window();
+        QVERIFY(w);
+        QTRY_VERIFY(TrayService::instance().isInitialized());
+        if (!w->isVisible()) tray->onLeftMouseDown();
+        QTRY_VERIFY(w->isVisible());
+        OtherWindow taskbar(L"Shell_TrayWnd", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP,
+                            QRect(0, 728, 1024, 40));
+        QTRY_VERIFY(taskbar.inFront());
+        SetForegroundWindow(handleOf(w));
+        QTRY_COMPARE(GetForegroundWindow(), handleOf(w));
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        // From here on the toolkit's events wait.
+        OtherWindow other(L"TarnwickTestOther", 0, WS_OVERLAPPEDWINDOW, QRect(50, 50, 600, 400));
+        QVERIFY(inFrontWithoutTheClientsEvents(other));
+        taskbar.bringToFront();
+        QVERIFY(inFrontWithoutTheClientsEvents(taskbar));
+        QCOMPARE(QApplication::activeWindow(), w);  // the toolkit has not caught up
+        tray->onLeftMouseDown();
+        QTRY_VERIFY(w->isActiveWindow());
+        QVERIFY(w->isVisible());
+        QCOMPARE(GetForegroundWindow(), handleOf(w));
     }
 };
 

@@ -11,6 +11,7 @@ using namespace tarnwick;
 
 Q_DECLARE_METATYPE(FrameHit)
 Q_DECLARE_METATYPE(WindowAbove)
+Q_DECLARE_METATYPE(ForegroundWindow)
 
 namespace {
 // A 1000 × 700 main window: the top bar (64 high) is the caption, "设置" a control on it, then
@@ -220,6 +221,34 @@ private Q_SLOTS:
         QFETCH(QList<WindowAbove>, above);
         QFETCH(bool, inFront);
         QCOMPARE(nothingOrdinaryAbove(above), inFront);
+    }
+
+    // The foreground window decides, whatever the toolkit thinks is active.
+    void inFrontAtTheClick_data() {
+        QTest::addColumn<ForegroundWindow>("foreground");
+        QTest::addColumn<QList<WindowAbove>>("above");
+        QTest::addColumn<bool>("inFront");
+        WindowAbove ordinary;
+        WindowAbove topmost;
+        topmost.topmost = true;
+        QTest::newRow("its own window has the foreground")
+            << ForegroundWindow::Client << QList<WindowAbove>{} << true;
+        QTest::newRow("its own window, though another lies over it")
+            << ForegroundWindow::Client << QList<WindowAbove>{ordinary} << true;
+        QTest::newRow("the taskbar took it over, nothing above")
+            << ForegroundWindow::Taskbar << QList<WindowAbove>{topmost} << true;
+        QTest::newRow("the taskbar took it over from a window over it")
+            << ForegroundWindow::Taskbar << QList<WindowAbove>{topmost, ordinary} << false;
+        QTest::newRow("another application in front")
+            << ForegroundWindow::Other << QList<WindowAbove>{} << false;
+        QTest::newRow("no foreground window")
+            << ForegroundWindow::None << QList<WindowAbove>{} << false;
+    }
+    void inFrontAtTheClick() {
+        QFETCH(ForegroundWindow, foreground);
+        QFETCH(QList<WindowAbove>, above);
+        QFETCH(bool, inFront);
+        QCOMPARE(inFrontAtTrayClick(foreground, above), inFront);
     }
 };
 

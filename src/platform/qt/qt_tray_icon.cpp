@@ -78,11 +78,10 @@ bool QtWindowControl::isVisible() const {
 bool QtWindowControl::isFocused() const {
     if (!_window) return false;
 #ifdef Q_OS_WIN
-    // A click on the notification area gives the taskbar the focus before the click arrives: a
-    // window that was in front until then still counts as having it.
-    if (!_window->isActiveWindow() && _window->windowHandle() &&
-        QGuiApplication::platformName() == QLatin1String("windows"))
-        return wasInFrontBeforeTrayClick(static_cast<quintptr>(_window->winId()));
+    // A click on the notification area gives the taskbar the focus before the click arrives, and
+    // the toolkit's active window can lag behind the system's: the system's own state decides.
+    if (_window->windowHandle() && QGuiApplication::platformName() == QLatin1String("windows"))
+        return isInFrontAtTrayClick(static_cast<quintptr>(_window->winId()));
 #endif
     return _window->isActiveWindow();
 }

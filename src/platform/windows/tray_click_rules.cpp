@@ -17,4 +17,17 @@ bool nothingOrdinaryAbove(const QList<WindowAbove>& above) {
     return true;
 }
 
+bool inFrontAtTrayClick(ForegroundWindow foreground, const QList<WindowAbove>& above) {
+    switch (foreground) {
+        case ForegroundWindow::Client:
+            return true;
+        case ForegroundWindow::Taskbar:
+            return nothingOrdinaryAbove(above);
+        case ForegroundWindow::None:
+        case ForegroundWindow::Other:
+            return false;
+    }
+    return false;
+}
+
 }  // namespace tarnwick

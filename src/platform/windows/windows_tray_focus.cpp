@@ -11,15 +11,19 @@
 
 namespace tarnwick {
 
-bool wasInFrontBeforeTrayClick(quintptr handle) {
-    const auto hwnd = reinterpret_cast<HWND>(handle);
-    if (!hwnd || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
-    const HWND foreground = GetForegroundWindow();
-    if (!foreground) return false;
+namespace {
+
+ForegroundWindow kindOf(HWND foreground, HWND ours) {
+    if (!foreground) return ForegroundWindow::None;
+    if (foreground == ours || GetAncestor(foreground, GA_ROOTOWNER) == ours)
+        return ForegroundWindow::Client;
     wchar_t name[128] = {};
     const int length = GetClassNameW(foreground, name, 128);
-    if (!isTaskbarWindowClass(QString::fromWCharArray(name, length))) return false;
+    return isTaskbarWindowClass(QString::fromWCharArray(name, length)) ? ForegroundWindow::Taskbar
+                                                                       : ForegroundWindow::Other;
+}
 
+QList<WindowAbove> windowsAbove(HWND hwnd) {
     RECT ours{};
     GetWindowRect(hwnd, &ours);
     QList<WindowAbove> above;
@@ -37,7 +41,18 @@ bool wasInFrontBeforeTrayClick(quintptr handle) {
         w.ownedByClient = GetWindow(h, GW_OWNER) == hwnd;
         above << w;
     }
-    return nothingOrdinaryAbove(above);
+    return above;
+}
+
+}  // namespace
+
+bool isInFrontAtTrayClick(quintptr handle) {
+    const auto hwnd = reinterpret_cast<HWND>(handle);
+    if (!hwnd || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+    const ForegroundWindow foreground = kindOf(GetForegroundWindow(), hwnd);
+    return inFrontAtTrayClick(foreground, foreground == ForegroundWindow::Taskbar
+                                              ? windowsAbove(hwnd)
+                                              : QList<WindowAbove>{});
 }
 
 }  // namespace tarnwick

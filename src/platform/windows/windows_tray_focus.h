@@ -4,8 +4,8 @@
 
 namespace tarnwick {
 
-// Windows: whether the client's window `hwnd` was the one in front until a click on the
-// notification area made the taskbar the foreground window (tray_click_rules.h).
-bool wasInFrontBeforeTrayClick(quintptr hwnd);
+// Windows: whether a click on the notification-area icon finds the client's window `hwnd` in
+// front (tray_click_rules.h), from the system's state at the time of the call.
+bool isInFrontAtTrayClick(quintptr hwnd);
 
 }  // namespace tarnwick
