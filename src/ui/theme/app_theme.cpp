@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleHints>
 #include <QSvgRenderer>
@@ -36,7 +38,24 @@ QString compose(const QList<AppTheme::Part>& parts) {
                    qPrintable(resolved.unknownNames.join(QStringLiteral(", @"))));
         sheet += resolved.sheet;
     }
+#ifdef Q_OS_WIN
     return sheet;
+#else
+    // Off Windows the sheet's Windows families ("Microsoft YaHei", "Consolas") are missing: they
+    // are left out once the application exists. The test is the toolkit's own match, a real
+    // family of the font database by name (aliases take no part in it); the list is read once.
+    if (!qGuiApp) return sheet;
+    static const QStringList families = [] {
+        QStringList names = QFontDatabase::families();
+        // "Family [Foundry]" where two foundries have one family.
+        for (QString& name : names)
+            if (const qsizetype at = name.indexOf(QStringLiteral(" [")); at > 0) name.truncate(at);
+        return names;
+    }();
+    return AppTheme::withInstalledFamilies(sheet, [](const QString& family) {
+        return families.contains(family, Qt::CaseInsensitive);
+    });
+#endif
 }
 
 // The names the sheet uses for a palette's roles, and the translucent shades of a few of them.
@@ -114,6 +133,34 @@ protected:
 QList<AppTheme::Part> AppTheme::parts(bool dark) {
     return {{QStringLiteral(":/tarnwick/theme/app.qss"),
              sheetPalette(dark ? AppPalette::dark() : AppPalette::light())}};
+}
+
+QString AppTheme::withInstalledFamilies(const QString& sheet,
+                                        const std::function<bool(const QString&)>& installed) {
+    // The list runs to the declaration's end, without the spaces before it.
+    static const QRegularExpression declaration(
+        QStringLiteral("font-family\\s*:\\s*([^;}]*[^;}\\s])"));
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringList names = match.captured(1).split(QLatin1Char(','));
+        QStringList kept;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed();
+            const bool quoted = name.size() >= 2 && (name.front() == QLatin1Char('"') ||
+                                                     name.front() == QLatin1Char('\''));
+            if (!quoted || i == names.size() - 1 || installed(name.mid(1, name.size() - 2)))
+                kept.append(name);
+        }
+        if (kept.size() == names.size()) continue;
+        out += QStringView(sheet).sliced(copied, match.capturedStart(1) - copied);
+        out += kept.join(QStringLiteral(", "));
+        copied = match.capturedEnd(1);
+    }
+    if (copied == 0) return sheet;
+    out += QStringView(sheet).sliced(copied);
+    return out;
 }
 
 QString AppTheme::lightTheme() {
