@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleHints>
 #include <QSvgRenderer>
@@ -137,14 +136,26 @@ QList<AppTheme::Part> AppTheme::parts(bool dark) {
 
 QString AppTheme::withInstalledFamilies(const QString& sheet,
                                         const std::function<bool(const QString&)>& installed) {
-    // The list runs to the declaration's end, without the spaces before it.
-    static const QRegularExpression declaration(
-        QStringLiteral("font-family\\s*:\\s*([^;}]*[^;}\\s])"));
+    // A plain scan: a regular expression would load its library's code just for this.
+    static const QString property = QStringLiteral("font-family");
     QString out;
     qsizetype copied = 0;
-    for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QStringList names = match.captured(1).split(QLatin1Char(','));
+    for (qsizetype at = sheet.indexOf(property); at >= 0; at = sheet.indexOf(property, at)) {
+        at += property.size();
+        qsizetype start = at;
+        while (start < sheet.size() && sheet[start].isSpace()) ++start;
+        if (start == sheet.size() || sheet[start] != QLatin1Char(':')) continue;
+        ++start;
+        // The list runs to the declaration's end, without the spaces around it.
+        qsizetype end = start;
+        while (end < sheet.size() && sheet[end] != QLatin1Char(';') &&
+               sheet[end] != QLatin1Char('}'))
+            ++end;
+        at = end;
+        while (start < end && sheet[start].isSpace()) ++start;
+        qsizetype last = end;
+        while (last > start && sheet[last - 1].isSpace()) --last;
+        const QStringList names = sheet.sliced(start, last - start).split(QLatin1Char(','));
         QStringList kept;
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString name = names[i].trimmed();
@@ -154,9 +165,9 @@ QString AppTheme::withInstalledFamilies(const QString& sheet,
                 kept.append(name);
         }
         if (kept.size() == names.size()) continue;
-        out += QStringView(sheet).sliced(copied, match.capturedStart(1) - copied);
+        out += QStringView(sheet).sliced(copied, start - copied);
         out += kept.join(QStringLiteral(", "));
-        copied = match.capturedEnd(1);
+        copied = last;
     }
     if (copied == 0) return sheet;
     out += QStringView(sheet).sliced(copied);
