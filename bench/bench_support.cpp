@@ -42,7 +42,12 @@ bool ServiceProcess::start(const QStringList& extraArguments) {
     const int port = probe.serverPort();
     probe.close();
     base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    _process.setProgram(QStringLiteral(TARNWICK_DEVSERVICE_PATH));
+    QString program = QStringLiteral(TARNWICK_DEVSERVICE_PATH);
+#ifdef Q_OS_WIN
+    // The build tree's host path; under Wine a Linux path is reached through Z:.
+    if (program.startsWith(QLatin1Char('/'))) program.prepend(QStringLiteral("Z:"));
+#endif
+    _process.setProgram(program);
     _process.setArguments(
         QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--quiet")} +
         extraArguments);

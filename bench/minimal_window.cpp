@@ -9,14 +9,31 @@
 #include <QWidget>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
+// "first-frame" on the standard output; a Windows GUI program writes to the handle it was given,
+// as the client does.
+void reportFirstFrame() {
+#ifdef Q_OS_WIN
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+        WriteFile(handle, "first-frame\n", 12, &written, nullptr);
+#else
+    std::fputs("first-frame\n", stdout);
+    std::fflush(stdout);
+#endif
+}
+
 class Window : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         if (_painted) return;
         _painted = true;
-        std::fputs("first-frame\n", stdout);
-        std::fflush(stdout);
+        reportFirstFrame();
     }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -98,7 +99,13 @@ private Q_SLOTS:
     void themes() {
         const QString light = AppTheme::lightTheme();
         QVERIFY(light.contains(AppColors::primary.name()));
-        QVERIFY(light.contains(QStringLiteral("Microsoft YaHei")));
+        // The sheet asks for "Microsoft YaHei" (the composed sheet keeps it where it is
+        // installed: shippedSheetNamesInstalledFamilies).
+        QFile source(AppTheme::parts(false).constFirst().resource);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(
+            QString::fromUtf8(source.readAll())
+                .contains(QStringLiteral(R"(font-family: "Microsoft YaHei", "Noto Sans CJK SC")")));
         QVERIFY(AppTheme::darkTheme().contains(QStringLiteral("#1A1A2E"), Qt::CaseInsensitive));
         AppTheme::apply(*qApp);
         QCOMPARE(qApp->styleSheet(), AppTheme::systemPrefersDark() ? AppTheme::darkTheme() : light);
@@ -210,6 +217,58 @@ private Q_SLOTS:
         const SheetPalette::Resolved out = palette.resolve(sheet);
         QCOMPARE(out.sheet, resolved);
         QCOMPARE(out.unknownNames, unknown);
+    }
+
+    // Families the system lacks are left out of a sheet's font-family lists, except a list's
+    // last one; generic names and everything else stay as written.
+    void installedFamilies_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("kept");
+        const auto row = [](const char* name, const char* sheet, const char* kept) {
+            QTest::newRow(name) << QString::fromUtf8(sheet) << QString::fromUtf8(kept);
+        };
+        row("a missing first family", R"(* { font-family: "Gone", "Here"; })",
+            R"(* { font-family: "Here"; })");
+        row("both installed", R"(* { font-family: "Here", "There"; })",
+            R"(* { font-family: "Here", "There"; })");
+        row("a missing last family stays", R"(a { font-family: "Here", "Gone" })",
+            R"(a { font-family: "Here", "Gone" })");
+        row("only missing ones: the last stays", R"(a { font-family: "Gone", 'Lost';})",
+            R"(a { font-family: 'Lost';})");
+        row("generic names stay", R"(a { color: red; font-family: "Gone", monospace; } b{})",
+            R"(a { color: red; font-family: monospace; } b{})");
+        row("several declarations",
+            R"(a { font-family:"Gone","Here"; font-size: 12px; } b { font-family: "Lost", "There"; })",
+            R"(a { font-family:"Here"; font-size: 12px; } b { font-family: "There"; })");
+        row("no font-family", "a { color: red; }", "a { color: red; }");
+        row("one family", R"(a { font-family: "Gone"; })", R"(a { font-family: "Gone"; })");
+    }
+    void installedFamilies() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, kept);
+        QStringList asked;
+        const QString out = AppTheme::withInstalledFamilies(sheet, [&asked](const QString& family) {
+            asked.append(family);
+            return family == QLatin1String("Here") || family == QLatin1String("There");
+        });
+        QCOMPARE(out, kept);
+        // Names are asked for without their quotes.
+        for (const QString& family : asked)
+            QVERIFY2(!family.contains(QLatin1Char('"')), qPrintable(family));
+    }
+
+    // The shipped sheet on this system: off Windows its Windows family is gone from the first
+    // list and the family the text is drawn with stays.
+    void shippedSheetNamesInstalledFamilies() {
+        const QString light = AppTheme::lightTheme();
+        QVERIFY(light.contains(QStringLiteral("\"Noto Sans CJK SC\"")));
+#ifndef Q_OS_WIN
+        if (!QFontDatabase::families().contains(QStringLiteral("Microsoft YaHei"),
+                                                Qt::CaseInsensitive))
+            QVERIFY(!light.contains(QStringLiteral("Microsoft YaHei")));
+#else
+        QVERIFY(light.contains(QStringLiteral("\"Microsoft YaHei\"")));
+#endif
     }
 
     // Every name the shipped sheets use is in the palette they are read with, so no theme

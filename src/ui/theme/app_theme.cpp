@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -36,7 +37,24 @@ QString compose(const QList<AppTheme::Part>& parts) {
                    qPrintable(resolved.unknownNames.join(QStringLiteral(", @"))));
         sheet += resolved.sheet;
     }
+#ifdef Q_OS_WIN
     return sheet;
+#else
+    // Off Windows the sheet's Windows families ("Microsoft YaHei", "Consolas") are missing: they
+    // are left out once the application exists. The test is the toolkit's own match, a real
+    // family of the font database by name (aliases take no part in it); the list is read once.
+    if (!qGuiApp) return sheet;
+    static const QStringList families = [] {
+        QStringList names = QFontDatabase::families();
+        // "Family [Foundry]" where two foundries have one family.
+        for (QString& name : names)
+            if (const qsizetype at = name.indexOf(QStringLiteral(" [")); at > 0) name.truncate(at);
+        return names;
+    }();
+    return AppTheme::withInstalledFamilies(sheet, [](const QString& family) {
+        return families.contains(family, Qt::CaseInsensitive);
+    });
+#endif
 }
 
 // The names the sheet uses for a palette's roles, and the translucent shades of a few of them.
@@ -114,6 +132,46 @@ protected:
 QList<AppTheme::Part> AppTheme::parts(bool dark) {
     return {{QStringLiteral(":/tarnwick/theme/app.qss"),
              sheetPalette(dark ? AppPalette::dark() : AppPalette::light())}};
+}
+
+QString AppTheme::withInstalledFamilies(const QString& sheet,
+                                        const std::function<bool(const QString&)>& installed) {
+    // A plain scan: a regular expression would load its library's code just for this.
+    static const QString property = QStringLiteral("font-family");
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = sheet.indexOf(property); at >= 0; at = sheet.indexOf(property, at)) {
+        at += property.size();
+        qsizetype start = at;
+        while (start < sheet.size() && sheet[start].isSpace()) ++start;
+        if (start == sheet.size() || sheet[start] != QLatin1Char(':')) continue;
+        ++start;
+        // The list runs to the declaration's end, without the spaces around it.
+        qsizetype end = start;
+        while (end < sheet.size() && sheet[end] != QLatin1Char(';') &&
+               sheet[end] != QLatin1Char('}'))
+            ++end;
+        at = end;
+        while (start < end && sheet[start].isSpace()) ++start;
+        qsizetype last = end;
+        while (last > start && sheet[last - 1].isSpace()) --last;
+        const QStringList names = sheet.sliced(start, last - start).split(QLatin1Char(','));
+        QStringList kept;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed();
+            const bool quoted = name.size() >= 2 && (name.front() == QLatin1Char('"') ||
+                                                     name.front() == QLatin1Char('\''));
+            if (!quoted || i == names.size() - 1 || installed(name.mid(1, name.size() - 2)))
+                kept.append(name);
+        }
+        if (kept.size() == names.size()) continue;
+        out += QStringView(sheet).sliced(copied, start - copied);
+        out += kept.join(QStringLiteral(", "));
+        copied = last;
+    }
+    if (copied == 0) return sheet;
+    out += QStringView(sheet).sliced(copied);
+    return out;
 }
 
 QString AppTheme::lightTheme() {

@@ -41,6 +41,13 @@ public:
     // The pieces of the light or dark theme, in order: the one sheet, with that theme's
     // palette.
     static QList<Part> parts(bool dark);
+
+    // `sheet` with each quoted family of its font-family lists that `installed` does not know
+    // left out, unless it is the list's last one; unquoted (generic) names stay. The toolkit
+    // would look a missing first family up (a fallback search for every font made) before it
+    // takes the next one, which is what it draws with then: leaving it out draws the same.
+    static QString withInstalledFamilies(const QString& sheet,
+                                         const std::function<bool(const QString&)>& installed);
 };
 
 // Told after each theme change, once the new palette and sheet are in place.
