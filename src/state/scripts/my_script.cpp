@@ -1,5 +1,6 @@
 #include "scripts/my_script.h"
 
+#include <qcorosignal.h>
 #include <QPointer>
 #include <QTimer>
 
@@ -79,7 +80,34 @@ void MyScript::updateSearchKeyword(const QString& keyword) {
 }
 
 void MyScript::resetState() {
+    // A start that waits for an answer is stopped first.
+    if (!_askingFor.isEmpty()) answerChange(_askingFor, false);
     setState(MyScriptState{});
+}
+
+MyScript::~MyScript() {
+    // Nobody can answer any more: the waiting start stops.
+    if (!_askingFor.isEmpty()) Q_EMIT _changeAnswer->answered(false);
+}
+
+void MyScript::answerChange(const QString& scriptId, bool goOn) {
+    if (_askingFor.isEmpty() || _askingFor != scriptId) return;
+    Q_EMIT _changeAnswer->answered(goOn);
+}
+
+QCoro::Task<bool> MyScript::askAboutChange(QPointer<MyScript> self, QString scriptId,
+                                           ScriptSourceChange change) {
+    if (!self || !self->_askingFor.isEmpty()) co_return false;
+    const std::shared_ptr<ChangeAnswer> answer = self->_changeAnswer;
+    self->_askingFor = scriptId;
+    self->setWords(&MyScriptState::changePrompts, scriptId,
+                   change.title() + QStringLiteral("：") + change.detail() +
+                       QStringLiteral("。是否继续运行？"));
+    const bool goOn = co_await qCoro(answer.get(), &ChangeAnswer::answered);
+    if (!self) co_return false;
+    self->_askingFor.clear();
+    self->setWords(&MyScriptState::changePrompts, scriptId, std::nullopt);
+    co_return goOn;
 }
 
 std::optional<ScriptModel> MyScript::_findScriptById(const QString& id) const {
@@ -240,12 +268,22 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
         next.notice = notice.isEmpty() ? std::nullopt : std::optional<QString>(notice);
         self->setProgress(scriptId, next);
     };
+    // A changed source asks the card, and the start waits for the answer.
+    const ScriptRepository::ChangeCallback confirm = [self, scriptId](ScriptSourceChange change) {
+        return askAboutChange(self, scriptId, std::move(change));
+    };
     const auto repository = _container.read(scriptRepositoryProvider);
-    const auto result =
-        co_await repository->downloadScript(scriptId, onProgress, username, session, onNotice);
+    const auto result = co_await repository->downloadScript(scriptId, onProgress, username, session,
+                                                            onNotice, confirm);
     if (!self) co_return std::nullopt;
     // The session ended meanwhile: its state is gone, and so is the download.
     if (session->isCancelled()) co_return QStringLiteral("已退出登录，下载已取消");
+    if (result.isFailure() &&
+        result.failure().message() == ScriptRepository::startCancelledText()) {
+        // The user said no to a changed source: nothing failed, nothing is shown as failed.
+        setProgress(scriptId, std::nullopt);
+        co_return result.failure().message();
+    }
     if (result.isFailure()) {
         AppLogger::error(QStringLiteral("下载辅助失败: ") + result.failure().message());
         setProgress(scriptId, DownloadProgress{scriptId, 0, 0, false, false,
