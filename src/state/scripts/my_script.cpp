@@ -186,7 +186,12 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId, bool af
             AppLogger::error(QStringLiteral("删除辅助文件失败: ") + discarded.failure().message());
             co_return discarded.failure().message();
         }
-        setFileProblem(scriptId, std::nullopt);
+        // Gone from this machine until the fresh download is in (it may be declined).
+        MyScriptState next = _state;
+        next.fileProblems.remove(scriptId);
+        for (ScriptModel& script : next.scripts)
+            if (script.id == scriptId) script.isDownloaded = false;
+        setState(next);
     }
     ScriptFileState file = ScriptFileState::Absent;
     // A program that holds the file (a virus scanner checking it) makes the start wait: the

@@ -19,8 +19,7 @@ QFrame* divider(QWidget* parent);
 // A two-column grid for the rows; the values take the spare width.
 QGridLayout* grid();
 // Adds `name` and `value` as row `row`; the value label, plain text, wrapped.
-QLabel* add(QGridLayout* rows, int row, const QString& name, const QString& value,
-            QWidget* parent);
+QLabel* add(QGridLayout* rows, int row, const QString& name, const QString& value, QWidget* parent);
 // A caption above a box (the log, a history), in the rows' name look.
 QLabel* caption(const QString& text, QWidget* parent);
 // Removes every row of the grid.

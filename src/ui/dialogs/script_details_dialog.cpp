@@ -49,9 +49,8 @@ ScriptDetailsDialog::ScriptDetailsDialog(QWidget* over, ProviderContainer& conta
     _rows = FactRows::grid();
     body()->addLayout(_rows);
 
-    auto* historyLabel = FactRows::caption(QStringLiteral("本机记录（最近 %1 条）")
-                                               .arg(ScriptLocalDatasource::kHistoryLength),
-                                           host);
+    auto* historyLabel = FactRows::caption(
+        QStringLiteral("本机记录（最近 %1 条）").arg(ScriptLocalDatasource::kHistoryLength), host);
     body()->addWidget(historyLabel);
     _history = new QListWidget(host);
     _history->setObjectName(QStringLiteral("detailsHistory"));
@@ -129,11 +128,11 @@ void ScriptDetailsDialog::showFacts() {
         return text.isEmpty() ? notRecorded : text;
     };
     int row = 0;
-    FactRows::add(_rows, row++, QStringLiteral("名称"), shown.name.isEmpty() ? fromService({}) : shown.name,
-                  card());
+    FactRows::add(_rows, row++, QStringLiteral("名称"),
+                  shown.name.isEmpty() ? fromService({}) : shown.name, card());
     FactRows::add(_rows, row++, QStringLiteral("作者"), fromService(shown.creatorName), card());
-    FactRows::add(_rows, row++, QStringLiteral("版本"), fromService(shown.version.value_or(QString())),
-                  card());
+    FactRows::add(_rows, row++, QStringLiteral("版本"),
+                  fromService(shown.version.value_or(QString())), card());
     FactRows::add(_rows, row++, QStringLiteral("大小"),
                   verified ? QStringLiteral("%1（%2 字节）")
                                  .arg(DateFormatter::formatFileSize(verified->size))
