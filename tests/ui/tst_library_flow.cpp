@@ -621,6 +621,8 @@ private Q_SLOTS:
         QTest::newRow("host, continue") << "host" << true << QStringLiteral("下载来源已变化");
         QTest::newRow("digest, cancel") << "digest" << false << QStringLiteral("文件校验值已变化");
         QTest::newRow("digest, continue") << "digest" << true << QStringLiteral("文件校验值已变化");
+        QTest::newRow("host, signed out meanwhile")
+            << "host, sign out" << false << QStringLiteral("下载来源已变化");
     }
     void changedSourceAsksOnTheCard() {
         QFETCH(QString, change);
@@ -641,7 +643,7 @@ private Q_SLOTS:
             test::await(c.graph.assistantApiService->getDownloadUrl(QStringLiteral("1002")));
         scriptDownloadAnswer(c, id, [&](QJsonObject& data) {
             const QString route = QUrl(data[QStringLiteral("download_url")].toString()).path();
-            if (change == QLatin1String("host"))
+            if (change.startsWith(QLatin1String("host")))
                 data[QStringLiteral("download_url")] =
                     QString(QStringLiteral("http://localhost:%1").arg(c.f.service->port()) + route);
             else {
@@ -665,7 +667,7 @@ private Q_SLOTS:
         QTest::keyClick(card, Qt::Key_Return);  // "重新下载"
         QTRY_COMPARE(card->state(), MyAssistCard::State::changePrompt);
         QVERIFY2(card->notice().startsWith(words), qPrintable(card->notice()));
-        if (change == QLatin1String("host"))
+        if (change.startsWith(QLatin1String("host")))
             QVERIFY(card->notice().contains(QStringLiteral("localhost")));
         for (QPushButton* b : {card->continueButton(), card->cancelButton()}) {
             QVERIFY(b->isVisible());
@@ -677,6 +679,19 @@ private Q_SLOTS:
         QVERIFY(c.processes->started.isEmpty());
         QVERIFY(!library->overlay()->isVisible());
 
+        if (change.endsWith(QLatin1String("sign out"))) {
+            // The session ends while the card asks: nothing starts, nothing is recorded for it.
+            const auto mine = c.container.read(myScriptProvider);
+            test::await(c.container.read(authProvider)->logout());
+            QTRY_VERIFY(!mine->isStarting());
+            QVERIFY(c.processes->started.isEmpty());
+            QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+            test::await(c.graph.scriptRepository->setCurrentUser(QStringLiteral("player01")));
+            const ScriptLocalFacts facts = c.graph.scriptRepository->getScriptLocalFacts(id);
+            QCOMPARE(facts.history.last().kind, ScriptEvent::Kind::FileDeleted);
+            QCOMPARE(facts.path, std::nullopt);
+            return;
+        }
         QWidget* focused = window.app.focusWidget();
         QVERIFY(focused == card || focused == card->continueButton());
         QTest::keyClick(focused, goOn ? Qt::Key_Return : Qt::Key_Escape);

@@ -80,8 +80,12 @@ void MyScript::updateSearchKeyword(const QString& keyword) {
 }
 
 void MyScript::resetState() {
-    // A start that waits for an answer is stopped first.
-    if (!_askingFor.isEmpty()) answerChange(_askingFor, false);
+    // A start that waits for an answer is stopped: on the next turn, once every listener of
+    // the session's end (the start's own cancel token among them) has heard of it.
+    if (!_askingFor.isEmpty()) {
+        const std::shared_ptr<ChangeAnswer> answer = _changeAnswer;
+        QTimer::singleShot(0, answer.get(), [answer] { Q_EMIT answer->answered(false); });
+    }
     setState(MyScriptState{});
 }
 
