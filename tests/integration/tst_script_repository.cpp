@@ -934,15 +934,19 @@ private Q_SLOTS:
         for (const ScriptEvent& e : facts.history) QVERIFY(e.atMs >= before && e.atMs <= after);
         QVERIFY(facts.history[0].detail.contains(facts.verified->host));
 
-        // Gone after its verification, a refused start, then thrown away for "重新下载": all told.
-        QVERIFY(QFile::remove(path));
-        QCOMPARE(await(s.repository->startScript(id)).failure().kind(), FailureKind::Cache);
-        QVERIFY(await(s.repository->discardScriptFile(id)).isSuccess());
-        const QList<ScriptEvent> later = s.repository->getScriptLocalFacts(id).history;
-        QCOMPARE(later.size(), 5);
-        QCOMPARE(later[3].kind, ScriptEvent::Kind::FileGone);
-        QCOMPARE(later[3].detail, path);
-        QCOMPARE(later[4].kind, ScriptEvent::Kind::FileDeleted);
+        // Gone after its verification (another assistant: a started one may still be running
+        // and hold its file), the start refused, then thrown away for "重新下载": all told.
+        const QString gone = QStringLiteral("1002");
+        const QString gonePath = await(s.repository->downloadScript(gone, {}, kUser)).value();
+        QVERIFY(QFile::remove(gonePath));
+        QCOMPARE(await(s.repository->startScript(gone)).failure().kind(), FailureKind::Cache);
+        QVERIFY(await(s.repository->discardScriptFile(gone)).isSuccess());
+        const QList<ScriptEvent> later = s.repository->getScriptLocalFacts(gone).history;
+        QCOMPARE(kindsOf(later), (QList<ScriptEvent::Kind>{
+                                     ScriptEvent::Kind::Downloaded, ScriptEvent::Kind::Verified,
+                                     ScriptEvent::Kind::FileGone, ScriptEvent::Kind::FileDeleted}));
+        QCOMPARE(later[2].detail, gonePath);
+        QCOMPARE(s.repository->getScriptLocalFacts(id).history, facts.history);
 
         // Another user on this machine sees none of it; the first one finds it again.
         await(s.repository->setCurrentUser(QStringLiteral("player02")));
@@ -950,8 +954,9 @@ private Q_SLOTS:
         QCOMPARE(other.path, std::nullopt);
         QCOMPARE(other.verified, std::nullopt);
         QVERIFY(other.history.isEmpty());
+        QVERIFY(s.repository->getScriptLocalFacts(gone).history.isEmpty());
         await(s.repository->setCurrentUser(kUser));
-        QCOMPARE(s.repository->getScriptLocalFacts(id).history, later);
+        QCOMPARE(s.repository->getScriptLocalFacts(gone).history, later);
     }
 
     // Deleting the assistant takes what this machine knew of it along; another assistant's
