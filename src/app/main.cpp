@@ -17,6 +17,7 @@
 #include "provider_container.h"
 #include "qt_app_paths.h"
 #include "qt_clipboard.h"
+#include "qt_file_revealer.h"
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
 #include "qt_url_opener.h"
@@ -74,6 +75,7 @@ void startUp(Application& app) {
     platform.processes = std::make_shared<QtProcessRunner>();
     platform.urlOpener = std::make_shared<QtUrlOpener>();
     platform.clipboard = std::make_shared<QtClipboard>();
+    platform.fileRevealer = std::make_shared<QtFileRevealer>();
     platform.systemTheme = app.systemTheme;
     platform.http.baseUrl = gatewayBaseUrl();
     platform.preferencesFile = app.preferences->filePath();

@@ -104,6 +104,8 @@ ServiceGraph createProviderOverrides(ProviderContainer& container, const Platfor
     container.overrideWithValue(preferencesProvider, platform.preferences);
     container.overrideWithValue(urlOpenerProvider, platform.urlOpener);
     if (platform.clipboard) container.overrideWithValue(clipboardProvider, platform.clipboard);
+    if (platform.fileRevealer)
+        container.overrideWithValue(fileRevealerProvider, platform.fileRevealer);
     if (platform.systemTheme)
         container.overrideWithValue(systemThemeProvider, platform.systemTheme);
     container.overrideWithValue(appUpdaterProvider, g.appUpdater);

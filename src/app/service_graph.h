@@ -25,6 +25,7 @@ class SecureDataService;
 class TokenManager;
 class UrlOpener;
 class Clipboard;
+class FileRevealer;
 class DiagnosticsSource;
 class SystemTheme;
 class TaskbarProgress;
@@ -40,6 +41,7 @@ struct PlatformPieces {
     std::shared_ptr<ProcessRunner> processes;
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<FileRevealer> fileRevealer;
     std::shared_ptr<SystemTheme> systemTheme;  // none: the theme stays as it was set
     std::shared_ptr<TaskbarProgress> taskbar;  // none: a taskbar button nobody sees
     HttpClientOptions http;                    // the gateway base URL and the API's time-outs

@@ -64,9 +64,17 @@ inline const Preference<QString> currentUsername{"current_username"};
 inline const Preference<QStringList> downloadedScripts{"downloaded_scripts"};
 inline const Preference<QStringList> scriptPaths{"script_paths"};
 inline const Preference<QStringList> pendingDelete{"pending_delete"};
-// Per user: "id=md5|size|mtime" of each file as it was verified (mtime in milliseconds since the
-// epoch), so that the check before a start is a look at the file's size and time.
+// Per user: "id=md5|size|mtime|verifiedAt|sha256|host|version" of each file as it was verified
+// (times in milliseconds since the epoch), so that the check before a start is a look at the
+// file's size and time, and a later download of the same version can be compared with it.
 inline const Preference<QStringList> verifiedScripts{"verified_scripts"};
+// Per user: the verified record of a file thrown away for "重新下载", until the next one is
+// verified: what that download is compared with.
+inline const Preference<QStringList> previousVerifiedScripts{"previous_verified_scripts"};
+// Per user: "id=atMs|kind|detail", the last events of each assistant's file on this machine.
+inline const Preference<QStringList> scriptHistory{"script_history"};
+// Per user: the layout of the lists above (absent: the first one).
+inline const Preference<double> scriptStoreSchema{"script_store_schema", 1};
 // The close button's remembered choice ("exit" or "minimizeToTray").
 inline const Preference<bool> rememberCloseChoice{"remember_close_choice", false};
 inline const Preference<QString> closeBehavior{"close_behavior"};

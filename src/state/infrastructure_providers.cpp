@@ -1,6 +1,7 @@
 #include "infrastructure_providers.h"
 
 #include "platform/clock.h"
+#include "platform/file_revealer.h"
 #include "platform/system_theme.h"
 #include "platform/taskbar_progress.h"
 #include "platform/url_opener.h"
@@ -30,6 +31,11 @@ const Provider<UrlOpener> urlOpenerProvider(QStringLiteral("urlOpenerProvider"),
 const Provider<Clipboard> clipboardProvider(QStringLiteral("clipboardProvider"),
                                             MustBeInjected{u"Clipboard 需要在 main 中注入"},
                                             ProviderLifetime::KeepAlive);
+
+const Provider<FileRevealer> fileRevealerProvider(QStringLiteral("fileRevealerProvider"),
+                                                  MustBeInjected{
+                                                      u"FileRevealer 需要在 main 中注入"},
+                                                  ProviderLifetime::KeepAlive);
 
 const Provider<SystemTheme> systemThemeProvider(QStringLiteral("systemThemeProvider"),
                                                 MustBeInjected{u"SystemTheme 需要在 main 中注入"},

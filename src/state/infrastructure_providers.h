@@ -15,6 +15,7 @@ class ClientApiService;
 class UserApiService;
 class UrlOpener;
 class Clipboard;
+class FileRevealer;
 class SystemTheme;
 class Clock;
 class DiagnosticsSource;
@@ -35,6 +36,8 @@ extern const Provider<AppUpdater> appUpdaterProvider;
 // The system's link opener, made at start-up.
 extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<Clipboard> clipboardProvider;
+// The system's file manager, for "打开所在文件夹"; made at start-up.
+extern const Provider<FileRevealer> fileRevealerProvider;
 // The system's light or dark setting, made at start-up; without it the theme stays as set.
 extern const Provider<SystemTheme> systemThemeProvider;
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "crypto_utils.h"
 #include "datasources/script_downloader.h"
@@ -145,6 +146,29 @@ struct Scripts {
     std::shared_ptr<ScriptRepositoryImpl> repository;
     QString userId;
 };
+
+// The service's download answer for `id` as it is now, changed by `change`, scripted as the
+// route's next answer.
+void scriptDownloadAnswer(Scripts& s, const QString& id,
+                          const std::function<void(QJsonObject&)>& change) {
+    const QString route = QStringLiteral("/api/v1/assistants/") + id + QStringLiteral("/download");
+    QJsonObject answer = await(s.f.api->http().get(route)).data().toObject();
+    QJsonObject data = answer[QStringLiteral("data")].toObject();
+    change(data);
+    answer[QStringLiteral("data")] = data;
+    s.f.service->script(QStringLiteral("GET"), route,
+                        test::answer(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+}
+
+QString hexDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
+}
+
+QList<ScriptEvent::Kind> kindsOf(const QList<ScriptEvent>& events) {
+    QList<ScriptEvent::Kind> kinds;
+    for (const ScriptEvent& e : events) kinds << e.kind;
+    return kinds;
+}
 }  // namespace
 
 class TestScriptRepository : public QObject {
@@ -869,6 +893,267 @@ private Q_SLOTS:
         QCOMPARE(QDir(s.userFolder()).entryList(QDir::Files).size(), 0);
         QVERIFY(QFile::exists(outside));
         QVERIFY(QFile::exists(sibling));
+    }
+
+    // After a download and a start: what the details show matches the served file, and the
+    // history tells what happened, in order, each with its time.
+    void whatThisMachineKnows() {
+        Scripts s;
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        const QString id = QStringLiteral("1001");
+        const ScriptLocalFacts none = s.repository->getScriptLocalFacts(id);
+        QCOMPARE(none.path, std::nullopt);
+        QCOMPARE(none.verified, std::nullopt);
+        QVERIFY(none.history.isEmpty());
+
+        const auto served = await(s.remote->getDownloadUrl(id));
+        const auto info = await(s.repository->getScriptInfo(id));
+        QVERIFY(info.isSuccess());
+        QVERIFY(!info.value().creatorName.isEmpty());
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const QString path = await(s.repository->downloadScript(id, {}, kUser)).value();
+        QVERIFY(await(s.repository->startScript(id)).isSuccess());
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        const QByteArray bytes = readAll(path);
+        const ScriptLocalFacts facts = s.repository->getScriptLocalFacts(id);
+        QCOMPARE(facts.path, path);
+        QVERIFY(facts.fileExists);
+        QVERIFY(facts.verified);
+        QCOMPARE(facts.verified->size, served.fileSize);
+        QCOMPARE(facts.verified->size, bytes.size());
+        QCOMPARE(facts.verified->md5, served.fileMd5->toLower());
+        QCOMPARE(facts.verified->md5, hexDigest(bytes, QCryptographicHash::Md5));
+        QCOMPARE(facts.verified->sha256, hexDigest(bytes, QCryptographicHash::Sha256));
+        QCOMPARE(facts.verified->host, QUrl(s.f.service->baseUrl()).host());
+        QCOMPARE(facts.verified->version, *info.value().version);
+        QVERIFY(facts.verified->verifiedAtMs >= before && facts.verified->verifiedAtMs <= after);
+        QCOMPARE(kindsOf(facts.history), (QList<ScriptEvent::Kind>{ScriptEvent::Kind::Downloaded,
+                                                                   ScriptEvent::Kind::Verified,
+                                                                   ScriptEvent::Kind::Started}));
+        for (const ScriptEvent& e : facts.history) QVERIFY(e.atMs >= before && e.atMs <= after);
+        QVERIFY(facts.history[0].detail.contains(facts.verified->host));
+
+        // Gone after its verification (another assistant: a started one may still be running
+        // and hold its file), the start refused, then thrown away for "重新下载": all told.
+        const QString gone = QStringLiteral("1002");
+        const QString gonePath = await(s.repository->downloadScript(gone, {}, kUser)).value();
+        QVERIFY(QFile::remove(gonePath));
+        QCOMPARE(await(s.repository->startScript(gone)).failure().kind(), FailureKind::Cache);
+        QVERIFY(await(s.repository->discardScriptFile(gone)).isSuccess());
+        const QList<ScriptEvent> later = s.repository->getScriptLocalFacts(gone).history;
+        QCOMPARE(kindsOf(later), (QList<ScriptEvent::Kind>{
+                                     ScriptEvent::Kind::Downloaded, ScriptEvent::Kind::Verified,
+                                     ScriptEvent::Kind::FileGone, ScriptEvent::Kind::FileDeleted}));
+        QCOMPARE(later[2].detail, gonePath);
+        QCOMPARE(s.repository->getScriptLocalFacts(id).history, facts.history);
+
+        // Another user on this machine sees none of it; the first one finds it again.
+        await(s.repository->setCurrentUser(QStringLiteral("player02")));
+        const ScriptLocalFacts other = s.repository->getScriptLocalFacts(id);
+        QCOMPARE(other.path, std::nullopt);
+        QCOMPARE(other.verified, std::nullopt);
+        QVERIFY(other.history.isEmpty());
+        QVERIFY(s.repository->getScriptLocalFacts(gone).history.isEmpty());
+        await(s.repository->setCurrentUser(kUser));
+        QCOMPARE(s.repository->getScriptLocalFacts(gone).history, later);
+    }
+
+    // Deleting the assistant takes what this machine knew of it along; another assistant's
+    // history stays.
+    void historyGoesWithTheAssistant() {
+        Scripts s;
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        for (const char* id : {"1001", "1002"}) {
+            s.add(QString::fromLatin1(id));
+            QVERIFY(await(s.repository->downloadScript(QString::fromLatin1(id), {}, kUser))
+                        .isSuccess());
+        }
+        QVERIFY(await(s.repository->discardScriptFile(QStringLiteral("1001"))).isSuccess());
+        QVERIFY(await(s.repository->downloadScript(QStringLiteral("1001"), {}, kUser)).isSuccess());
+        QVERIFY(await(s.repository->discardScriptFile(QStringLiteral("1001"))).isSuccess());
+        QVERIFY(s.local->getPreviousVerifiedFile(QStringLiteral("1001")));
+        QVERIFY(await(s.repository->deleteScript(QStringLiteral("1001"))).isSuccess());
+        const ScriptLocalFacts gone = s.repository->getScriptLocalFacts(QStringLiteral("1001"));
+        QVERIFY(gone.history.isEmpty());
+        QCOMPARE(gone.verified, std::nullopt);
+        QCOMPARE(s.local->getPreviousVerifiedFile(QStringLiteral("1001")), std::nullopt);
+        QCOMPARE(s.repository->getScriptLocalFacts(QStringLiteral("1002")).history.size(), 2);
+    }
+
+    // The history keeps each assistant's last 20 entries in the order they came; the oldest go
+    // first and another assistant's entries are not touched.
+    void historyBound_data() {
+        QTest::addColumn<int>("added");
+        QTest::newRow("one") << 1;
+        QTest::newRow("exactly the bound") << 20;
+        QTest::newRow("one more") << 21;
+        QTest::newRow("many more") << 45;
+    }
+    void historyBound() {
+        QFETCH(int, added);
+        auto prefs = std::make_shared<test::MemoryPreferences>();
+        ScriptLocalDatasource local(prefs);
+        await(local.setCurrentUser(kUser));
+        await(local.addHistory(QStringLiteral("other"),
+                               ScriptEvent{1, ScriptEvent::Kind::Started, QStringLiteral("x")}));
+        for (int i = 0; i < added; ++i) {
+            const ScriptEvent event{1000 + i, ScriptEvent::Kind::StartRefused,
+                                    QStringLiteral("原因 %1|含竖线=与等号").arg(i)};
+            await(local.addHistory(QStringLiteral("a"), event));
+        }
+        await(local.addHistory(QStringLiteral("other"),
+                               ScriptEvent{2, ScriptEvent::Kind::FileDeleted, QString()}));
+        const QList<ScriptEvent> kept = local.getHistory(QStringLiteral("a"));
+        const int expected = qMin(added, ScriptLocalDatasource::kHistoryLength);
+        QCOMPARE(kept.size(), expected);
+        for (int i = 0; i < expected; ++i) {
+            const int n = added - expected + i;
+            QCOMPARE(kept[i].atMs, 1000 + n);
+            QCOMPARE(kept[i].detail, QStringLiteral("原因 %1|含竖线=与等号").arg(n));
+        }
+        QCOMPARE(local.getHistory(QStringLiteral("other")).size(), 2);
+        await(local.removeHistory(QStringLiteral("a")));
+        QVERIFY(local.getHistory(QStringLiteral("a")).isEmpty());
+        QCOMPARE(local.getHistory(QStringLiteral("other")).size(), 2);
+    }
+
+    // Records written before the store kept hosts and SHA-256 are brought to the new layout
+    // once, losing nothing: the file still starts without a download.
+    void migrationKeepsWhatWasVerified() {
+        Scripts s;
+        const test::TemporaryFolderScope temp(s.dir.filePath(QStringLiteral("tmp")));
+        const QString id = QStringLiteral("1001");
+        const QString path = await(s.repository->downloadScript(id, {}, kUser)).value();
+        const VerifiedFile now = *s.local->getVerifiedFile(id);
+        const QString prefix = crypto_utils::md5Hash(kUser) + QLatin1Char('_');
+        const QString oldRow = id + QStringLiteral("=") + now.md5 + QLatin1Char('|') +
+                               QString::number(now.size) + QLatin1Char('|') +
+                               QString::number(now.modifiedMs);
+        const QString damaged = QStringLiteral("bad=not a record");
+        s.prefs->setStringList(prefix + QStringLiteral("verified_scripts"), {oldRow, damaged});
+        s.prefs->remove(prefix + QStringLiteral("script_store_schema"));
+
+        await(s.repository->setCurrentUser(kUser));
+        const QStringList rows =
+            *s.prefs->getStringList(prefix + QStringLiteral("verified_scripts"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].count(QLatin1Char('|')), 6);
+        QCOMPARE(rows[1], damaged);
+        QCOMPARE(*s.prefs->getDouble(prefix + QStringLiteral("script_store_schema")),
+                 double(ScriptLocalDatasource::kSchema));
+        const VerifiedFile migrated = *s.local->getVerifiedFile(id);
+        QCOMPARE(migrated.md5, now.md5);
+        QCOMPARE(migrated.size, now.size);
+        QCOMPARE(migrated.modifiedMs, now.modifiedMs);
+        QVERIFY(migrated.sha256.isEmpty());
+        QVERIFY(migrated.host.isEmpty());
+        QCOMPARE(await(s.repository->checkScriptFile(id)), ScriptFileState::Ready);
+        QVERIFY(await(s.repository->startScript(id)).isSuccess());
+        QVERIFY(QFile::exists(path));
+        // Once there, it stays as it is (the new fields of the next verification included).
+        const QStringList settled =
+            *s.prefs->getStringList(prefix + QStringLiteral("verified_scripts"));
+        await(s.repository->setCurrentUser(kUser));
+        QCOMPARE(*s.prefs->getStringList(prefix + QStringLiteral("verified_scripts")), settled);
+    }
+
+    // A fresh download of the version verified before, from another host or with other digests,
+    // asks before it goes on: declined, nothing is recorded or kept and the earlier record stays
+    // to compare with; accepted, the new source is what is recorded. A new version asks nothing.
+    void changedSourceAsks_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("kind");  // ScriptSourceChange::Kind, -1: not asked
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("host, cancelled") << "host" << false << 0 << "";
+        QTest::newRow("host, continued") << "host" << true << 0 << "";
+        QTest::newRow("MD5 from the service, cancelled") << "md5" << false << 1 << "MD5";
+        QTest::newRow("MD5 from the service, continued") << "md5" << true << 1 << "MD5";
+        QTest::newRow("SHA-256 of the file, cancelled") << "sha256" << false << 1 << "SHA-256";
+        QTest::newRow("SHA-256 of the file, continued") << "sha256" << true << 1 << "SHA-256";
+        QTest::newRow("another host, new version") << "version" << true << -1 << "";
+        QTest::newRow("same host and file") << "none" << true << -1 << "";
+    }
+    void changedSourceAsks() {
+        QFETCH(QString, change);
+        QFETCH(bool, goOn);
+        QFETCH(int, kind);
+        QFETCH(QString, digest);
+        Scripts s;
+        const QString id = QStringLiteral("1001");
+        QVERIFY(await(s.repository->downloadScript(id, {}, kUser)).isSuccess());
+        const VerifiedFile first = *s.local->getVerifiedFile(id);
+        QVERIFY(await(s.repository->discardScriptFile(id)).isSuccess());
+        if (change == QLatin1String("version")) {
+            VerifiedFile older = first;
+            older.version = QStringLiteral("0.0.1");
+            await(s.local->savePreviousVerifiedFile(id, older));
+        }
+        // Another assistant's file under this one's name: other bytes, the same version.
+        const auto otherFile = await(s.remote->getDownloadUrl(QStringLiteral("1002")));
+        const QString localhost = QStringLiteral("http://localhost:%1").arg(s.f.service->port());
+        scriptDownloadAnswer(s, id, [&](QJsonObject& data) {
+            const QString path = QUrl(data[QStringLiteral("download_url")].toString()).path();
+            if (change == QLatin1String("host") || change == QLatin1String("version"))
+                data[QStringLiteral("download_url")] = QString(localhost + path);
+            if (change == QLatin1String("md5") || change == QLatin1String("sha256")) {
+                data[QStringLiteral("download_url")] = otherFile.downloadUrl;
+                data[QStringLiteral("file_size")] = otherFile.fileSize;
+                data[QStringLiteral("file_md5")] = *otherFile.fileMd5;
+            }
+            // No MD5 from the service: only the file's own SHA-256 can tell.
+            if (change == QLatin1String("sha256")) data.remove(QStringLiteral("file_md5"));
+        });
+
+        QList<ScriptSourceChange> asked;
+        const ScriptRepository::ChangeCallback confirm =
+            [&asked, goOn](ScriptSourceChange c) -> QCoro::Task<bool> {
+            asked << c;
+            return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(goOn);
+        };
+        const auto result = await(s.repository->downloadScript(id, {}, kUser, {}, {}, confirm));
+        if (kind < 0) {
+            QVERIFY(asked.isEmpty());
+            QVERIFY(result.isSuccess());
+            return;
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(int(asked[0].kind), kind);
+        const auto eventKind =
+            kind == 0 ? ScriptEvent::Kind::SourceChanged : ScriptEvent::Kind::DigestChanged;
+        const ScriptEvent last = s.repository->getScriptLocalFacts(id).history.last();
+        if (kind == 0) {
+            QCOMPARE(asked[0].before, QUrl(s.f.service->baseUrl()).host());
+            QCOMPARE(asked[0].after, QStringLiteral("localhost"));
+            QCOMPARE(asked[0].title(), QStringLiteral("下载来源已变化"));
+        } else {
+            QCOMPARE(asked[0].digestName, digest);
+            QCOMPARE(asked[0].before, digest == QLatin1String("MD5") ? first.md5 : first.sha256);
+            QCOMPARE(asked[0].title(), QStringLiteral("文件校验值已变化"));
+        }
+        if (!goOn) {
+            QCOMPARE(result.failure(), ValidationFailure(QStringLiteral("已取消启动")));
+            QCOMPARE(s.repository->getScriptLocalPath(id), std::nullopt);
+            QCOMPARE(s.local->getVerifiedFile(id), std::nullopt);
+            QCOMPARE(s.local->getPreviousVerifiedFile(id), first);
+            QVERIFY(!s.local->getDownloadedScriptIds().contains(id));
+            QVERIFY2(QDir(s.userFolder()).entryList(QDir::Files).isEmpty(),
+                     qPrintable(QDir(s.userFolder()).entryList(QDir::Files).join(u',')));
+            QCOMPARE(last.kind, eventKind);
+            QVERIFY(last.detail.endsWith(QStringLiteral("；已取消")));
+            return;
+        }
+        QVERIFY(result.isSuccess());
+        const VerifiedFile now = *s.local->getVerifiedFile(id);
+        const QByteArray bytes = readAll(result.value());
+        QCOMPARE(now.sha256, hexDigest(bytes, QCryptographicHash::Sha256));
+        QCOMPARE(now.host, kind == 0 ? QStringLiteral("localhost") : first.host);
+        QCOMPARE(s.local->getPreviousVerifiedFile(id), std::nullopt);
+        const QList<ScriptEvent> history = s.repository->getScriptLocalFacts(id).history;
+        QCOMPARE(history[history.size() - 3].kind, eventKind);
+        QVERIFY(history[history.size() - 3].detail.endsWith(QStringLiteral("；已继续")));
+        QCOMPARE(last.kind, ScriptEvent::Kind::Verified);
     }
 };
 

@@ -45,6 +45,7 @@ ClientFixture::ClientFixture(devservice::Options options) : f(std::move(options)
     platform.processes = processes;
     platform.urlOpener = urlOpener;
     platform.clipboard = clipboard;
+    platform.fileRevealer = fileRevealer;
     platform.preferencesFile = preferences->filePath();
     graph = createProviderOverrides(container, platform);
     authRepository = graph.authRepository;

@@ -42,6 +42,7 @@ struct ClientFixture {
     std::shared_ptr<AuthRepositoryImpl> authRepository;
     std::shared_ptr<RecordingUrlOpener> urlOpener = std::make_shared<RecordingUrlOpener>();
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    std::shared_ptr<RecordingFileRevealer> fileRevealer = std::make_shared<RecordingFileRevealer>();
     std::shared_ptr<RecordingProcessRunner> processes = std::make_shared<RecordingProcessRunner>();
     std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
     ProviderContainer container;

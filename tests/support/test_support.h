@@ -18,6 +18,7 @@
 #include "platform/app_paths.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/file_revealer.h"
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
 #include "platform/protected_store.h"
@@ -284,6 +285,17 @@ public:
         return !refuse;
     }
     QList<QUrl> opened;
+    bool refuse = false;
+};
+
+// Records the files it was asked to show; `refuse` makes it report failure.
+class RecordingFileRevealer final : public FileRevealer {
+public:
+    bool reveal(const QString& path) override {
+        revealed << path;
+        return !refuse;
+    }
+    QStringList revealed;
     bool refuse = false;
 };
 

@@ -31,6 +31,7 @@
 #include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/script_details_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
@@ -442,6 +443,31 @@ const QList<Screen>& allScreens() {
              return waitFor<ExternalLinkDialog>(app) != nullptr;
          },
          chatLink},
+        {"assistant details",
+         [](test::ClientFixture& c, MyApp& app) {
+             MyScriptPage* page = openLibrary(c, app);
+             if (!page) return false;
+             startDetached(showScriptDetailsDialog(&app, c.container, page->model()->script(0)),
+                           QString());
+             auto* dialog = waitFor<ScriptDetailsDialog>(app);
+             return dialog && QTest::qWaitFor(
+                                  [dialog] {
+                                      return dialog->value(QStringLiteral("作者")) !=
+                                             QStringLiteral("正在获取…");
+                                  },
+                                  test::kClientWaitMs);
+         }},
+        {"library change prompt",
+         [](test::ClientFixture& c, MyApp& app) {
+             MyScriptPage* page = openLibrary(c, app);
+             if (!page) return false;
+             auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(1));
+             card->bind(card->assistant(), std::nullopt, std::nullopt, std::nullopt,
+                        QStringLiteral("下载来源已变化：此前从 127.0.0.1 下载，现在来自 "
+                                       "mirror.example.com。是否继续运行？"));
+             QTest::qWait(100);
+             return card->state() == MyAssistCard::State::changePrompt;
+         }},
         {"profile menu",
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);

@@ -2,8 +2,14 @@
 // "我的辅助", press the card: download, verify, launch; the floating card and the tray follow
 // the run; pause, resume, stop; a second start while one runs; delete with the confirmation.
 
+#include <QAccessible>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,13 +27,16 @@
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/toast_helper.h"
+#include "date_formatter.h"
 #include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/script_details_dialog.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
 #include "pages/my_script_page.h"
 #include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "pages/tool_card.h"
+#include "pages/tool_card_context_menu.h"
 #include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
 #include "routes/my_app.h"
@@ -54,6 +63,55 @@ struct LibraryWindow {
     MyApp& app;
     MyScriptPage* library = nullptr;
 };
+
+QString hexDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opens the card's menu from the keyboard (Shift+F10) and chooses "详细信息" with Return: the
+// dialog, once the service's answer is in.
+ScriptDetailsDialog* openDetails(QWidget* card, QWidget* window) {
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+    ToolCardContextMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = ToolCardContextMenu::current()) != nullptr; },
+                         test::kClientWaitMs))
+        return nullptr;
+    QPushButton* entry = nullptr;
+    for (QPushButton* e : menu->entries())
+        if (e->text() == QStringLiteral("详细信息")) entry = e;
+    if (!entry) return nullptr;
+    entry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ScriptDetailsDialog* dialog = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                dialog = window->findChild<ScriptDetailsDialog*>();
+                return dialog && dialog->isOpen() &&
+                       dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…");
+            },
+            test::kClientWaitMs))
+        return nullptr;
+    return dialog;
+}
+
+// The service's download answer for `id` as it is now, changed by `change`, scripted as the
+// route's next answer.
+void scriptDownloadAnswer(test::ClientFixture& c, const QString& id,
+                          const std::function<void(QJsonObject&)>& change) {
+    const QString route = QStringLiteral("/api/v1/assistants/") + id + QStringLiteral("/download");
+    QJsonObject answer = test::await(c.f.api->http().get(route)).data().toObject();
+    QJsonObject data = answer[QStringLiteral("data")].toObject();
+    change(data);
+    answer[QStringLiteral("data")] = data;
+    c.f.service->script(QStringLiteral("GET"), route,
+                        test::answer(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+}
 }  // namespace
 
 class TestLibraryFlow : public QObject {
@@ -425,6 +483,239 @@ private Q_SLOTS:
             0);
         QVERIFY(!QFile::exists(logs.filePath(QStringLiteral("tarnwick-demo-assistants.log"))));
 #endif
+    }
+
+    // "详细信息" from the card's menu after a real download and start: what the service says of
+    // the assistant, the served file's size and digests, the host, the path, the history in
+    // order; "打开所在文件夹" hands the path to the system's file manager. An assistant never
+    // downloaded here says so in words. The catalog card's menu offers it for an assistant in
+    // the library only.
+    void detailsOfAnAssistant() {
+        test::ClientFixture c;
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        for (const char* add : {"1001", "1002"})
+            QVERIFY(test::await(
+                        c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(add)))
+                        .isSuccess());
+        const auto served = test::await(c.graph.assistantApiService->getDownloadUrl(id));
+        const auto info = test::await(c.graph.scriptRepository->getScriptInfo(id));
+        QVERIFY(served.isSuccess() && info.isSuccess());
+
+        LibraryWindow window(c);
+        window.app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.app));
+        MyScriptPage* library = window.library;
+        QTRY_COMPARE(library->model()->rowCount(), 2);
+        MyAssistCard* card = library->cardFor(id);
+        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        const QString path = *c.graph.scriptRepository->getScriptLocalPath(id);
+        const QByteArray bytes = fileBytes(path);
+        QCOMPARE(bytes.size(), served.value().fileSize);
+
+        ScriptDetailsDialog* dialog = openDetails(card, &window.app);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("详细信息"));
+        const QList<QPair<QString, QString>> expected{
+            {QStringLiteral("名称"), info.value().name},
+            {QStringLiteral("作者"), info.value().creatorName},
+            {QStringLiteral("版本"), *info.value().version},
+            {QStringLiteral("大小"), QStringLiteral("%1（%2 字节）")
+                                         .arg(DateFormatter::formatFileSize(bytes.size()))
+                                         .arg(bytes.size())},
+            {QStringLiteral("MD5"), hexDigest(bytes, QCryptographicHash::Md5)},
+            {QStringLiteral("SHA-256"), hexDigest(bytes, QCryptographicHash::Sha256)},
+            {QStringLiteral("下载来源"), QUrl(c.f.service->baseUrl()).host()},
+            {QStringLiteral("文件位置"), QDir::toNativeSeparators(path)},
+        };
+        for (const auto& [name, value] : expected) QCOMPARE(dialog->value(name), value);
+        QCOMPARE(dialog->value(QStringLiteral("MD5")), served.value().fileMd5->toLower());
+        const QDateTime verifiedAt = QDateTime::fromString(
+            dialog->value(QStringLiteral("校验时间")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(verifiedAt.isValid());
+        QVERIFY(qAbs(verifiedAt.secsTo(QDateTime::currentDateTime())) < 600);
+        // Each value is read out under its name, with its text.
+        for (QLabel* label : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue"))) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(a);
+            QCOMPARE(dialog->value(a->text(QAccessible::Name)), label->text());
+            QCOMPARE(a->text(QAccessible::Description), label->text());
+        }
+        const QStringList history = dialog->historyLines();
+        QCOMPARE(history.size(), 3);
+        QVERIFY2(history[0].contains(QStringLiteral("下载完成")), qPrintable(history[0]));
+        QVERIFY2(history[1].contains(QStringLiteral("校验通过")), qPrintable(history[1]));
+        QVERIFY2(history[2].contains(QStringLiteral("已启动")), qPrintable(history[2]));
+        QVERIFY(QDateTime::fromString(history[0].left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    .isValid());
+
+        // "打开所在文件夹", reached with Tab and pressed with Space.
+        QPushButton* reveal = dialog->revealButton();
+        QCOMPARE(reveal->accessibleName().isEmpty() ? reveal->text() : reveal->accessibleName(),
+                 QStringLiteral("打开所在文件夹"));
+        window.app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.app));
+        dialog->focusFirstControl();
+        QVERIFY(window.app.focusWidget());
+        for (int i = 0; i < 12 && window.app.focusWidget() != reveal; ++i)
+            QTest::keyClick(window.app.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window.app.focusWidget(), reveal);
+        QTest::keyClick(reveal, Qt::Key_Space);
+        QCOMPARE(c.fileRevealer->revealed, QStringList{path});
+        QTest::keyClick(dialog->closeDialogButton(), Qt::Key_Escape);
+        QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
+
+        // Never downloaded here: words instead of blanks, nothing to open.
+        dialog = openDetails(library->cardFor(QStringLiteral("1002")), &window.app);
+        QVERIFY(dialog);
+        for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
+            QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
+        QVERIFY(!dialog->value(QStringLiteral("作者")).isEmpty());
+        QVERIFY(!dialog->revealButton()->isEnabled());
+        QCOMPARE(dialog->historyLines(), QStringList{QStringLiteral("本机暂无记录")});
+        dialog->reject();
+        QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
+
+        // The catalog card's menu: "详细信息" for an assistant in the library only.
+        window.app.navigator()->replace(QStringLiteral("/scripts"));
+        auto* catalog = qobject_cast<ScriptListPage*>(window.app.navigator()->currentWidget());
+        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
+        QTRY_VERIFY(catalog->cardFor(id));
+        const auto menuTexts = [&](ToolCard* tool) {
+            tool->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(tool, Qt::Key_F10, Qt::ShiftModifier);
+            QStringList texts;
+            ToolCardContextMenu* menu = nullptr;
+            if (!QTest::qWaitFor([&] { return (menu = ToolCardContextMenu::current()); },
+                                 test::kClientWaitMs))
+                return texts;
+            for (QPushButton* e : menu->entries()) texts << e->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return texts;
+        };
+        QVERIFY(menuTexts(catalog->cardFor(id)).contains(QStringLiteral("详细信息")));
+        QString outside;
+        for (int row = 0; row < catalog->model()->rowCount() && outside.isEmpty(); ++row) {
+            const QString other = catalog->model()->script(row).id;
+            if (other != id && other != QStringLiteral("1002") && catalog->cardFor(other))
+                outside = other;
+        }
+        QVERIFY(!outside.isEmpty());
+        QVERIFY(!menuTexts(catalog->cardFor(outside)).contains(QStringLiteral("详细信息")));
+        dialog = openDetails(catalog->cardFor(id), &window.app);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->value(QStringLiteral("文件位置")), QDir::toNativeSeparators(path));
+        dialog->reject();
+    }
+
+    // A fresh download of the version verified before that comes from another host, or whose
+    // digest differs: the card says so and asks; "取消" (Esc) starts nothing and marks nothing
+    // running, "继续运行" (Enter) starts it.
+    void changedSourceAsksOnTheCard_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("host, cancel") << "host" << false << QStringLiteral("下载来源已变化");
+        QTest::newRow("host, continue") << "host" << true << QStringLiteral("下载来源已变化");
+        QTest::newRow("digest, cancel") << "digest" << false << QStringLiteral("文件校验值已变化");
+        QTest::newRow("digest, continue") << "digest" << true << QStringLiteral("文件校验值已变化");
+        QTest::newRow("host, signed out meanwhile")
+            << "host, sign out" << false << QStringLiteral("下载来源已变化");
+    }
+    void changedSourceAsksOnTheCard() {
+        QFETCH(QString, change);
+        QFETCH(bool, goOn);
+        QFETCH(QString, words);
+        test::ClientFixture c;
+        auto tray = std::make_shared<test::FakeTrayIcon>();
+        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
+        const QString id = QStringLiteral("1001");
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+        const auto path = test::await(
+            c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
+        QVERIFY(path.isSuccess());
+        // Removed after its verification (a scanner's quarantine): "重新下载" fetches it again.
+        QVERIFY(QFile::remove(path.value()));
+        const auto other =
+            test::await(c.graph.assistantApiService->getDownloadUrl(QStringLiteral("1002")));
+        scriptDownloadAnswer(c, id, [&](QJsonObject& data) {
+            const QString route = QUrl(data[QStringLiteral("download_url")].toString()).path();
+            if (change.startsWith(QLatin1String("host")))
+                data[QStringLiteral("download_url")] =
+                    QString(QStringLiteral("http://localhost:%1").arg(c.f.service->port()) + route);
+            else {
+                data[QStringLiteral("download_url")] = other.value().downloadUrl;
+                data[QStringLiteral("file_size")] = other.value().fileSize;
+                data[QStringLiteral("file_md5")] = *other.value().fileMd5;
+            }
+        });
+
+        c.root(tray);
+        LibraryWindow window(c);
+        window.app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.app));
+        MyScriptPage* library = window.library;
+        QTRY_COMPARE(library->model()->rowCount(), 1);
+        MyAssistCard* card = library->cardFor(id);
+        test::ToastWatch toasts;
+        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Return);  // "重新下载"
+        QTRY_COMPARE(card->state(), MyAssistCard::State::changePrompt);
+        QVERIFY2(card->notice().startsWith(words), qPrintable(card->notice()));
+        if (change.startsWith(QLatin1String("host")))
+            QVERIFY(card->notice().contains(QStringLiteral("localhost")));
+        for (QPushButton* b : {card->continueButton(), card->cancelButton()}) {
+            QVERIFY(b->isVisible());
+            QCOMPARE(b->accessibleName(), b->text());
+            QVERIFY(b->focusPolicy() & Qt::TabFocus);
+        }
+        QCOMPARE(card->continueButton()->text(), QStringLiteral("继续运行"));
+        QCOMPARE(card->cancelButton()->text(), QStringLiteral("取消"));
+        QVERIFY(c.processes->started.isEmpty());
+        QVERIFY(!library->overlay()->isVisible());
+
+        if (change.endsWith(QLatin1String("sign out"))) {
+            // The session ends while the card asks: nothing starts, nothing is recorded for it.
+            const auto mine = c.container.read(myScriptProvider);
+            test::await(c.container.read(authProvider)->logout());
+            QTRY_VERIFY(!mine->isStarting());
+            QVERIFY(c.processes->started.isEmpty());
+            QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+            test::await(c.graph.scriptRepository->setCurrentUser(QStringLiteral("player01")));
+            const ScriptLocalFacts facts = c.graph.scriptRepository->getScriptLocalFacts(id);
+            QCOMPARE(facts.history.last().kind, ScriptEvent::Kind::FileDeleted);
+            QCOMPARE(facts.path, std::nullopt);
+            return;
+        }
+        QWidget* focused = window.app.focusWidget();
+        QVERIFY(focused == card || focused == card->continueButton());
+        QTest::keyClick(focused, goOn ? Qt::Key_Return : Qt::Key_Escape);
+        if (!goOn) {
+            QTRY_COMPARE(toasts.last(), QStringLiteral("已取消启动"));
+            QTRY_VERIFY(!c.container.read(myScriptProvider)->isStarting());
+            QVERIFY(c.processes->started.isEmpty());
+            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
+            QVERIFY(!tray->toolTip.contains(card->assistant().name));
+            QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
+            QVERIFY(!QFile::exists(path.value()));
+            return;
+        }
+        QTRY_VERIFY(library->overlay()->isVisible());
+        QCOMPARE(c.processes->started.size(), 1);
+        QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
+        const ScriptLocalFacts facts = c.graph.scriptRepository->getScriptLocalFacts(id);
+        QCOMPARE(facts.verified->host, change == QLatin1String("host")
+                                           ? QStringLiteral("localhost")
+                                           : QUrl(c.f.service->baseUrl()).host());
+        QCOMPARE(facts.verified->sha256,
+                 hexDigest(fileBytes(path.value()), QCryptographicHash::Sha256));
     }
 };
 

@@ -31,6 +31,7 @@
 #include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/script_details_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
@@ -519,6 +520,41 @@ private Q_SLOTS:
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("diagnostics")));
         dialog->reject();
+    }
+
+    // 详细信息 of a downloaded and started assistant, from the library card's menu.
+    void assistantDetails() {
+        Fixture c;
+        MyApp& app = c.root();
+        ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
+        QVERIFY(catalog);
+        const QString userId = c.container.read(authProvider)->state().user->id;
+        const QString id = QStringLiteral("1001");
+        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
+        app.navigator()->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(page->model()->rowCount(), 1);
+        const auto library = c.container.read(myScriptProvider);
+        QCOMPARE(test::await(library->startScript(id)), std::nullopt);
+        c.container.read(scriptRunningProvider)->stopScript();
+        startDetached(showScriptDetailsDialog(&app, c.container, page->model()->script(0)),
+                      QString());
+        ScriptDetailsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<ScriptDetailsDialog*>()));
+        QTRY_VERIFY(dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…"));
+        QTest::qWait(150);
+        QVERIFY(app.grab().save(shot("assistant_details")));
+        dialog->reject();
+        QTRY_VERIFY(!app.findChild<ScriptDetailsDialog*>());
+
+        // The card asking before a start goes on with a changed source.
+        auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(0));
+        card->bind(card->assistant(), std::nullopt, std::nullopt, std::nullopt,
+                   QStringLiteral("下载来源已变化：此前从 127.0.0.1 下载，现在来自 "
+                                  "mirror.example.com。是否继续运行？"));
+        QCOMPARE(card->state(), MyAssistCard::State::changePrompt);
+        QTest::qWait(100);
+        QVERIFY(app.grab().save(shot("library_change_prompt")));
     }
 
     // The catalog in the dark theme beside the light run's pictures (the dark run has them all).

@@ -1,9 +1,11 @@
 // The Windows window's plain rules: the client frame's hit tests (resize edges and corners,
 // caption, controls on it and the maximise button) at the monitor scales users have, and what
-// counts as the window in front when a click on the notification area has taken the focus.
+// counts as the window in front when a click on the notification area has taken the focus; and
+// the arguments that open Explorer on a file's folder with the file selected.
 
 #include <QTest>
 
+#include "windows/explorer_select.h"
 #include "windows/frame_hit_test.h"
 #include "windows/tray_click_rules.h"
 
@@ -249,6 +251,29 @@ private Q_SLOTS:
         QFETCH(QList<WindowAbove>, above);
         QFETCH(bool, inFront);
         QCOMPARE(inFrontAtTrayClick(foreground, above), inFront);
+    }
+
+    // "/select," and the path in native form, as two arguments whatever the path holds (the
+    // process layer quotes it; no shell reads it).
+    void explorerSelectsTheFile_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("native");
+        QTest::newRow("plain") << "C:/Games/scripts/a.exe"
+                               << "C:\\Games\\scripts\\a.exe";
+        QTest::newRow("native already") << "C:\\Games\\a.exe"
+                                        << "C:\\Games\\a.exe";
+        QTest::newRow("spaces and Chinese")
+            << QStringLiteral("D:/Program Files (x86)/塔恩维克/scripts/原神 自动钓鱼-1001.exe")
+            << QStringLiteral("D:\\Program Files (x86)\\塔恩维克\\scripts\\原神 自动钓鱼-1001.exe");
+        QTest::newRow("comma, ampersand, quote") << QStringLiteral("C:/a,b/A&B/it's \"x\".exe")
+                                                 << QStringLiteral("C:\\a,b\\A&B\\it's \"x\".exe");
+        QTest::newRow("dot segments") << "C:/Games/../Games/./a.exe"
+                                      << "C:\\Games\\a.exe";
+    }
+    void explorerSelectsTheFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, native);
+        QCOMPARE(explorerSelectArguments(path), (QStringList{QStringLiteral("/select,"), native}));
     }
 };
 

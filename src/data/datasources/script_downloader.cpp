@@ -228,6 +228,8 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
     options.version = wanted.version;
     options.owner = wanted.scriptId;
     options.onNotice = hooks.onNotice;
+    // Kept with the verified record and shown in the assistant's details.
+    options.reportSha256 = true;
     if (hooks.refresh)
         options.refresh = [refresh = hooks.refresh, this] {
             return refreshResolved(refresh, this);
@@ -267,6 +269,7 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
                                   f.message);
         }
     }
+    if (hooks.onVerified) hooks.onVerified(result);
 #ifndef Q_OS_WIN
     // Assistants are programs: they must be executable where the file system says so.
     QFile::setPermissions(path,

@@ -38,6 +38,9 @@ struct ScriptDownloadHooks {
     std::function<QCoro::Task<std::optional<DownloadRequest>>()> refresh;
     // A retry or a wait for a virus scanner begins or ends.
     std::function<void(const DownloadNotice&)> onNotice;
+    // The file passed its checks: its digests (the SHA-256 always computed) and what the
+    // download cost (resumed, retried).
+    std::function<void(const DownloadResult&)> onVerified;
 };
 
 // Fetches assistant files into "scripts/<user folder>" beside the executable. The bytes go to

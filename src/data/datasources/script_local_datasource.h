@@ -17,16 +17,51 @@ class Preferences;
 // An ordered map from assistant id to path, as the "id=path" lists store it.
 using IdPathMap = QList<QPair<QString, QString>>;
 
-// A downloaded file as it was when it passed its checks.
+// A downloaded file as it was when it passed its checks, and where it came from.
 struct VerifiedFile {
     QString md5;  // lower-case hexadecimal
     qint64 size = 0;
     qint64 modifiedMs = 0;  // last modification, milliseconds since the epoch (UTC)
+    // Known for files verified since the store kept them (schema 2); empty or 0 before.
+    qint64 verifiedAtMs = 0;  // when the checks passed, milliseconds since the epoch (UTC)
+    QString sha256{};         // lower-case hexadecimal
+    QString host{};           // the host the file was downloaded from
+    QString version{};        // the assistant's version the file is
 
-    // "md5|size|mtime"; nothing from a text that is not of that form.
+    // "md5|size|mtime|verifiedAt|sha256|host|version" (the version last: it may hold "|"); the
+    // first schema's "md5|size|mtime" reads with the rest unknown. Nothing from a text of
+    // neither form.
     QString toText() const;
     static std::optional<VerifiedFile> fromText(const QString& text);
     friend bool operator==(const VerifiedFile&, const VerifiedFile&) = default;
+};
+
+// One thing that happened to an assistant's file on this machine.
+struct ScriptEvent {
+    enum class Kind {
+        Downloaded,
+        Resumed,
+        Verified,
+        Started,
+        StartRefused,
+        FileGone,  // gone or changed after it was verified (a scanner's quarantine)
+        FileDeleted,
+        DownloadFailed,
+        SourceChanged,
+        DigestChanged,
+    };
+    qint64 atMs = 0;  // milliseconds since the epoch (UTC)
+    Kind kind = Kind::Downloaded;
+    QString detail;  // in the user's words; may be empty
+
+    // "atMs|kind|detail" with the kind's stored name; nothing from a text not of that form or
+    // of an unknown kind.
+    QString toText() const;
+    static std::optional<ScriptEvent> fromText(const QString& text);
+    static QString kindName(Kind kind);
+    // What the history shows for the kind ("下载完成", "启动被拒绝", ...).
+    static QString kindText(Kind kind);
+    friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 
 // Per-user lists of downloaded assistants, their paths and pending deletions, in the
@@ -52,6 +87,23 @@ public:
     std::optional<VerifiedFile> getVerifiedFile(const QString& id) const;
     QCoro::Task<> saveVerifiedFile(QString id, VerifiedFile file);
     QCoro::Task<> removeVerifiedFile(QString id);
+    // The record of a file thrown away for a fresh download, kept to compare that download with.
+    std::optional<VerifiedFile> getPreviousVerifiedFile(const QString& id) const;
+    QCoro::Task<> savePreviousVerifiedFile(QString id, VerifiedFile file);
+    QCoro::Task<> removePreviousVerifiedFile(QString id);
+
+    // The assistant's history on this machine, oldest first: at most kHistoryLength entries.
+    static constexpr int kHistoryLength = 20;
+    QList<ScriptEvent> getHistory(const QString& id) const;
+    // Appends the event, dropping the assistant's oldest beyond kHistoryLength.
+    QCoro::Task<> addHistory(QString id, ScriptEvent event);
+    QCoro::Task<> removeHistory(QString id);
+
+    // The per-user lists' layout; 1 is the layout before it was recorded.
+    static constexpr int kSchema = 2;
+    // Brings the current user's lists to kSchema, keeping what they hold (the verified records
+    // of schema 1 gain the fields they lack, unknown). Nothing when they are already there.
+    QCoro::Task<> migrate();
 
     IdPathMap getPendingDeleteRecords() const;
     QCoro::Task<> addPendingDeleteRecord(QString id, QString path);

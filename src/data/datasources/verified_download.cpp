@@ -169,6 +169,7 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
     for (int pass = 0;; ++pass) {
         const ResumePoint resume = prepareResume(path, file.checks, options.version);
         VerifyingFileWriter writer(path, file.checks);
+        if (options.reportSha256) writer.alsoComputeSha256();
         if (!writer.start(resume.bytes))
             co_return DownloadResult{std::nullopt,
                                      DownloadFailure{Kind::Unwritable, writer.errorString(), 0, {}},
@@ -338,7 +339,8 @@ QCoro::Task<DownloadResult> downloadVerified(HttpClient& http, DownloadRequest f
         const VerificationOutcome checked = writer.outcome();
         AppLogger::event(
             verificationLine(QUrl::fromLocalFile(path).fileName(), file.checks, checked));
-        if (checked.kind == Outcome::Saved) co_return DownloadResult{path, std::nullopt, stats};
+        if (checked.kind == Outcome::Saved)
+            co_return DownloadResult{path, std::nullopt, stats, checked.md5, checked.sha256};
         const bool damaged = checked.kind == Outcome::SizeMismatch ||
                              checked.kind == Outcome::Md5Mismatch ||
                              checked.kind == Outcome::Sha256Mismatch;

@@ -42,6 +42,8 @@ struct DownloadResult {
     std::optional<QString> path;  // the verified file, under its final name
     std::optional<DownloadFailure> failure;
     DownloadStats stats;
+    QString md5{};     // the verified file's digests, as far as they were computed
+    QString sha256{};  // (lower-case hexadecimal)
 };
 
 // Pauses before each further try after a dropped connection, a reset, a stall or a 5xx; as many
@@ -74,6 +76,8 @@ struct DownloadOptions {
     std::function<void(const DownloadNotice&)> onNotice;
     QString version;  // kept in the journal: a partial file of another version is not resumed
     QString owner;    // kept in the journal: whose file it is
+    // The file's SHA-256 is computed for the result even when `file.checks` do not ask for it.
+    bool reportSha256 = false;
 };
 
 // A partial file beside `target` that a download of `checks` and `version` can resume: its

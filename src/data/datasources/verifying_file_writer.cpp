@@ -299,6 +299,11 @@ struct VerifyingFileWriter::Worker {
             return r;
         }
         removeQuietly(DownloadJournal::journalPath(path));
+        {
+            std::lock_guard lock(mutex);
+            r.md5 = md5Hex;
+            r.sha256 = sha256Hex;
+        }
         r.kind = Kind::Saved;
         return r;
     }
@@ -401,6 +406,10 @@ VerifyingFileWriter::~VerifyingFileWriter() {
     _worker->close(Worker::End::Keep);
     _worker->writer.join();
     _worker->digester.join();
+}
+
+void VerifyingFileWriter::alsoComputeSha256() {
+    _worker->computeSha256 = true;
 }
 
 bool VerifyingFileWriter::start(qint64 resumeFrom) {

@@ -22,6 +22,9 @@ struct VerificationOutcome {
     QString expected;  // the digest asked for
     QString actual;    // the digest found
     QString error;     // the file system's words for a failed write or commit
+    // A saved file's digests, as far as they were computed (lower-case hexadecimal).
+    QString md5{};
+    QString sha256{};
 };
 
 // A write-only sequential device for one download, which may take several transfers. Every
@@ -58,6 +61,9 @@ public:
     // Opens the partial file, keeping its first `resumeFrom` bytes (0: starts it empty); false
     // with errorString() when the folder takes no file.
     bool start(qint64 resumeFrom = 0);
+    // Before start(): the SHA-256 is computed (and reported in the outcome) even when the
+    // checks do not ask for it.
+    void alsoComputeSha256();
     // What the journal says besides the byte count (url, validator, checks); written by the
     // worker as the file grows and when the writer stops.
     void setJournal(const DownloadJournal& journal);

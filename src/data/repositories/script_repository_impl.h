@@ -30,7 +30,10 @@ public:
     QCoro::Task<Result<QString>> downloadScript(QString id, ProgressCallback onProgress,
                                                 std::optional<QString> username,
                                                 std::shared_ptr<CancelToken> cancel = {},
-                                                NoticeCallback onNotice = {}) override;
+                                                NoticeCallback onNotice = {},
+                                                ChangeCallback confirmChange = {}) override;
+    QCoro::Task<Result<ScriptModel>> getScriptInfo(QString id) override;
+    ScriptLocalFacts getScriptLocalFacts(const QString& id) override;
     std::optional<QString> getScriptLocalPath(const QString& id) override;
     QCoro::Task<Result<void>> startScript(QString id,
                                           std::shared_ptr<CancelToken> cancel = {}) override;
@@ -48,7 +51,13 @@ public:
 private:
     QCoro::Task<Result<QList<ScriptModel>>> _getMyScriptsFromApi();
     // Records the file as verified: the digest the download was checked against, or its own.
-    QCoro::Task<> _recordVerified(QString id, QString path, std::optional<QString> md5);
+    QCoro::Task<> _recordVerified(QString id, QString path, VerifiedFile facts);
+    QCoro::Task<ScriptFileState> _checkScriptFile(QString id, NoticeCallback onWait);
+    // Asks about a changed source and records the answer; false stops the download.
+    QCoro::Task<bool> _askAboutChange(QString id, ScriptSourceChange change, ChangeCallback confirm,
+                                      std::shared_ptr<CancelToken> cancel);
+    // Appends to the assistant's history; a store that refuses is logged, nothing more.
+    QCoro::Task<> _remember(QString id, ScriptEvent::Kind kind, QString detail);
 
     std::shared_ptr<ScriptRemoteDatasource> _remote;
     std::shared_ptr<ScriptLocalDatasource> _local;

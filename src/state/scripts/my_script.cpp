@@ -1,5 +1,6 @@
 #include "scripts/my_script.h"
 
+#include <qcorosignal.h>
 #include <QPointer>
 #include <QTimer>
 
@@ -79,7 +80,38 @@ void MyScript::updateSearchKeyword(const QString& keyword) {
 }
 
 void MyScript::resetState() {
+    // A start that waits for an answer is stopped: on the next turn, once every listener of
+    // the session's end (the start's own cancel token among them) has heard of it.
+    if (!_askingFor.isEmpty()) {
+        const std::shared_ptr<ChangeAnswer> answer = _changeAnswer;
+        QTimer::singleShot(0, answer.get(), [answer] { Q_EMIT answer->answered(false); });
+    }
     setState(MyScriptState{});
+}
+
+MyScript::~MyScript() {
+    // Nobody can answer any more: the waiting start stops.
+    if (!_askingFor.isEmpty()) Q_EMIT _changeAnswer->answered(false);
+}
+
+void MyScript::answerChange(const QString& scriptId, bool goOn) {
+    if (_askingFor.isEmpty() || _askingFor != scriptId) return;
+    Q_EMIT _changeAnswer->answered(goOn);
+}
+
+QCoro::Task<bool> MyScript::askAboutChange(QPointer<MyScript> self, QString scriptId,
+                                           ScriptSourceChange change) {
+    if (!self || !self->_askingFor.isEmpty()) co_return false;
+    const std::shared_ptr<ChangeAnswer> answer = self->_changeAnswer;
+    self->_askingFor = scriptId;
+    self->setWords(&MyScriptState::changePrompts, scriptId,
+                   change.title() + QStringLiteral("：") + change.detail() +
+                       QStringLiteral("。是否继续运行？"));
+    const bool goOn = co_await qCoro(answer.get(), &ChangeAnswer::answered);
+    if (!self) co_return false;
+    self->_askingFor.clear();
+    self->setWords(&MyScriptState::changePrompts, scriptId, std::nullopt);
+    co_return goOn;
 }
 
 std::optional<ScriptModel> MyScript::_findScriptById(const QString& id) const {
@@ -158,7 +190,12 @@ QCoro::Task<std::optional<QString>> MyScript::runStart(QString scriptId, bool af
             AppLogger::error(QStringLiteral("删除辅助文件失败: ") + discarded.failure().message());
             co_return discarded.failure().message();
         }
-        setFileProblem(scriptId, std::nullopt);
+        // Gone from this machine until the fresh download is in (it may be declined).
+        MyScriptState next = _state;
+        next.fileProblems.remove(scriptId);
+        for (ScriptModel& script : next.scripts)
+            if (script.id == scriptId) script.isDownloaded = false;
+        setState(next);
     }
     ScriptFileState file = ScriptFileState::Absent;
     // A program that holds the file (a virus scanner checking it) makes the start wait: the
@@ -240,12 +277,22 @@ QCoro::Task<std::optional<QString>> MyScript::_downloadForRun(
         next.notice = notice.isEmpty() ? std::nullopt : std::optional<QString>(notice);
         self->setProgress(scriptId, next);
     };
+    // A changed source asks the card, and the start waits for the answer.
+    const ScriptRepository::ChangeCallback confirm = [self, scriptId](ScriptSourceChange change) {
+        return askAboutChange(self, scriptId, std::move(change));
+    };
     const auto repository = _container.read(scriptRepositoryProvider);
-    const auto result =
-        co_await repository->downloadScript(scriptId, onProgress, username, session, onNotice);
+    const auto result = co_await repository->downloadScript(scriptId, onProgress, username, session,
+                                                            onNotice, confirm);
     if (!self) co_return std::nullopt;
     // The session ended meanwhile: its state is gone, and so is the download.
     if (session->isCancelled()) co_return QStringLiteral("已退出登录，下载已取消");
+    if (result.isFailure() &&
+        result.failure().message() == ScriptRepository::startCancelledText()) {
+        // The user said no to a changed source: nothing failed, nothing is shown as failed.
+        setProgress(scriptId, std::nullopt);
+        co_return result.failure().message();
+    }
     if (result.isFailure()) {
         AppLogger::error(QStringLiteral("下载辅助失败: ") + result.failure().message());
         setProgress(scriptId, DownloadProgress{scriptId, 0, 0, false, false,

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <optional>
 
 #include "datasources/script_downloader.h"
@@ -10,6 +11,7 @@
 #include "models/script_models.h"
 #include "provider_container.h"
 #include "record.h"
+#include "repositories/script_repository.h"
 #include "scripts/download_progress.h"
 #include "session/session.h"
 
@@ -53,6 +55,9 @@ struct MyScriptState {
     // Assistants whose start waits (another program, a virus scanner, holds the file), with the
     // words their card shows meanwhile.
     QMap<QString, QString> startNotices;
+    // Assistants whose start waits for the user's answer: the file comes from another host, or
+    // has other digests, than the same version verified here before; with what the card asks.
+    QMap<QString, QString> changePrompts;
 
     static QString typeName() { return QStringLiteral("MyScriptState"); }
     static constexpr auto fields() {
@@ -66,9 +71,17 @@ struct MyScriptState {
                           local("errorMessage", &R::errorMessage),
                           local("downloadProgress", &R::downloadProgress),
                           local("fileProblems", &R::fileProblems),
-                          local("startNotices", &R::startNotices)};
+                          local("startNotices", &R::startNotices),
+                          local("changePrompts", &R::changePrompts)};
     }
     TARNWICK_RECORD(MyScriptState)
+};
+
+// Carries the user's answer to a changed source to the start that waits for it.
+class ChangeAnswer : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(bool goOn);
 };
 
 // The library page's state, and the start flow: one start at a time, download on demand,
@@ -95,7 +108,11 @@ public:
     // afresh and started, as a start would.
     QCoro::Task<std::optional<QString>> redownloadScript(QString scriptId);
     QCoro::Task<std::optional<QString>> deleteScript(QString scriptId);
+    // The card's answer to its change prompt: go on with the start, or stop it. Nothing when
+    // that assistant's start asks nothing now.
+    void answerChange(const QString& scriptId, bool goOn);
     void resetState();
+    ~MyScript() override;
 
 Q_SIGNALS:
     void stateChanged();
@@ -114,6 +131,8 @@ private:
     QCoro::Task<std::optional<QString>> _downloadForRun(QString scriptId,
                                                         std::shared_ptr<CancelToken> session);
     void _scheduleProgressRemoval(const QString& id);
+    static QCoro::Task<bool> askAboutChange(QPointer<MyScript> self, QString scriptId,
+                                            ScriptSourceChange change);
     void setProgress(const QString& id, std::optional<DownloadProgress> progress);
 
     ProviderContainer& _container;
@@ -122,6 +141,9 @@ private:
     std::shared_ptr<TaskbarDownloads> _taskbar;
     MyScriptState _state;
     bool _isStarting = false;
+    // The start waiting for an answer to a change prompt (one start runs at a time).
+    QString _askingFor;
+    std::shared_ptr<ChangeAnswer> _changeAnswer = std::make_shared<ChangeAnswer>();
     bool _reloadWanted = false;
     int _progressRemovalMs = kProgressRemovalMs;
 };

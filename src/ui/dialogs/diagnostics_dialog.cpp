@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "controls/fact_rows.h"
 #include "controls/toast_helper.h"
 #include "date_formatter.h"
 #include "detached_task.h"
@@ -40,24 +41,17 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
     setObjectName(QStringLiteral("diagnosticsDialog"));
     QWidget* host = card();
     body()->setSpacing(12);
-    auto* line = new QFrame(host);
-    line->setObjectName(QStringLiteral("menuDivider"));
-    line->setFixedHeight(1);
-    body()->addWidget(line);
+    body()->addWidget(FactRows::divider(host));
     auto* note = new QLabel(
         QStringLiteral("以下信息只保存在本机，不会自动上传；发送给客服前可以先查看全部内容。"),
         host);
     note->setObjectName(QStringLiteral("diagnosticsNote"));
     note->setWordWrap(true);
     body()->addWidget(note);
-    _rows = new QGridLayout;
-    _rows->setHorizontalSpacing(16);
-    _rows->setVerticalSpacing(6);
-    _rows->setColumnStretch(1, 1);
+    _rows = FactRows::grid();
     body()->addLayout(_rows);
-    auto* logLabel =
-        new QLabel(QStringLiteral("最近 %1 行日志").arg(DiagnosticsSource::kLogLinesShown), host);
-    logLabel->setObjectName(QStringLiteral("diagnosticsName"));
+    auto* logLabel = FactRows::caption(
+        QStringLiteral("最近 %1 行日志").arg(DiagnosticsSource::kLogLinesShown), host);
     body()->addWidget(logLabel);
     _log = new QPlainTextEdit(host);
     _log->setObjectName(QStringLiteral("diagnosticsLog"));
@@ -99,27 +93,14 @@ QString DiagnosticsDialog::summaryText() const {
 }
 
 void DiagnosticsDialog::showFacts() {
-    while (QLayoutItem* item = _rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    FactRows::clear(_rows);
     // The summary's own lines, so that what is shown is what is copied and exported.
     const QStringList lines = summaryText().split(QLatin1Char('\n'));
     int row = 0;
     for (const QString& text : lines) {
         if (text.isEmpty()) break;  // the log follows below, in its own box
         const qsizetype colon = text.indexOf(QStringLiteral(": "));
-        auto* name = new QLabel(text.left(colon), card());
-        name->setObjectName(QStringLiteral("diagnosticsName"));
-        auto* value = new QLabel(text.mid(colon + 2), card());
-        value->setObjectName(QStringLiteral("diagnosticsValue"));
-        value->setTextFormat(Qt::PlainText);
-        value->setWordWrap(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setAccessibleName(name->text());
-        value->setAccessibleDescription(value->text());
-        _rows->addWidget(name, row, 0, Qt::AlignTop);
-        _rows->addWidget(value, row, 1);
+        FactRows::add(_rows, row, text.left(colon), text.mid(colon + 2), card());
         ++row;
     }
     _log->setPlainText(DiagnosticsSource::withoutHome(_facts.lastLogLines.join(QLatin1Char('\n'))));

@@ -1,5 +1,6 @@
 #include "pages/my_assist_card.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,6 +85,25 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     buttons->addWidget(_start, 2);
     buttons->addWidget(_delete, 1);
     _actions->addWidget(ready);
+    auto* prompt = new QWidget(_actions);
+    auto* answers = new QHBoxLayout(prompt);
+    answers->setContentsMargins(0, 6, 0, 6);
+    answers->setSpacing(8);
+    _continue = new QPushButton(QStringLiteral("继续运行"), prompt);
+    _continue->setObjectName(QStringLiteral("changeContinue"));
+    _continue->setProperty("role", QStringLiteral("primary"));
+    _cancel = new QPushButton(QStringLiteral("取消"), prompt);
+    _cancel->setObjectName(QStringLiteral("changeCancel"));
+    _cancel->setProperty("role", QStringLiteral("outlined"));
+    for (QPushButton* b : {_continue, _cancel}) {
+        b->setFixedHeight(36);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAccessibleName(b->text());
+        answers->addWidget(b, 1);
+    }
+    connect(_continue, &QPushButton::clicked, this, [this] { Q_EMIT changeAnswered(true); });
+    connect(_cancel, &QPushButton::clicked, this, [this] { Q_EMIT changeAnswered(false); });
+    _actions->addWidget(prompt);
     _actions->setFixedHeight(48);
     setActionsView(_actions);
     _progressCatchUp.setSingleShot(true);
@@ -92,7 +112,9 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
 
 MyAssistCard::State MyAssistCard::stateFor(const ScriptModel& script,
                                            const std::optional<DownloadProgress>& progress,
-                                           const std::optional<QString>& fileProblem) {
+                                           const std::optional<QString>& fileProblem,
+                                           const std::optional<QString>& changePrompt) {
+    if (changePrompt) return State::changePrompt;
     if (progress && progress->isDownloading) return State::downloading;
     if (progress && progress->isSuccess) return State::justDownloaded;
     if (fileProblem) return State::fileProblem;
@@ -107,19 +129,25 @@ int MyAssistCard::percentOf(const DownloadProgress& progress) {
 
 void MyAssistCard::bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
                         const std::optional<QString>& fileProblem,
-                        const std::optional<QString>& startNotice) {
+                        const std::optional<QString>& startNotice,
+                        const std::optional<QString>& changePrompt) {
     const bool sameAssistant = script.id == assistant().id;
     setAssistant(script);
     _progress = progress;
     _fileProblem = fileProblem;
     _startNotice = startNotice;
-    _state = stateFor(script, progress, fileProblem);
+    _changePrompt = changePrompt;
+    const bool wasAsking = _state == State::changePrompt;
+    _state = stateFor(script, progress, fileProblem, changePrompt);
     if (!sameAssistant) {
         // A pooled card shown for another assistant starts with free buttons.
         _startBusy = false;
         _deleteBusy = false;
     }
     refreshButtons();
+    // The question takes the focus the card had, so that the keyboard answers it at once.
+    if (_state == State::changePrompt && !wasAsking && hasFocus())
+        _continue->setFocus(Qt::OtherFocusReason);
 }
 
 QString MyAssistCard::notice() const {
@@ -135,13 +163,16 @@ void MyAssistCard::refreshButtons() {
         notice = *_progress->notice;
     else if (_state == State::fileProblem && _fileProblem)
         notice = *_fileProblem;
+    else if (_state == State::changePrompt && _changePrompt)
+        notice = *_changePrompt;
     else if (_state == State::ready && _startNotice)
         notice = *_startNotice;
     if (_notice->text() != notice) {
         _notice->setText(notice);
-        _notice->setWordWrap(_state == State::fileProblem);
+        _notice->setWordWrap(_state == State::fileProblem || _state == State::changePrompt);
     }
-    _actions->setCurrentIndex(_state == State::ready ? 1 : 0);
+    _notice->setAccessibleName(notice);
+    _actions->setCurrentIndex(_state == State::ready ? 1 : _state == State::changePrompt ? 2 : 0);
     QString look = QStringLiteral("download");
     switch (_state) {
         case State::fileProblem:
@@ -176,6 +207,7 @@ void MyAssistCard::refreshButtons() {
             look = QStringLiteral("downloaded");
             break;
         case State::ready:
+        case State::changePrompt:
             break;
     }
     if (_state != State::downloading) _percentShown = -1;
@@ -221,10 +253,21 @@ void MyAssistCard::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier) {
         switch (event->key()) {
+            case Qt::Key_Escape:
+                if (_state == State::changePrompt) {
+                    _cancel->click();
+                    return;
+                }
+                break;
+            case Qt::Key_Menu:
+                Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+                return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
             case Qt::Key_Space:
-                if (_state == State::ready)
+                if (_state == State::changePrompt)
+                    _continue->click();
+                else if (_state == State::ready)
                     _start->click();
                 else
                     _download->click();
@@ -236,7 +279,19 @@ void MyAssistCard::keyPressEvent(QKeyEvent* event) {
                 break;
         }
     }
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+        return;
+    }
     AssistCardBase::keyPressEvent(event);
+}
+
+void MyAssistCard::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : mapToGlobal(cardRect().center());
+    event->accept();
+    Q_EMIT contextMenuRequested(at);
 }
 
 }  // namespace tarnwick

@@ -18,29 +18,43 @@ class ActionButton;
 // A library card on the shared frame. Its state follows the assistant and its download:
 // needs download ("重新下载"), downloading (a ring and "下载中 N%"), just downloaded ("已下载"),
 // ready ("运行" and "删除"), and a file gone or changed after it was verified (what happened,
-// and "重新下载", which fetches it afresh). Enter or Space runs the card's main button; Delete
-// asks to delete.
+// and "重新下载", which fetches it afresh), and a start that asks whether to go on with a
+// changed source ("继续运行", "取消"). Enter or Space runs the card's main button ("继续运行" in
+// the prompt, Esc there "取消"); Delete asks to delete; the menu key and Shift+F10 open the menu.
 class MyAssistCard : public AssistCardBase {
     Q_OBJECT
 public:
-    enum class State { needsDownload, downloading, justDownloaded, ready, fileProblem };
+    enum class State {
+        needsDownload,
+        downloading,
+        justDownloaded,
+        ready,
+        fileProblem,
+        changePrompt
+    };
 
     explicit MyAssistCard(QWidget* parent = nullptr);
     // `startNotice`: what a start that waits says meanwhile (a ready card shows it too).
+    // `changePrompt`: what the card asks before a start goes on with a changed source.
     void bind(const ScriptModel& script, const std::optional<DownloadProgress>& progress,
               const std::optional<QString>& fileProblem = std::nullopt,
-              const std::optional<QString>& startNotice = std::nullopt);
+              const std::optional<QString>& startNotice = std::nullopt,
+              const std::optional<QString>& changePrompt = std::nullopt);
 
     State state() const { return _state; }
     static State stateFor(const ScriptModel& script,
                           const std::optional<DownloadProgress>& progress,
-                          const std::optional<QString>& fileProblem = std::nullopt);
+                          const std::optional<QString>& fileProblem = std::nullopt,
+                          const std::optional<QString>& changePrompt = std::nullopt);
     // current × 100 / total, whole; 0 for an unknown total.
     static int percentOf(const DownloadProgress& progress);
 
     QPushButton* downloadButton() const { return _download; }
     ActionButton* startButton() const { return _start; }
     ActionButton* deleteButton() const { return _delete; }
+    // The change prompt's answers: "继续运行" and "取消".
+    QPushButton* continueButton() const { return _continue; }
+    QPushButton* cancelButton() const { return _cancel; }
     QString notice() const;
     bool isStartBusy() const { return _startBusy; }
     bool isDeleteBusy() const { return _deleteBusy; }
@@ -50,9 +64,14 @@ Q_SIGNALS:
     void deleteRequested();
     void downloadRequested();
     void redownloadRequested();
+    // The answer to the change prompt.
+    void changeAnswered(bool goOn);
+    // The card's menu (right click, the menu key, Shift+F10), at a global point.
+    void contextMenuRequested(const QPoint& globalPosition);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void pressStart();
@@ -67,6 +86,7 @@ private:
     std::optional<DownloadProgress> _progress;
     std::optional<QString> _fileProblem;
     std::optional<QString> _startNotice;
+    std::optional<QString> _changePrompt;
     bool _startBusy = false;
     bool _deleteBusy = false;
     QWidget* _noticeRow;
@@ -75,6 +95,8 @@ private:
     QPushButton* _download;
     ActionButton* _start;
     ActionButton* _delete;
+    QPushButton* _continue;
+    QPushButton* _cancel;
 };
 
 }  // namespace tarnwick

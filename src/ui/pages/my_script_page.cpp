@@ -15,9 +15,11 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/script_details_dialog.h"
 #include "pages/my_assist_card.h"
 #include "pages/placeholder_views.h"
 #include "pages/script_grid_model.h"
+#include "pages/tool_card_context_menu.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
 #include "theme/app_colors.h"
@@ -34,7 +36,7 @@ QLabel* crumb(const QString& text, const char* name, QWidget* parent) {
 }  // namespace
 
 MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
-    : MainShell(container, nullptr, parent) {
+    : MainShell(container, nullptr, parent), _container(container) {
     std::tie(_library, _librarySubscription) = container.watch(myScriptProvider);
     std::tie(_auth, _authSubscription) = container.watch(authProvider);
     MyScript* library = _library.get();
@@ -96,10 +98,13 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
         const auto problem = problems.constFind(script.id);
         const auto& notices = _library->state().startNotices;
         const auto notice = notices.constFind(script.id);
+        const auto& prompts = _library->state().changePrompts;
+        const auto prompt = prompts.constFind(script.id);
         static_cast<MyAssistCard*>(card)->bind(
             script, it == progress.constEnd() ? std::nullopt : std::optional(*it),
             problem == problems.constEnd() ? std::nullopt : std::optional(*problem),
-            notice == notices.constEnd() ? std::nullopt : std::optional(*notice));
+            notice == notices.constEnd() ? std::nullopt : std::optional(*notice),
+            prompt == prompts.constEnd() ? std::nullopt : std::optional(*prompt));
     };
     cards.outset = AssistCardBase::shadowOutset();
     _grid = new CardGridView(std::move(cards), 230, _views);
@@ -132,6 +137,11 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
     });
     connect(card, &MyAssistCard::deleteRequested, this, [this, card] {
         startDetached(handleDelete(card->assistant()), QStringLiteral("删除辅助出错"));
+    });
+    connect(card, &MyAssistCard::changeAnswered, this,
+            [this, card](bool goOn) { _library->answerChange(card->assistant().id, goOn); });
+    connect(card, &MyAssistCard::contextMenuRequested, this, [this, card](const QPoint& at) {
+        startDetached(openContextMenu(card->assistant(), at), QStringLiteral("辅助菜单出错"));
     });
     return card;
 }
@@ -196,6 +206,21 @@ QCoro::Task<> MyScriptPage::handleDelete(ScriptModel script) {
         co_return;
     }
     ToastHelper::showError(self, deleteFailureText(*failure));
+}
+
+QCoro::Task<> MyScriptPage::openContextMenu(ScriptModel script, QPoint globalPosition) {
+    QPointer<MyScriptPage> self(this);
+    const QList<ToolCardContextMenu::Entry> entries = ToolCardContextMenu::libraryEntries();
+    const std::optional<QString> value =
+        co_await ToolCardContextMenu::show(this, globalPosition, entries);
+    if (!self) co_return;
+    ToolCardContextMenu::Actions actions;
+    actions.details = [self, script] {
+        if (self)
+            startDetached(showScriptDetailsDialog(self, self->_container, script),
+                          QStringLiteral("打开辅助详细信息失败"));
+    };
+    ToolCardContextMenu::handleAction(value, actions);
 }
 
 QString MyScriptPage::deleteFailureText(const QString& message) {

@@ -43,6 +43,8 @@ public:
     QCoro::Task<> handleStart(ScriptModel script, bool afresh = false);
     // Asks, then deletes and says how that went.
     QCoro::Task<> handleDelete(ScriptModel script);
+    // The card's menu: "详细信息".
+    QCoro::Task<> openContextMenu(ScriptModel script, QPoint globalPosition);
     // The error toast for a failed delete: a file in use gets its own advice.
     static QString deleteFailureText(const QString& message);
 
@@ -50,6 +52,7 @@ private:
     void refresh();
     MyAssistCard* makeCard(QWidget* parent);
 
+    ProviderContainer& _container;
     std::shared_ptr<MyScript> _library;
     ProviderSubscription _librarySubscription;
     std::shared_ptr<Auth> _auth;

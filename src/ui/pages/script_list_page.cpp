@@ -10,6 +10,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "dialogs/script_details_dialog.h"
 #include "pages/filter_bar.h"
 #include "pages/placeholder_views.h"
 #include "pages/script_grid_model.h"
@@ -22,7 +23,7 @@
 namespace tarnwick {
 
 ScriptListPage::ScriptListPage(ProviderContainer& container, QWidget* parent)
-    : MainShell(container, nullptr, parent) {
+    : MainShell(container, nullptr, parent), _container(container) {
     setObjectName(QStringLiteral("page"));
     std::tie(_list, _listSubscription) = container.watch(scriptListProvider);
     std::tie(_tags, _tagsSubscription) = container.watch(tagsProvider);
@@ -153,9 +154,18 @@ QCoro::Task<> ScriptListPage::addToMyScripts(ScriptModel script) {
 
 QCoro::Task<> ScriptListPage::openContextMenu(ScriptModel script, QPoint globalPosition) {
     QPointer<ScriptListPage> self(this);
-    const std::optional<QString> value = co_await ToolCardContextMenu::show(this, globalPosition);
+    const bool inLibrary = _list->state().myScriptIds.contains(script.id);
+    const QList<ToolCardContextMenu::Entry> entries =
+        ToolCardContextMenu::catalogEntries(inLibrary);
+    const std::optional<QString> value =
+        co_await ToolCardContextMenu::show(this, globalPosition, entries);
     if (!self) co_return;
     ToolCardContextMenu::Actions actions;
+    actions.details = [self, script] {
+        if (self)
+            startDetached(showScriptDetailsDialog(self, self->_container, script),
+                          QStringLiteral("打开辅助详细信息失败"));
+    };
     actions.download = [self, script] {
         if (self) startDetached(self->addToMyScripts(script), QStringLiteral("添加到我的辅助失败"));
     };

@@ -48,6 +48,7 @@ private:
     void openLibrary();
     ToolCard* makeCard(QWidget* parent);
 
+    ProviderContainer& _container;
     std::shared_ptr<ScriptList> _list;
     ProviderSubscription _listSubscription;
     std::shared_ptr<TagList> _tags;

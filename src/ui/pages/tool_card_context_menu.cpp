@@ -17,21 +17,25 @@ QPointer<ToolCardContextMenu>& currentMenu() {
     return menu;
 }
 
-struct Entry {
-    const char* value;
-    const char16_t* label;
-    const char* icon;
-    bool danger;
-};
-constexpr Entry kEntries[] = {
-    {"download", u"下载辅助", "download", false},
-    {"favorite", u"收藏辅助", "star", false},
-    {"share", u"分享辅助", "share-2", false},
-    {"report", u"举报辅助", "flag", true},
-};
 }  // namespace
 
-ToolCardContextMenu::ToolCardContextMenu(QWidget* parent)
+QList<ToolCardContextMenu::Entry> ToolCardContextMenu::catalogEntries(bool inLibrary) {
+    QList<Entry> entries{
+        {QStringLiteral("download"), QStringLiteral("下载辅助"), QStringLiteral("download")},
+        {QStringLiteral("favorite"), QStringLiteral("收藏辅助"), QStringLiteral("star")},
+        {QStringLiteral("share"), QStringLiteral("分享辅助"), QStringLiteral("share-2")},
+    };
+    if (inLibrary) entries += libraryEntries();
+    entries.append(
+        {QStringLiteral("report"), QStringLiteral("举报辅助"), QStringLiteral("flag"), true});
+    return entries;
+}
+
+QList<ToolCardContextMenu::Entry> ToolCardContextMenu::libraryEntries() {
+    return {{QStringLiteral("details"), QStringLiteral("详细信息"), QStringLiteral("info")}};
+}
+
+ToolCardContextMenu::ToolCardContextMenu(QWidget* parent, const QList<Entry>& entries)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("contextMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,23 +43,22 @@ ToolCardContextMenu::ToolCardContextMenu(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
-    for (const Entry& entry : kEntries) {
-        const QString value = QString::fromLatin1(entry.value);
-        if (value == QLatin1String("report")) {
+    for (const Entry& entry : entries) {
+        const QString value = entry.value;
+        if (entry.danger) {
             auto* divider = new QFrame(this);
             divider->setObjectName(QStringLiteral("contextMenuDivider"));
             divider->setFixedHeight(1);
             column->addWidget(divider);
         }
-        auto* row = new QPushButton(QString::fromUtf16(entry.label), this);
+        auto* row = new QPushButton(entry.label, this);
         row->setObjectName(QStringLiteral("contextMenuRow"));
         row->setProperty("danger", entry.danger);
         row->setProperty("value", value);
         row->setFixedHeight(48);
         row->setIconSize(QSize(18, 18));
         row->setIcon(LucideIcons::controlIcon(
-            QString::fromLatin1(entry.icon),
-            entry.danger ? AppColors::errorText : AppColors::textSecondary));
+            entry.icon, entry.danger ? AppColors::errorText : AppColors::textSecondary));
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &QPushButton::clicked, this, [this, value] { choose(value); });
         column->addWidget(row);
@@ -74,10 +77,11 @@ ToolCardContextMenu* ToolCardContextMenu::current() {
 }
 
 QCoro::Task<std::optional<QString>> ToolCardContextMenu::show(QWidget* context,
-                                                              QPoint globalPosition) {
+                                                              QPoint globalPosition,
+                                                              QList<Entry> entries) {
     if (ToolCardContextMenu* open = current()) open->close();
-    if (!context) co_return std::nullopt;
-    QPointer<ToolCardContextMenu> menu = new ToolCardContextMenu(context->window());
+    if (!context || entries.isEmpty()) co_return std::nullopt;
+    QPointer<ToolCardContextMenu> menu = new ToolCardContextMenu(context->window(), entries);
     menu->adjustSize();
     // Inside the window, so that the whole menu can be reached.
     const QWidget* window = context->window();
@@ -100,6 +104,7 @@ void ToolCardContextMenu::handleAction(const std::optional<QString>& value,
                                           : *value == QLatin1String("favorite") ? &actions.favorite
                                           : *value == QLatin1String("report")   ? &actions.report
                                           : *value == QLatin1String("share")    ? &actions.share
+                                          : *value == QLatin1String("details")  ? &actions.details
                                                                                 : nullptr;
     if (action && *action) (*action)();
 }
