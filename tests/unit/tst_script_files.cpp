@@ -102,13 +102,25 @@ private Q_SLOTS:
     void verifiedFileRecord() {
         const VerifiedFile file{QStringLiteral("0123456789abcdef0123456789abcdef"), 1024,
                                 1700000000123};
+        // A record of the first form (digest, size, time) reads as it was written.
+        QCOMPARE(VerifiedFile::fromText(
+                     QStringLiteral("0123456789abcdef0123456789abcdef|1024|1700000000123")),
+                 std::optional(file));
         QCOMPARE(file.toText(),
-                 QStringLiteral("0123456789abcdef0123456789abcdef|1024|1700000000123"));
+                 QStringLiteral("0123456789abcdef0123456789abcdef|1024|1700000000123|0|||"));
         QCOMPARE(VerifiedFile::fromText(file.toText()), std::optional(file));
+        VerifiedFile full = file;
+        full.verifiedAtMs = 1700000000999;
+        full.sha256 = QString(64, QLatin1Char('a'));
+        full.host = QStringLiteral("cdn.example.com");
+        full.version = QStringLiteral("1.2|beta");  // the last field may hold the separator
+        QCOMPARE(VerifiedFile::fromText(full.toText()), std::optional(full));
         for (const char* bad :
              {"", "abc|1|2", "0123456789abcdef0123456789abcdeg|1|2",
               "0123456789abcdef0123456789abcdef|x|2", "0123456789abcdef0123456789abcdef|-1|2",
-              "0123456789abcdef0123456789abcdef|1|2|3"})
+              "0123456789abcdef0123456789abcdef|1|2|3", "0123456789abcdef0123456789abcdef|1|2|x|||",
+              "0123456789abcdef0123456789abcdef|1|2|3|"
+              "abc||"})
             QVERIFY2(!VerifiedFile::fromText(QString::fromLatin1(bad)), bad);
         using script_file::StatVerdict;
         QCOMPARE(script_file::compareStat(file, std::nullopt), StatVerdict::Gone);

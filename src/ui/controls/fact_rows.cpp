@@ -42,10 +42,29 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-void clear(QGridLayout* rows) {
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+QLabel* set(QGridLayout* rows, int row, const QString& name, const QString& value,
+            QWidget* parent) {
+    QLayoutItem* nameItem = rows->itemAtPosition(row, 0);
+    QLayoutItem* valueItem = rows->itemAtPosition(row, 1);
+    auto* nameLabel = nameItem ? qobject_cast<QLabel*>(nameItem->widget()) : nullptr;
+    auto* valueLabel = valueItem ? qobject_cast<QLabel*>(valueItem->widget()) : nullptr;
+    if (!nameLabel || !valueLabel) return add(rows, row, name, value, parent);
+    nameLabel->setText(name);
+    valueLabel->setText(value);
+    valueLabel->setAccessibleName(name);
+    valueLabel->setAccessibleDescription(value);
+    return valueLabel;
+}
+
+void keepRows(QGridLayout* rows, int count) {
+    for (int row = count; row < rows->rowCount(); ++row) {
+        for (int column = 0; column < rows->columnCount(); ++column) {
+            QLayoutItem* item = rows->itemAtPosition(row, column);
+            if (!item) continue;
+            rows->removeItem(item);
+            delete item->widget();
+            delete item;
+        }
     }
 }
 

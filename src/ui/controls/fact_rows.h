@@ -22,8 +22,12 @@ QGridLayout* grid();
 QLabel* add(QGridLayout* rows, int row, const QString& name, const QString& value, QWidget* parent);
 // A caption above a box (the log, a history), in the rows' name look.
 QLabel* caption(const QString& text, QWidget* parent);
-// Removes every row of the grid.
-void clear(QGridLayout* rows);
+// Shows `name` and `value` as row `row`, in the labels already there when it has them (the
+// accessibility interface keeps its objects, and nothing waits to be shown and laid out anew),
+// else as a new row; the value label.
+QLabel* set(QGridLayout* rows, int row, const QString& name, const QString& value, QWidget* parent);
+// Removes the rows from `count` on.
+void keepRows(QGridLayout* rows, int count);
 
 }  // namespace FactRows
 

@@ -93,16 +93,16 @@ QString DiagnosticsDialog::summaryText() const {
 }
 
 void DiagnosticsDialog::showFacts() {
-    FactRows::clear(_rows);
     // The summary's own lines, so that what is shown is what is copied and exported.
     const QStringList lines = summaryText().split(QLatin1Char('\n'));
     int row = 0;
     for (const QString& text : lines) {
         if (text.isEmpty()) break;  // the log follows below, in its own box
         const qsizetype colon = text.indexOf(QStringLiteral(": "));
-        FactRows::add(_rows, row, text.left(colon), text.mid(colon + 2), card());
+        FactRows::set(_rows, row, text.left(colon), text.mid(colon + 2), card());
         ++row;
     }
+    FactRows::keepRows(_rows, row);
     _log->setPlainText(DiagnosticsSource::withoutHome(_facts.lastLogLines.join(QLatin1Char('\n'))));
     fitContent();
 }

@@ -111,7 +111,6 @@ QStringList ScriptDetailsDialog::historyLines() const {
 }
 
 void ScriptDetailsDialog::showFacts() {
-    FactRows::clear(_rows);
     const QString unknown = notDownloadedText();
     // Recorded before this machine kept it (an older client verified the file).
     const QString notRecorded = QStringLiteral("未记录（下次下载后显示）");
@@ -128,33 +127,33 @@ void ScriptDetailsDialog::showFacts() {
         return text.isEmpty() ? notRecorded : text;
     };
     int row = 0;
-    FactRows::add(_rows, row++, QStringLiteral("名称"),
+    FactRows::set(_rows, row++, QStringLiteral("名称"),
                   shown.name.isEmpty() ? fromService({}) : shown.name, card());
-    FactRows::add(_rows, row++, QStringLiteral("作者"), fromService(shown.creatorName), card());
-    FactRows::add(_rows, row++, QStringLiteral("版本"),
+    FactRows::set(_rows, row++, QStringLiteral("作者"), fromService(shown.creatorName), card());
+    FactRows::set(_rows, row++, QStringLiteral("版本"),
                   fromService(shown.version.value_or(QString())), card());
-    FactRows::add(_rows, row++, QStringLiteral("大小"),
+    FactRows::set(_rows, row++, QStringLiteral("大小"),
                   verified ? QStringLiteral("%1（%2 字节）")
                                  .arg(DateFormatter::formatFileSize(verified->size))
                                  .arg(verified->size)
                            : unknown,
                   card());
-    FactRows::add(_rows, row++, QStringLiteral("MD5"), known(verified ? verified->md5 : QString()),
+    FactRows::set(_rows, row++, QStringLiteral("MD5"), known(verified ? verified->md5 : QString()),
                   card());
-    FactRows::add(_rows, row++, QStringLiteral("SHA-256"),
+    FactRows::set(_rows, row++, QStringLiteral("SHA-256"),
                   known(verified ? verified->sha256 : QString()), card());
-    FactRows::add(_rows, row++, QStringLiteral("校验时间"),
+    FactRows::set(_rows, row++, QStringLiteral("校验时间"),
                   known(verified && verified->verifiedAtMs > 0 ? localTime(verified->verifiedAtMs)
                                                                : QString()),
                   card());
-    FactRows::add(_rows, row++, QStringLiteral("下载来源"),
+    FactRows::set(_rows, row++, QStringLiteral("下载来源"),
                   known(verified ? verified->host : QString()), card());
     QString where = unknown;
     if (_facts.path) {
         where = QDir::toNativeSeparators(*_facts.path);
         if (!_facts.fileExists) where += QStringLiteral("（文件不存在）");
     }
-    FactRows::add(_rows, row++, QStringLiteral("文件位置"), where, card());
+    FactRows::set(_rows, row++, QStringLiteral("文件位置"), where, card());
     _reveal->setEnabled(_facts.path && _facts.fileExists);
 
     _history->clear();
