@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cctype>
 
 #include "account/account_code_flow.h"
 #include "app_logger.h"
@@ -63,6 +64,23 @@ QList<QByteArray> spellings(const QString& secret) {
     return {
         utf8, utf8.toBase64(),
         QByteArray::fromRawData(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)};
+}
+
+// Whether `bytes` hold `form`. A short secret of digits only (a captcha answer, a code) counts
+// where it stands alone, not inside a longer run of letters and digits: the store's time stamps
+// and digests hold every four digits now and then.
+bool holds(const QByteArray& bytes, const QByteArray& form) {
+    const bool digits = !form.isEmpty() && std::all_of(form.begin(), form.end(), [](char ch) {
+        return ch >= '0' && ch <= '9';
+    });
+    if (!digits) return bytes.contains(form);
+    const auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; };
+    for (qsizetype at = bytes.indexOf(form); at >= 0; at = bytes.indexOf(form, at + 1)) {
+        const qsizetype end = at + form.size();
+        if ((at == 0 || !word(bytes[at - 1])) && (end >= bytes.size() || !word(bytes[end])))
+            return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -199,7 +217,7 @@ private Q_SLOTS:
                 searched << QDir(c.dir.path()).relativeFilePath(where);
                 for (const auto& [what, forms] : secrets)
                     for (const QByteArray& form : forms)
-                        QVERIFY2(!bytes.contains(form),
+                        QVERIFY2(!holds(bytes, form),
                                  qPrintable(what + QStringLiteral(" in ") + where));
                 if (logOrDiagnostics(where))
                     for (const auto& [what, forms] : personal)
@@ -227,7 +245,7 @@ private Q_SLOTS:
             // And the search would see a secret that reached the log: one planted is found.
             AppLogger::event(QStringLiteral("planted ") + code);
             AppLogger::file()->flush();
-            QVERIFY(readAll(logPath).contains(code.toUtf8()));
+            QVERIFY(holds(readAll(logPath), code.toUtf8()));
             // The places are real: the preferences, the assistant and its launch script exist.
             QVERIFY2(searched.size() >= 3, qPrintable(searched.join(u' ')));
             QVERIFY(searched.contains(QStringLiteral("preferences.ini")));
