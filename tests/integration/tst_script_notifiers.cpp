@@ -13,6 +13,7 @@
 #include "auth/auth_provider.h"
 #include "crypto_utils.h"
 #include "datasources/script_remote_datasource.h"
+#include "detached_task.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
 #include "platform/taskbar_progress.h"
@@ -662,6 +663,41 @@ private Q_SLOTS:
         // The first user's download is not this user's.
         const auto path = c.scripts->getScriptLocalPath(QStringLiteral("1001"));
         QVERIFY(!path || !QFile::exists(*path));
+    }
+
+    // Answers asked for in a session and coming after the user left change nothing the pages
+    // still hold: the catalog and the library stay as the sign-out left them, not filled or
+    // marked with that user's library.
+    void anAnswerAfterTheSessionEndedIsDropped() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1001"));
+        const QString route = QStringLiteral("/api/v1/users/me/assistants");
+        c.f.signIn(kUser, kPassword);
+        const HttpResponse served = await(c.f.api->http().get(route));
+        QCOMPARE(served.status, 200);
+        devservice::ScriptedAnswer slow;
+        slow.status = 200;
+        slow.body = served.body;
+        slow.delayMs = 300;
+        c.f.service->clearRequests();
+        for (int i = 0; i < 2; ++i) c.f.service->script(QStringLiteral("GET"), route, slow);
+        // The service takes its time to close the session: the library's answer comes meanwhile.
+        devservice::ScriptedAnswer slowLogout;
+        slowLogout.status = 200;
+        slowLogout.body = R"({"code":0,"message":"已退出登录","data":null})";
+        slowLogout.delayMs = 1200;
+        c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"),
+                            slowLogout);
+        auto list = c.container.read(scriptListProvider);  // its first load asks for the ids
+        auto library = c.container.read(myScriptProvider);
+        startDetached(library->loadData(), QString());
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), route).size(), 2);
+        await(c.auth->logout());
+        QTRY_COMPARE(c.auth->state().status, AuthStatus::guest);
+        QVERIFY(list->state().myScriptIds.isEmpty());
+        QVERIFY(list->state().scripts.isEmpty());
+        QVERIFY(library->state().scripts.isEmpty());
     }
 
     void libraryOrderAndDelete() {

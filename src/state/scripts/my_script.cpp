@@ -24,7 +24,11 @@ MyScript::MyScript(ProviderContainer& container, const Session& session)
       _changes(container.read(libraryChangesProvider)),
       _taskbar(container.read(taskbarDownloadsProvider)) {
     // The user leaving sees an empty library until the next read makes one for the new session.
-    onSessionEnd(container, this, [this] { resetState(); });
+    // Answers asked for in the session that come later change nothing.
+    onSessionEnd(container, this, [this] {
+        _sessionEnded = true;
+        resetState();
+    });
     if (!session.isSignedIn()) return;
     // An assistant added from the catalog: the library loads again.
     onLibraryChanged(*_changes, this,
@@ -64,7 +68,7 @@ QCoro::Task<> MyScript::loadData() {
         setState(loading);
         const ScriptLoadOutcome outcome =
             co_await loadScripts(_container, &ScriptRepository::getMyScripts);
-        if (!self) co_return;
+        if (!self || _sessionEnded) co_return;
         MyScriptState done = _state;
         done.isLoading = false;
         done.errorMessage = outcome.errorMessage;

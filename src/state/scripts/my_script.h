@@ -145,6 +145,7 @@ private:
     QString _askingFor;
     std::shared_ptr<ChangeAnswer> _changeAnswer = std::make_shared<ChangeAnswer>();
     bool _reloadWanted = false;
+    bool _sessionEnded = false;  // the user left: late answers are dropped
     int _progressRemovalMs = kProgressRemovalMs;
 };
 

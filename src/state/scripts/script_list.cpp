@@ -18,7 +18,11 @@ namespace tarnwick {
 ScriptList::ScriptList(ProviderContainer& container, const Session& session)
     : _container(container), _session(session), _changes(container.read(libraryChangesProvider)) {
     // The user leaving sees an empty catalog until the next read makes one for the new session.
-    onSessionEnd(container, this, [this] { resetState(); });
+    // Answers asked for in the session that come later change nothing.
+    onSessionEnd(container, this, [this] {
+        _sessionEnded = true;
+        resetState();
+    });
     if (!session.isSignedIn()) return;
     // The library changed elsewhere (a download, a deletion): the marks follow it.
     onLibraryChanged(*_changes, this, [this] {
@@ -43,9 +47,9 @@ QCoro::Task<> ScriptList::loadMyScriptsThenData() {
     startDetached(loadMyScriptsAndSettle(), QStringLiteral("加载我的辅助失败"));
     const auto step = std::chrono::milliseconds(20);
     for (auto waited = std::chrono::milliseconds(0);
-         self && _libraryIdsPending && waited < kLibraryIdsWait; waited += step)
+         self && !_sessionEnded && _libraryIdsPending && waited < kLibraryIdsWait; waited += step)
         co_await QCoro::sleepFor(step);
-    if (self) co_await loadData();
+    if (self && !_sessionEnded) co_await loadData();
 }
 
 QCoro::Task<> ScriptList::loadMyScriptsAndSettle() {
@@ -79,7 +83,7 @@ QCoro::Task<> ScriptList::loadData() {
     setState(loading);
     const ScriptLoadOutcome outcome =
         co_await loadScripts(_container, &ScriptRepository::getScriptList);
-    if (!self) co_return;
+    if (!self || _sessionEnded) co_return;
     ScriptListState done = _state;
     done.isLoading = false;
     done.errorMessage = outcome.errorMessage;
@@ -95,7 +99,7 @@ QCoro::Task<> ScriptList::loadMyScripts() {
     const auto repository = _container.tryRead(scriptRepositoryProvider);
     if (!repository) co_return;
     const auto result = co_await repository->getMyScripts();
-    if (!self || result.isFailure()) co_return;  // ignored: the ids stay as they were
+    if (!self || _sessionEnded || result.isFailure()) co_return;  // the ids stay as they were
     ScriptListState next = _state;
     next.myScriptIds.clear();
     for (const ScriptModel& s : result.value()) next.myScriptIds.insert(s.id);
@@ -114,7 +118,7 @@ QCoro::Task<bool> ScriptList::addToMyScripts(ScriptModel script) {
     }
     const auto repository = _container.read(scriptRepositoryProvider);
     const auto result = co_await repository->addToMyScripts(user->id, script.id);
-    if (!self) co_return result.isSuccess();
+    if (!self || _sessionEnded) co_return result.isSuccess();
     if (result.isFailure()) {
         AppLogger::error(QStringLiteral("添加到我的辅助失败: ") + result.failure().message());
         ScriptListState failed = _state;

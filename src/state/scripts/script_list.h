@@ -88,6 +88,7 @@ private:
     std::shared_ptr<LibraryChanges> _changes;
     ScriptListState _state;
     bool _libraryIdsPending = false;
+    bool _sessionEnded = false;  // the user left: late answers are dropped
 };
 
 // The catalog's tags, fetched once; empty when the fetch failed.
