@@ -99,14 +99,16 @@ struct Run {
     bool ok = false;
 };
 
-Run measure(HttpClient& http, const QString& url, const QString& path, DownloadChecks checks) {
+Run measure(HttpClient& http, const QString& url, const QString& path, DownloadChecks checks,
+            DownloadOptions options = {}) {
     const DownloadRequest file{url, std::move(checks)};
     Run run;
     const qint64 before = bench::residentKiB();
     Lateness lateness;
     QElapsedTimer t;
     t.start();
-    const DownloadResult r = bench::wait(downloadVerified(http, file, path, ProgressCallback()));
+    const DownloadResult r = bench::wait(
+        downloadVerified(http, file, path, ProgressCallback(), nullptr, std::move(options)));
     run.wall = seconds(t);
     lateness.stop();
     run.ok = r.path.has_value();
@@ -295,6 +297,14 @@ int main(int argc, char* argv[]) {
     const Run assistant =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, std::nullopt});
     bool over = report("assistant with MD5", assistant, md5Floor);
+    QFile::remove(path);
+    // As the client fetches an assistant: MD5 checked, SHA-256 worked out for its record (the
+    // details dialog and the changed-digest prompt), against the MD5 floor all the same.
+    DownloadOptions recorded;
+    recorded.reportSha256 = true;
+    const Run client = measure(
+        http, url, path, {where.value().fileSize, where.value().fileMd5, std::nullopt}, recorded);
+    over |= report("assistant as the client fetches it (SHA-256 recorded)", client, md5Floor);
 
     // The installer case checks SHA-256 too: its value is read from the file just saved.
     QString sha256;
@@ -314,5 +324,5 @@ int main(int argc, char* argv[]) {
     const bool resumed = measureResume(mib);
     AppLogger::closeFile();
     // Non-zero when a download failed or a figure is over its goal.
-    return assistant.ok && installer.ok && resumed && !over ? 0 : 1;
+    return assistant.ok && client.ok && installer.ok && resumed && !over ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "datasources/script_file_check.h"
 #include "datasources/script_local_datasource.h"
 #include "datasources/verifying_file_writer.h"
+#include "sha256.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -96,6 +97,38 @@ private Q_SLOTS:
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));  // no byte-order mark for cmd to choke on
         const qsizetype firstWide = bytes.indexOf("set PYTHONUTF8");
         for (qsizetype i = 0; i < firstWide; ++i) QVERIFY(uchar(bytes[i]) < 0x80);
+    }
+
+    // SHA-256 with the processor's instructions gives the toolkit's digest, whatever the length
+    // and however the bytes come in pieces (the padding's edges: 55, 56, 64 bytes).
+    void sha256AsTheToolkitHasIt_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("piece");
+        for (const int length : {0, 1, 3, 55, 56, 63, 64, 65, 119, 120, 127, 128, 1000, 1048579})
+            for (const int piece : {1, 7, 64, 4096, 1 << 30}) {
+                if (piece == 1 && length > 4096) continue;
+                QTest::addRow("%d bytes in pieces of %d", length, piece) << length << piece;
+            }
+    }
+    void sha256AsTheToolkitHasIt() {
+        QFETCH(int, length);
+        QFETCH(int, piece);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) bytes[i] = char((i * 131 + i / 251) & 0xff);
+        Sha256 digest;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            digest.addData(
+                QByteArrayView(bytes).sliced(at, std::min<qsizetype>(piece, bytes.size() - at)));
+        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        QCOMPARE(digest.result().toHex(), expected.toHex());
+        QCOMPARE(digest.result().toHex(), expected.toHex());  // asking twice changes nothing
+        if (length == 0 && piece == 1)
+            qInfo("processor SHA instructions: %s",
+                  Sha256::usesProcessorInstructions() ? "yes" : "no");
+        digest.reset();
+        digest.addData(QByteArrayView("abc"));
+        QCOMPARE(digest.result().toHex(),
+                 QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     }
 
     // The record of a verified file, and what a look at the file makes of it.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,9 +19,14 @@
 #include <windows.h>
 #endif
 
+#include "sha256.h"
+
 namespace tarnwick {
 
 namespace {
+// A buffer at least this large has its SHA-256 worked out on a thread of its own while this one
+// does its MD5 (a thread's start costs far less than hashing that many bytes).
+constexpr qsizetype kSideDigestBytes = 256 << 10;
 constexpr size_t kSpareBuffers = 6;
 // The journal follows the file every so many bytes or seconds, and as soon as it learns the
 // file's validator, so that a crash or a client that quits without a word loses little.
@@ -110,7 +116,25 @@ struct VerifyingFileWriter::Worker {
 
     void digestLoop() {
         QCryptographicHash md5(QCryptographicHash::Md5);
-        QCryptographicHash sha256(QCryptographicHash::Sha256);
+        Sha256 sha256;  // the processor's SHA instructions where it has them
+        // Both digests of a large buffer side by side; one after the other where a thread
+        // cannot be had.
+        const auto digest = [&](QByteArrayView bytes) {
+            if (computeMd5 && computeSha256 && bytes.size() >= kSideDigestBytes) {
+                std::future<void> side;
+                try {
+                    side =
+                        std::async(std::launch::async, [&sha256, bytes] { sha256.addData(bytes); });
+                } catch (const std::system_error&) {
+                    sha256.addData(bytes);
+                }
+                md5.addData(bytes);
+                if (side.valid()) side.get();
+                return;
+            }
+            if (computeMd5) md5.addData(bytes);
+            if (computeSha256) sha256.addData(bytes);
+        };
         if (resumeFrom > 0) {
             // The bytes of an earlier run: read once, here, while the transfer already runs.
             QFile earlier(partial);
@@ -121,8 +145,7 @@ struct VerifyingFileWriter::Worker {
                     const qint64 n = earlier.read(
                         block.data(), std::min<qint64>(block.size(), resumeFrom - read));
                     if (n <= 0) break;
-                    if (computeMd5) md5.addData(QByteArrayView(block.constData(), n));
-                    if (computeSha256) sha256.addData(QByteArrayView(block.constData(), n));
+                    digest(QByteArrayView(block.constData(), n));
                     read += n;
                 }
             }
@@ -135,8 +158,7 @@ struct VerifyingFileWriter::Worker {
                 sha256.reset();
                 continue;
             }
-            if (computeMd5) md5.addData(*c);
-            if (computeSha256) sha256.addData(*c);
+            digest(*c);
             const qint64 taken = c->size();
             c.reset();
             {

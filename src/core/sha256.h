@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <array>
+#include <cstdint>
+
+namespace tarnwick {
+
+// SHA-256 as QCryptographicHash gives it, with the processor's SHA instructions where it has
+// them (most x86 processors since 2017 and 2019): about four times what the toolkit's portable
+// code does, so that a digest recorded beside MD5 costs less than the MD5 itself. Elsewhere the
+// toolkit's code does the work.
+class Sha256 {
+public:
+    Sha256();
+
+    void addData(QByteArrayView data);
+    // The 32-byte digest of everything added since the start or the last reset.
+    QByteArray result() const;
+    void reset();
+
+    // Whether this processor has the instructions (false: the toolkit's code runs).
+    static bool usesProcessorInstructions();
+
+private:
+    static void compress(std::uint32_t* state, const std::uint8_t* blocks, qsizetype count);
+
+    bool _fast;
+    QCryptographicHash _portable{QCryptographicHash::Sha256};
+    std::array<std::uint32_t, 8> _state{};
+    std::array<std::uint8_t, 64> _pending{};
+    qsizetype _pendingBytes = 0;
+    std::uint64_t _total = 0;
+};
+
+}  // namespace tarnwick
