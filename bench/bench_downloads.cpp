@@ -32,6 +32,7 @@
 #include "dev_service.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
+#include "sha256.h"
 
 using namespace tarnwick;
 
@@ -45,7 +46,8 @@ double seconds(const QElapsedTimer& t) {
 double digestFloor(int mib, bool withSha256) {
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7);
-    QCryptographicHash md5(QCryptographicHash::Md5), sha(QCryptographicHash::Sha256);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    Sha256 sha;  // as the downloads work it out
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < mib; ++i) {

@@ -37,8 +37,9 @@ bool processorHasShaInstructions() {
 
 // The compression function over whole 64-byte blocks, four rounds at a time. The state is kept
 // as the instructions want it: ABEF in one register, CDGH in the other.
-__attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
-    std::uint32_t* state, const std::uint8_t* data, qsizetype blocks) {
+__attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(std::uint32_t* state,
+                                                                          const std::uint8_t* data,
+                                                                          qsizetype blocks) {
     const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
     __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
     __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
