@@ -112,6 +112,18 @@ void scriptDownloadAnswer(test::ClientFixture& c, const QString& id,
     c.f.service->script(QStringLiteral("GET"), route,
                         test::answer(200, QJsonDocument(answer).toJson(QJsonDocument::Compact)));
 }
+// player01 signed in with `id` in the library, downloaded and verified, and the file then removed
+// (as a scanner's quarantine does): where it lay, none when a step failed.
+std::optional<QString> signedInWithTheFileRemoved(test::ClientFixture& c, const QString& id) {
+    if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return std::nullopt;
+    const QString userId = c.container.read(authProvider)->state().user->id;
+    if (!test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess())
+        return std::nullopt;
+    const auto path =
+        test::await(c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
+    if (!path.isSuccess() || !QFile::remove(path.value())) return std::nullopt;
+    return path.value();
+}
 }  // namespace
 
 class TestLibraryFlow : public QObject {
@@ -267,14 +279,9 @@ private Q_SLOTS:
     void fileRemovedAfterVerification() {
         test::ClientFixture c;
         auto tray = std::make_shared<test::FakeTrayIcon>();
-        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
         const QString id = QStringLiteral("1001");
-        const QString userId = c.container.read(authProvider)->state().user->id;
-        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
-        const auto path = test::await(
-            c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
-        QVERIFY(path.isSuccess());
-        QVERIFY(QFile::remove(path.value()));
+        const std::optional<QString> path = signedInWithTheFileRemoved(c, id);
+        QVERIFY(path);
 
         c.root(tray);
         LibraryWindow window(c);
@@ -303,7 +310,7 @@ private Q_SLOTS:
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_VERIFY(library->overlay()->isVisible());
         QCOMPARE(c.processes->started.size(), 1);
-        QVERIFY(QFile::exists(path.value()));
+        QVERIFY(QFile::exists(*path));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         QVERIFY(!c.container.read(myScriptProvider)->state().fileProblems.contains(id));
     }
@@ -631,15 +638,9 @@ private Q_SLOTS:
         QFETCH(QString, words);
         test::ClientFixture c;
         auto tray = std::make_shared<test::FakeTrayIcon>();
-        QVERIFY(c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123")));
         const QString id = QStringLiteral("1001");
-        const QString userId = c.container.read(authProvider)->state().user->id;
-        QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
-        const auto path = test::await(
-            c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
-        QVERIFY(path.isSuccess());
-        // Removed after its verification (a scanner's quarantine): "重新下载" fetches it again.
-        QVERIFY(QFile::remove(path.value()));
+        const std::optional<QString> path = signedInWithTheFileRemoved(c, id);
+        QVERIFY(path);  // "重新下载" fetches it again
         const auto other =
             test::await(c.graph.assistantApiService->getDownloadUrl(QStringLiteral("1002")));
         scriptDownloadAnswer(c, id, [&](QJsonObject& data) {
@@ -704,7 +705,7 @@ private Q_SLOTS:
             QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
             QVERIFY(!tray->toolTip.contains(card->assistant().name));
             QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
-            QVERIFY(!QFile::exists(path.value()));
+            QVERIFY(!QFile::exists(*path));
             return;
         }
         QTRY_VERIFY(library->overlay()->isVisible());
@@ -714,8 +715,7 @@ private Q_SLOTS:
         QCOMPARE(facts.verified->host, change == QLatin1String("host")
                                            ? QStringLiteral("localhost")
                                            : QUrl(c.f.service->baseUrl()).host());
-        QCOMPARE(facts.verified->sha256,
-                 hexDigest(fileBytes(path.value()), QCryptographicHash::Sha256));
+        QCOMPARE(facts.verified->sha256, hexDigest(fileBytes(*path), QCryptographicHash::Sha256));
     }
 };
 

@@ -253,10 +253,15 @@ QCoro::Task<> ScriptLocalDatasource::migrate() {
     PreferenceKeys::scriptStoreSchema.write(*_preferences, double(kSchema), prefix);
 }
 
-std::optional<VerifiedFile> ScriptLocalDatasource::getVerifiedFile(const QString& id) const {
-    for (const auto& [entryId, text] : readMap(PreferenceKeys::verifiedScripts))
+std::optional<VerifiedFile> ScriptLocalDatasource::verifiedFileIn(const List& list,
+                                                                  const QString& id) const {
+    for (const auto& [entryId, text] : readMap(list))
         if (entryId == id) return VerifiedFile::fromText(text);
     return std::nullopt;
+}
+
+std::optional<VerifiedFile> ScriptLocalDatasource::getVerifiedFile(const QString& id) const {
+    return verifiedFileIn(PreferenceKeys::verifiedScripts, id);
 }
 
 QCoro::Task<> ScriptLocalDatasource::saveVerifiedFile(QString id, VerifiedFile file) {
@@ -271,9 +276,7 @@ QCoro::Task<> ScriptLocalDatasource::removeVerifiedFile(QString id) {
 
 std::optional<VerifiedFile> ScriptLocalDatasource::getPreviousVerifiedFile(
     const QString& id) const {
-    for (const auto& [entryId, text] : readMap(PreferenceKeys::previousVerifiedScripts))
-        if (entryId == id) return VerifiedFile::fromText(text);
-    return std::nullopt;
+    return verifiedFileIn(PreferenceKeys::previousVerifiedScripts, id);
 }
 
 QCoro::Task<> ScriptLocalDatasource::savePreviousVerifiedFile(QString id, VerifiedFile file) {

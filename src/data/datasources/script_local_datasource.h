@@ -123,6 +123,8 @@ private:
     // Read the list, change one entry, write it back, in one step.
     void setIn(const List& list, const QString& id, const QString& path);
     void removeFrom(const List& list, const QString& id);
+    // The verified-file record of `id` in `list`, none when it has none or it does not read.
+    std::optional<VerifiedFile> verifiedFileIn(const List& list, const QString& id) const;
 
     std::shared_ptr<Preferences> _preferences;
 };

@@ -185,4 +185,13 @@ QCoro::Task<> showScriptDetailsDialog(QWidget* context, ProviderContainer& conta
     co_await dialog->result();
 }
 
+std::function<void()> scriptDetailsAction(QWidget* context, ProviderContainer& container,
+                                          ScriptModel script) {
+    return [page = QPointer<QWidget>(context), &container, script = std::move(script)] {
+        if (page)
+            startDetached(showScriptDetailsDialog(page, container, script),
+                          QStringLiteral("打开辅助详细信息失败"));
+    };
+}
+
 }  // namespace tarnwick

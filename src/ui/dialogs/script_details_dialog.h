@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 
 #include "controls/dialog_frame.h"
@@ -55,5 +56,8 @@ private:
 // Shows the details of `script` over `context`'s window.
 QCoro::Task<> showScriptDetailsDialog(QWidget* context, ProviderContainer& container,
                                       ScriptModel script);
+// "详细信息" as a card menu's action: the dialog over `context`'s window, if `context` still lives.
+std::function<void()> scriptDetailsAction(QWidget* context, ProviderContainer& container,
+                                          ScriptModel script);
 
 }  // namespace tarnwick

@@ -215,11 +215,7 @@ QCoro::Task<> MyScriptPage::openContextMenu(ScriptModel script, QPoint globalPos
         co_await ToolCardContextMenu::show(this, globalPosition, entries);
     if (!self) co_return;
     ToolCardContextMenu::Actions actions;
-    actions.details = [self, script] {
-        if (self)
-            startDetached(showScriptDetailsDialog(self, self->_container, script),
-                          QStringLiteral("打开辅助详细信息失败"));
-    };
+    actions.details = scriptDetailsAction(this, _container, script);
     ToolCardContextMenu::handleAction(value, actions);
 }
 

@@ -161,11 +161,7 @@ QCoro::Task<> ScriptListPage::openContextMenu(ScriptModel script, QPoint globalP
         co_await ToolCardContextMenu::show(this, globalPosition, entries);
     if (!self) co_return;
     ToolCardContextMenu::Actions actions;
-    actions.details = [self, script] {
-        if (self)
-            startDetached(showScriptDetailsDialog(self, self->_container, script),
-                          QStringLiteral("打开辅助详细信息失败"));
-    };
+    actions.details = scriptDetailsAction(this, _container, script);
     actions.download = [self, script] {
         if (self) startDetached(self->addToMyScripts(script), QStringLiteral("添加到我的辅助失败"));
     };
