@@ -42,18 +42,32 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
+namespace {
+QLabel* labelAt(const QGridLayout* rows, int row, int column) {
+    QLayoutItem* item = rows->itemAtPosition(row, column);
+    return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+}  // namespace
+
 QLabel* set(QGridLayout* rows, int row, const QString& name, const QString& value,
             QWidget* parent) {
-    QLayoutItem* nameItem = rows->itemAtPosition(row, 0);
-    QLayoutItem* valueItem = rows->itemAtPosition(row, 1);
-    auto* nameLabel = nameItem ? qobject_cast<QLabel*>(nameItem->widget()) : nullptr;
-    auto* valueLabel = valueItem ? qobject_cast<QLabel*>(valueItem->widget()) : nullptr;
+    QLabel* nameLabel = labelAt(rows, row, 0);
+    QLabel* valueLabel = labelAt(rows, row, 1);
     if (!nameLabel || !valueLabel) return add(rows, row, name, value, parent);
     nameLabel->setText(name);
     valueLabel->setText(value);
     valueLabel->setAccessibleName(name);
     valueLabel->setAccessibleDescription(value);
     return valueLabel;
+}
+
+QString valueOf(const QGridLayout* rows, const QString& name) {
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QLabel* nameLabel = labelAt(rows, row, 0);
+        const QLabel* valueLabel = labelAt(rows, row, 1);
+        if (nameLabel && valueLabel && nameLabel->text() == name) return valueLabel->text();
+    }
+    return {};
 }
 
 void keepRows(QGridLayout* rows, int count) {

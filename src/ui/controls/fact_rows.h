@@ -26,6 +26,8 @@ QLabel* caption(const QString& text, QWidget* parent);
 // accessibility interface keeps its objects, and nothing waits to be shown and laid out anew),
 // else as a new row; the value label.
 QLabel* set(QGridLayout* rows, int row, const QString& name, const QString& value, QWidget* parent);
+// The value shown under `name`; empty when no row has that name.
+QString valueOf(const QGridLayout* rows, const QString& name);
 // Removes the rows from `count` on.
 void keepRows(QGridLayout* rows, int count);
 

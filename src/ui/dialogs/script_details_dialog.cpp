@@ -94,14 +94,7 @@ QString ScriptDetailsDialog::historyLine(const ScriptEvent& event) {
 }
 
 QString ScriptDetailsDialog::value(const QString& name) const {
-    for (int row = 0; row < _rows->rowCount(); ++row) {
-        QLayoutItem* nameItem = _rows->itemAtPosition(row, 0);
-        QLayoutItem* valueItem = _rows->itemAtPosition(row, 1);
-        auto* nameLabel = nameItem ? qobject_cast<QLabel*>(nameItem->widget()) : nullptr;
-        auto* valueLabel = valueItem ? qobject_cast<QLabel*>(valueItem->widget()) : nullptr;
-        if (nameLabel && valueLabel && nameLabel->text() == name) return valueLabel->text();
-    }
-    return {};
+    return FactRows::valueOf(_rows, name);
 }
 
 QStringList ScriptDetailsDialog::historyLines() const {
