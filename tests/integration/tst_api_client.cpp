@@ -307,6 +307,43 @@ private Q_SLOTS:
         }
     }
 
+    void requestsPastTheConnectionLimitWaitOutsideTheirClock() {
+        // Ten slow answers at once: six go out on the host's six connections, the other four
+        // wait for one of those, and their time limits start only when they go out. An eleventh,
+        // cancelled while it waits, ends at once and never reaches the service.
+        test::ServiceFixture f;
+        const int count = 10;
+        const QString path = QStringLiteral("/api/v1/captcha");
+        for (int i = 0; i < count; ++i)
+            f.service->script(QStringLiteral("GET"), path,
+                              test::answer(200, R"({"code":0})", 1500));
+        HttpClientOptions options;
+        options.baseUrl = QUrl(f.service->baseUrl());
+        options.connectTimeout = std::chrono::milliseconds(500);
+        HttpClient http(options);
+        std::vector<QCoro::Task<HttpResponse>> calls;
+        for (int i = 0; i < count; ++i) calls.push_back(http.get(path));
+
+        auto cancel = std::make_shared<CancelToken>();
+        HttpRequest waiting;
+        waiting.path = path;
+        QTimer::singleShot(100, cancel.get(), &CancelToken::cancel);
+        try {
+            await(http.fetch(waiting, cancel));
+            QFAIL("the waiting request was not cancelled");
+        } catch (const TransportError& e) {
+            QCOMPARE(e.kind(), TransportErrorKind::Cancelled);
+        }
+        for (auto& call : calls) {
+            try {
+                QCOMPARE(await(std::move(call)).status, 200);
+            } catch (const TransportError& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(f.service->requestsTo(QStringLiteral("GET"), path).size(), count);
+    }
+
     void tlsFailuresAreFailures() {
         // TLS against a server that speaks plain HTTP: the handshake fails and the call fails;
         // nothing is ignored and nothing is sent in the clear.

@@ -105,7 +105,8 @@ private Q_SLOTS:
                 QVERIFY(signIn(client));
                 QVERIFY(client.command(QStringLiteral("click 关闭")));
                 if (ClientProcess::onDesktop())
-                    QVERIFY(client.command(QStringLiteral("click 直接退出")));
+                    QVERIFY2(client.command(QStringLiteral("click 直接退出")),
+                             client.story().constData());
                 break;
             case Way::Installer:
             case Way::ForcedInstaller: {

@@ -9,6 +9,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "config/system_config_notifier.h"
 #include "controls/app_text_field.h"
 #include "controls/error_banner.h"
 #include "controls/spinner.h"
@@ -314,12 +315,13 @@ private Q_SLOTS:
     void policyLinksOpenFromTheConfiguration() {
         test::ClientFixture c;
         Page p(c);
+        // The links open once the configuration has arrived.
+        QTRY_VERIFY(!c.container.read(systemConfigProvider)->state().isEmpty());
         QTRY_COMPARE(
             c.f.service
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
                 .size(),
             1);
-        QTest::qWait(200);
         Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
         QCOMPARE(
             c.urlOpener->opened,

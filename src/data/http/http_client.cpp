@@ -326,6 +326,15 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request,
         throw TransportError(TransportErrorKind::Cancelled,
                              messageOf(TransportErrorKind::Cancelled));
 
+    // The connection's own host and port, as the network layer tells its connections apart.
+    const QString host =
+        url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') +
+        QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    if (!co_await _slots.take(host, cancel))
+        throw TransportError(TransportErrorKind::Cancelled,
+                             messageOf(TransportErrorKind::Cancelled));
+    const SlotLease lease(&_slots, host);
+
     QNetworkRequest nr(url);
     nr.setTransferTimeout(0);  // the watchdog owns every time limit
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "http/host_slots.h"
 #include "http/http_types.h"
 #include "http/interceptor.h"
 
@@ -86,6 +87,9 @@ private:
 
     HttpClientOptions _options;
     QNetworkAccessManager _network;
+    // As many as the network layer's connections a host: a request waits here, its time limits
+    // not yet started, until a connection is free for it.
+    HostSlots _slots{6};
     std::vector<std::shared_ptr<Interceptor>> _interceptors;
 };
 
