@@ -5,6 +5,17 @@
 
 namespace tarnwick {
 
+// A place in the line for one host: settled once it is the request's turn, or once the request
+// or the whole line gave up.
+class SlotTicket : public QObject {
+    Q_OBJECT
+public:
+    bool granted = false;
+
+Q_SIGNALS:
+    void settled();
+};
+
 namespace {
 void settleLater(SlotTicket* ticket) {
     // Queued: the waiter resumes from the event loop, not inside whoever settled it.
@@ -74,3 +85,5 @@ SlotLease::~SlotLease() {
 }
 
 }  // namespace tarnwick
+
+#include "host_slots.moc"

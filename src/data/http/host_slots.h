@@ -12,16 +12,7 @@
 
 namespace tarnwick {
 
-// A place in the line for one host: settled once it is the request's turn, or once the request
-// or the whole line gave up.
-class SlotTicket : public QObject {
-    Q_OBJECT
-public:
-    bool granted = false;
-
-Q_SIGNALS:
-    void settled();
-};
+class SlotTicket;
 
 // At most `perHost` requests in flight to each host, the rest waiting in the order they came.
 // The network layer keeps a line of its own past six connections a host, but a request waiting
