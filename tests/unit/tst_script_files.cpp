@@ -6,12 +6,12 @@
 #include <QTest>
 
 #include "crypto_utils.h"
-#include "datasources/launch_script.h"
-#include "datasources/script_downloader.h"
 #include "datasources/script_error.h"
 #include "datasources/script_file_check.h"
 #include "datasources/script_local_datasource.h"
-#include "datasources/verifying_file_writer.h"
+#include "downloads/script_downloader.h"
+#include "downloads/verifying_file_writer.h"
+#include "launch/launch_script.h"
 #include "sha256.h"
 #include "test_support.h"
 

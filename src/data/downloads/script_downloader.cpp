@@ -1,4 +1,4 @@
-#include "datasources/script_downloader.h"
+#include "downloads/script_downloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +8,8 @@
 
 #include "crypto_utils.h"
 #include "datasources/script_error.h"
-#include "datasources/verified_download.h"
 #include "date_formatter.h"
+#include "downloads/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "datasources/app_updater.h"
+#include "updater/app_updater.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app_logger.h"
-#include "datasources/verified_download.h"
+#include "downloads/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/process_runner.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "datasources/download_request.h"
-#include "datasources/verified_download.h"
+#include "downloads/download_request.h"
+#include "downloads/verified_download.h"
 #include "result.h"
 
 namespace tarnwick {
