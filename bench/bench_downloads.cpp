@@ -27,9 +27,9 @@
 
 #include "app_logger.h"
 #include "bench_support.h"
-#include "datasources/download_journal.h"
-#include "datasources/verified_download.h"
 #include "dev_service.h"
+#include "downloads/download_journal.h"
+#include "downloads/verified_download.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "sha256.h"

@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "datasources/script_downloader.h"
 #include "datasources/script_remote_datasource.h"
+#include "downloads/script_downloader.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "services/token_manager.h"

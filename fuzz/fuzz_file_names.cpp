@@ -3,9 +3,9 @@
 // a name stays one plain file name in its folder: no separator, no drive or stream colon, no
 // control character, no "." or "..".
 
-#include "datasources/app_updater.h"
-#include "datasources/script_downloader.h"
+#include "downloads/script_downloader.h"
 #include "fuzz_support.h"
+#include "updater/app_updater.h"
 
 using namespace tarnwick;
 

@@ -2,9 +2,9 @@
 // as one quoted word in the batch file and in the shell script; nothing in it may add a line or
 // end the quoting.
 
-#include "datasources/launch_script.h"
 #include "datasources/script_error.h"
 #include "fuzz_support.h"
+#include "launch/launch_script.h"
 
 using namespace tarnwick;
 

@@ -2,16 +2,15 @@
 
 #include <QTimer>
 
-#include "datasources/app_updater.h"
 #include "datasources/diagnostics_source.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
 #include "datasources/script_remote_datasource.h"
 #include "detached_task.h"
 #include "device_utils.h"
+#include "downloads/script_downloader.h"
 #include "event_bus.h"
 #include "infrastructure_providers.h"
+#include "launch/script_launcher.h"
 #include "platform/system_theme.h"
 #include "platform/taskbar_progress.h"
 #include "platform/url_opener.h"
@@ -27,6 +26,7 @@
 #include "services/token_manager.h"
 #include "services/user_api_service.h"
 #include "session/session.h"
+#include "updater/app_updater.h"
 
 namespace tarnwick {
 

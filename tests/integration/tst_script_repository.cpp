@@ -13,10 +13,10 @@
 #include <QUrl>
 
 #include "crypto_utils.h"
-#include "datasources/script_downloader.h"
-#include "datasources/script_launcher.h"
 #include "datasources/script_local_datasource.h"
 #include "datasources/script_remote_datasource.h"
+#include "downloads/script_downloader.h"
+#include "launch/script_launcher.h"
 #include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
 #include "service_fixture.h"

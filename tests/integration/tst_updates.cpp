@@ -11,13 +11,13 @@
 #include <QUrl>
 
 #include "app_constants.h"
-#include "datasources/app_updater.h"
 #include "graph_fixture.h"
 #include "infrastructure_providers.h"
 #include "platform/taskbar_progress.h"
 #include "service_fixture.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
+#include "updater/app_updater.h"
 
 using namespace tarnwick;
 using test::await;

@@ -15,7 +15,7 @@
 #include <windows.h>
 #endif
 
-#include "datasources/verified_download.h"
+#include "downloads/verified_download.h"
 #include "service_fixture.h"
 #include "test_support.h"
 

@@ -8,7 +8,6 @@
 
 #include "app_constants.h"
 #include "client_fixture.h"
-#include "datasources/app_updater.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "pages/login_page.h"
@@ -17,6 +16,7 @@
 #include "shell/navigator_service.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
+#include "updater/app_updater.h"
 
 using namespace tarnwick;
 

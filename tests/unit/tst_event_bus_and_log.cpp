@@ -13,7 +13,7 @@
 #include "analytics.h"
 #include "app_logger.h"
 #include "datasources/diagnostics_source.h"
-#include "datasources/verification_log.h"
+#include "downloads/verification_log.h"
 #include "event_bus.h"
 #include "link_rules.h"
 #include "log_file.h"

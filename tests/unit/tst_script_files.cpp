@@ -6,12 +6,13 @@
 #include <QTest>
 
 #include "crypto_utils.h"
-#include "datasources/launch_script.h"
-#include "datasources/script_downloader.h"
 #include "datasources/script_error.h"
 #include "datasources/script_file_check.h"
 #include "datasources/script_local_datasource.h"
-#include "datasources/verifying_file_writer.h"
+#include "downloads/download_failure_text.h"
+#include "downloads/script_downloader.h"
+#include "downloads/verifying_file_writer.h"
+#include "launch/launch_script.h"
 #include "sha256.h"
 #include "test_support.h"
 
@@ -430,6 +431,76 @@ private Q_SLOTS:
         QFETCH(QString, ext);
         QCOMPARE(ScriptDownloader::extensionFromHeaders(disposition, type).value_or(QString()),
                  ext);
+    }
+
+    // The words of a failed download, for an assistant (the repository puts "下载失败：" in front)
+    // and for the installer (the text is whole). An assistant's cut or cancelled transfer has
+    // none: its transport error is worded where it is caught.
+    void downloadFailureTexts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("assistant");
+        QTest::addColumn<QString>("installer");
+        using K = DownloadFailure::Kind;
+        using C = VerificationOutcome::Kind;
+        const QString none;  // no text: the transport error speaks
+        QTest::newRow("cancelled")
+            << int(K::Cancelled) << 0 << int(C::Saved) << none << QStringLiteral("下载已取消");
+        QTest::newRow("transport") << int(K::Transport) << 0 << int(C::Saved) << none
+                                   << QStringLiteral("下载失败: 连接被重置");
+        QTest::newRow("unwritable") << int(K::Unwritable) << 0 << int(C::Saved)
+                                    << QStringLiteral("无法写入文件 /d/a-1.exe: 连接被重置")
+                                    << QStringLiteral("下载失败: 连接被重置");
+        QTest::newRow("status 404")
+            << int(K::Status) << 404 << int(C::Saved) << QStringLiteral("服务器返回 HTTP 404")
+            << QStringLiteral("下载失败: HTTP 404");
+        QTest::newRow("no status")
+            << int(K::Status) << 0 << int(C::Saved) << QStringLiteral("服务器没有返回有效的响应")
+            << QStringLiteral("下载失败: 服务器没有返回有效的响应");
+        QTest::newRow("size") << int(K::Check) << 0 << int(C::SizeMismatch)
+                              << QStringLiteral("下载的文件已损坏（大小应为 10 字节，实际 7 字节）")
+                              << QStringLiteral("文件校验失败，请重试");
+        QTest::newRow("md5") << int(K::Check) << 0 << int(C::Md5Mismatch)
+                             << QStringLiteral("下载的文件已损坏（MD5 校验不符）")
+                             << QStringLiteral("文件校验失败，请重试");
+        QTest::newRow("sha256") << int(K::Check) << 0 << int(C::Sha256Mismatch)
+                                << QStringLiteral("下载的文件已损坏（MD5 校验不符）")
+                                << QStringLiteral("文件校验失败，请重试");
+        QTest::newRow("write failed") << int(K::Check) << 0 << int(C::WriteFailed)
+                                      << QStringLiteral("无法保存文件 /d/a-1.exe: 连接被重置")
+                                      << QStringLiteral("下载失败: 磁盘空间不足");
+        QTest::newRow("kept") << int(K::Check) << 0 << int(C::Kept)
+                              << QStringLiteral("无法保存文件 /d/a-1.exe: 连接被重置")
+                              << QStringLiteral("下载文件不存在");
+    }
+    void downloadFailureTexts() {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(int, check);
+        QFETCH(QString, assistant);
+        QFETCH(QString, installer);
+        DownloadFailure failure;
+        failure.kind = DownloadFailure::Kind(kind);
+        failure.status = status;
+        failure.message = QStringLiteral("连接被重置");
+        failure.check.kind = VerificationOutcome::Kind(check);
+        failure.check.expectedSize = 10;
+        failure.check.actualSize = 7;
+        failure.check.error = QStringLiteral("磁盘空间不足");
+        const QString path = QStringLiteral("/d/a-1.exe");
+        const std::optional<QString> forAssistant =
+            downloadFailureText(failure, DownloadedFile::Assistant, path);
+        QCOMPARE(forAssistant.has_value(), !assistant.isNull());
+        if (forAssistant) QCOMPARE(*forAssistant, assistant);
+        QCOMPARE(downloadFailureText(failure, DownloadedFile::Installer, path), installer);
+        // A write that failed without the file system's words says so plainly.
+        if (failure.check.kind == VerificationOutcome::Kind::WriteFailed &&
+            failure.kind == DownloadFailure::Kind::Check) {
+            failure.check.error.clear();
+            QCOMPARE(downloadFailureText(failure, DownloadedFile::Installer, path),
+                     QStringLiteral("下载失败: 无法写入文件"));
+        }
     }
 
     void renameToDeleteWithAFixedClock() {

@@ -5,7 +5,8 @@
 
 namespace tarnwick {
 
-// An error raised by the Scripts data sources; its text is "Exception: " + the message.
+// An error raised by the assistant's datasources, downloader and launcher to ScriptRepositoryImpl,
+// which turns it into a Result; its text is "Exception: " + the message.
 class ScriptError : public std::runtime_error {
 public:
     explicit ScriptError(const QString& message)

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "datasources/script_downloader.h"
+#include "downloads/script_downloader.h"
 #include "http/http_types.h"
 #include "models/script_models.h"
 #include "provider_container.h"

@@ -6,7 +6,6 @@
 
 #include "app_constants.h"
 #include "app_logger.h"
-#include "datasources/app_updater.h"
 #include "infrastructure_providers.h"
 #include "platform/preferences.h"
 #include "preference_keys.h"
@@ -14,6 +13,7 @@
 #include "services/api_client.h"
 #include "services/client_api_service.h"
 #include "taskbar_downloads.h"
+#include "updater/app_updater.h"
 
 namespace tarnwick {
 

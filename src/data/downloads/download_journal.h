@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "datasources/download_request.h"
+#include "downloads/download_request.h"
 #include "record.h"
 
 namespace tarnwick {

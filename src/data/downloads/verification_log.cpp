@@ -1,4 +1,4 @@
-#include "datasources/verification_log.h"
+#include "downloads/verification_log.h"
 
 #include <QStringList>
 

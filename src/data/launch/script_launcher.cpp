@@ -1,4 +1,4 @@
-#include "datasources/script_launcher.h"
+#include "launch/script_launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 
 #include "app_logger.h"
-#include "datasources/launch_script.h"
 #include "datasources/script_error.h"
 #include "http/http_types.h"
+#include "launch/launch_script.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/process_runner.h"

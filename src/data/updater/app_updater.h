@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "datasources/download_request.h"
-#include "datasources/verified_download.h"
+#include "downloads/download_request.h"
+#include "downloads/verified_download.h"
 #include "result.h"
 
 namespace tarnwick {
@@ -20,6 +20,7 @@ class ProcessRunner;
 // Downloads the client's installer into "tarnwick_update" in the temporary folder, checks it
 // against the announced size and digests (computed while the bytes arrive) and starts it. An
 // interrupted or cancelled download leaves a partial file there that the next one resumes.
+// The update notifier calls it directly, so every outcome is a Result and nothing is thrown.
 class AppUpdater {
 public:
     struct Options {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "datasources/download_journal.h"
-#include "datasources/download_request.h"
+#include "downloads/download_journal.h"
+#include "downloads/download_request.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
-#include "datasources/verified_download.h"
-#include "datasources/verification_log.h"
+#include "downloads/verified_download.h"
+#include "downloads/verification_log.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

@@ -1,4 +1,4 @@
-#include "datasources/verifying_file_writer.h"
+#include "downloads/verifying_file_writer.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "datasources/verifying_file_writer.h"
+#include "downloads/verifying_file_writer.h"
 #include "http/http_client.h"
 
 namespace tarnwick {

@@ -1,4 +1,4 @@
-#include "datasources/script_downloader.h"
+#include "downloads/script_downloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +8,9 @@
 
 #include "crypto_utils.h"
 #include "datasources/script_error.h"
-#include "datasources/verified_download.h"
 #include "date_formatter.h"
+#include "downloads/download_failure_text.h"
+#include "downloads/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
@@ -240,34 +241,9 @@ QCoro::Task<QString> ScriptDownloader::download(ScriptDownload wanted,
         co_await downloadVerified(*_http, file, path, onProgress, cancel, options);
     if (result.failure) {
         const DownloadFailure& f = *result.failure;
-        switch (f.kind) {
-            case DownloadFailure::Kind::Unwritable:
-                throw ScriptError(QStringLiteral("无法写入文件 ") + path + QStringLiteral(": ") +
-                                  f.message);
-            case DownloadFailure::Kind::Status:
-                throw ScriptError(f.status > 0 ? QStringLiteral("服务器返回 HTTP %1").arg(f.status)
-                                               : QStringLiteral("服务器没有返回有效的响应"));
-            case DownloadFailure::Kind::Cancelled:
-            case DownloadFailure::Kind::Transport:
-                throw TransportError(f.transport, f.message);
-            case DownloadFailure::Kind::Check:
-                break;
-        }
-        switch (f.check.kind) {
-            case VerificationOutcome::Kind::SizeMismatch:
-                throw ScriptError(
-                    QStringLiteral("下载的文件已损坏（大小应为 %1 字节，实际 %2 字节）")
-                        .arg(f.check.expectedSize)
-                        .arg(f.check.actualSize));
-            case VerificationOutcome::Kind::Md5Mismatch:
-            case VerificationOutcome::Kind::Sha256Mismatch:
-                throw ScriptError(QStringLiteral("下载的文件已损坏（MD5 校验不符）"));
-            case VerificationOutcome::Kind::WriteFailed:
-            case VerificationOutcome::Kind::Saved:
-            case VerificationOutcome::Kind::Kept:
-                throw ScriptError(QStringLiteral("无法保存文件 ") + path + QStringLiteral(": ") +
-                                  f.message);
-        }
+        if (const auto text = downloadFailureText(f, DownloadedFile::Assistant, path))
+            throw ScriptError(*text);
+        throw TransportError(f.transport, f.message);
     }
     if (hooks.onVerified) hooks.onVerified(result);
 #ifndef Q_OS_WIN

@@ -1,4 +1,4 @@
-#include "datasources/download_journal.h"
+#include "downloads/download_journal.h"
 
 #include <QFile>
 #include <QJsonDocument>

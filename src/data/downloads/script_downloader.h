@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "datasources/download_request.h"
-#include "datasources/verified_download.h"
+#include "downloads/download_request.h"
+#include "downloads/verified_download.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "datasources/app_updater.h"
+#include "updater/app_updater.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -9,7 +9,8 @@
 #include <algorithm>
 
 #include "app_logger.h"
-#include "datasources/verified_download.h"
+#include "downloads/download_failure_text.h"
+#include "downloads/verified_download.h"
 #include "http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/process_runner.h"
@@ -98,46 +99,37 @@ QCoro::Task<Result<QString>> AppUpdater::download(DownloadRequest installer,
     if (result.path) co_return R::success(*result.path);
 
     const DownloadFailure& f = *result.failure;
-    switch (f.kind) {
-        case DownloadFailure::Kind::Cancelled:
-            co_return R::failure(NetworkFailure(QStringLiteral("下载已取消")));
-        case DownloadFailure::Kind::Transport:
-            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + f.message));
-        case DownloadFailure::Kind::Unwritable:
-            AppLogger::error(QStringLiteral("下载更新异常"), f.message);
-            co_return R::failure(NetworkFailure(QStringLiteral("下载失败: ") + f.message));
-        case DownloadFailure::Kind::Status:
-            co_return R::failure(NetworkFailure(
-                f.status > 0 ? QStringLiteral("下载失败: HTTP %1").arg(f.status)
-                             : QStringLiteral("下载失败: 服务器没有返回有效的响应")));
-        case DownloadFailure::Kind::Check:
-            break;
-    }
+    if (f.kind == DownloadFailure::Kind::Unwritable)
+        AppLogger::error(QStringLiteral("下载更新异常"), f.message);
+    // The installer arrived but is not the one announced (or is not there): a fault of the file,
+    // not of the way it came.
     const VerificationOutcome& c = f.check;
-    switch (c.kind) {
-        case VerificationOutcome::Kind::SizeMismatch:
-            AppLogger::error(QStringLiteral("文件大小校验失败: 期望=%1, 实际=%2")
-                                 .arg(c.expectedSize)
-                                 .arg(c.actualSize));
-            break;
-        case VerificationOutcome::Kind::Sha256Mismatch:
-            AppLogger::error(QStringLiteral("SHA256 校验失败: 期望=") + c.expected +
-                             QStringLiteral(", 实际=") + c.actual);
-            break;
-        case VerificationOutcome::Kind::Md5Mismatch:
-            AppLogger::error(QStringLiteral("MD5 校验失败: 期望=") + c.expected +
-                             QStringLiteral(", 实际=") + c.actual);
-            break;
-        case VerificationOutcome::Kind::WriteFailed:
-            // The disk is full or takes no file: that, not a missing download, is the news.
-            co_return R::failure(
-                NetworkFailure(QStringLiteral("下载失败: ") +
-                               (c.error.isEmpty() ? QStringLiteral("无法写入文件") : c.error)));
-        case VerificationOutcome::Kind::Saved:
-        case VerificationOutcome::Kind::Kept:
-            co_return R::failure(ValidationFailure(QStringLiteral("下载文件不存在")));
+    const bool wrongFile =
+        f.kind == DownloadFailure::Kind::Check && c.kind != VerificationOutcome::Kind::WriteFailed;
+    if (f.kind == DownloadFailure::Kind::Check) {
+        switch (c.kind) {
+            case VerificationOutcome::Kind::SizeMismatch:
+                AppLogger::error(QStringLiteral("文件大小校验失败: 期望=%1, 实际=%2")
+                                     .arg(c.expectedSize)
+                                     .arg(c.actualSize));
+                break;
+            case VerificationOutcome::Kind::Sha256Mismatch:
+                AppLogger::error(QStringLiteral("SHA256 校验失败: 期望=") + c.expected +
+                                 QStringLiteral(", 实际=") + c.actual);
+                break;
+            case VerificationOutcome::Kind::Md5Mismatch:
+                AppLogger::error(QStringLiteral("MD5 校验失败: 期望=") + c.expected +
+                                 QStringLiteral(", 实际=") + c.actual);
+                break;
+            case VerificationOutcome::Kind::WriteFailed:
+            case VerificationOutcome::Kind::Saved:
+            case VerificationOutcome::Kind::Kept:
+                break;
+        }
     }
-    co_return R::failure(ValidationFailure(QStringLiteral("文件校验失败，请重试")));
+    const QString text =
+        downloadFailureText(f, DownloadedFile::Installer, path).value_or(f.message);
+    co_return R::failure(wrongFile ? ValidationFailure(text) : NetworkFailure(text));
 }
 
 QCoro::Task<Result<void>> AppUpdater::install(QString path) {

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "datasources/download_request.h"
-#include "datasources/verifying_file_writer.h"
+#include "downloads/download_request.h"
+#include "downloads/verifying_file_writer.h"
 
 namespace tarnwick {
 

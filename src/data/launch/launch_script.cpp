@@ -1,4 +1,4 @@
-#include "datasources/launch_script.h"
+#include "launch/launch_script.h"
 
 #include <QDir>
 
