@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
