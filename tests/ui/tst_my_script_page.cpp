@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
@@ -21,6 +22,7 @@
 #include "routes/my_app.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
+#include "shell/sidebar.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -173,6 +175,33 @@ private Q_SLOTS:
         const auto launched = l.c.processes->started.size();
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_COMPARE(l.c.processes->started.size(), launched + 1);
+    }
+
+    // The trail in the catalog's style: "我的", a chevron, "我的辅助" current; Ctrl+F goes to the
+    // search field with its text selected.
+    void breadcrumbAndFind() {
+        Library l({});
+        QVERIFY(l.ready);
+        MyScriptPage* page = l.page();
+        QVERIFY(page);
+        const auto trails = page->findChildren<BreadcrumbNav*>();
+        QCOMPARE(trails.size(), 1);
+        QStringList texts;
+        for (QLabel* label : trails[0]->findChildren<QLabel*>()) {
+            if (label->objectName() == QLatin1String("crumbChevron"))
+                texts << QStringLiteral("›");
+            else
+                texts << label->objectName() + QLatin1Char(':') + label->text();
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("crumb:我的"), QStringLiteral("›"),
+                                     QStringLiteral("currentCrumb:我的辅助")}));
+
+        QTest::keyClicks(page->searchField(), QStringLiteral("abc"));
+        page->refreshButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitForWindowActive(l.app.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), page->searchField());
+        QCOMPARE(page->searchField()->selectedText(), QStringLiteral("abc"));
     }
 
     void emptyLibraryAndSearch() {

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "shell/navigator_service.h"
 #include "test_support.h"
+#include "watched.h"
 
 using namespace tarnwick;
 
@@ -70,6 +71,28 @@ const Provider<PerUser> perUserProvider(
     },
     ProviderLifetime::KeepAlive);
 
+// A notifier with a change signal, for the members that watch it.
+class Ticker : public QObject {
+    Q_OBJECT
+public:
+    static inline int released = 0;
+    ~Ticker() override { ++released; }
+    void tick(int value) { Q_EMIT ticked(value); }
+Q_SIGNALS:
+    void ticked(int value);
+};
+const Provider<Ticker> tickerProvider(QStringLiteral("tickerProvider"), [](ProviderContainer&) {
+    return std::make_shared<Ticker>();
+});
+
+// An owner as the views have one: the ticker watched for as long as the owner lives.
+struct TickerOwner : QObject {
+    explicit TickerOwner(ProviderContainer& c)
+        : ticker(c, tickerProvider, this, &Ticker::ticked, [this](int value) { seen << value; }) {}
+    Watched<Ticker> ticker;
+    QList<int> seen;
+};
+
 void turnEventLoop() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -95,6 +118,62 @@ private Q_SLOTS:
         QVERIFY(!c.exists(counterProvider));
         QCOMPARE(Counter::released, 1);
         QCOMPARE(c.read(counterProvider)->id, 2);  // made again on demand
+    }
+
+    void watchedMemberObservesWhileItsOwnerLives() {
+        ProviderContainer c;
+        Ticker::released = 0;
+        auto first = std::make_unique<TickerOwner>(c);
+        auto second = std::make_unique<TickerOwner>(c);
+        QCOMPARE(c.observerCount(tickerProvider), 2);
+        QCOMPARE(first->ticker.get(), second->ticker.get());
+        QCOMPARE(first->ticker.get(), c.read(tickerProvider).get());
+        first->ticker->tick(3);
+        QCOMPARE(first->seen, QList<int>{3});
+        QCOMPARE(second->seen, QList<int>{3});
+
+        // The first owner gone: its call goes with it, the object stays for the second.
+        Ticker* ticker = second->ticker.get();
+        first.reset();
+        turnEventLoop();
+        QCOMPARE(c.observerCount(tickerProvider), 1);
+        QVERIFY(c.exists(tickerProvider));
+        ticker->tick(4);
+        QCOMPARE(second->seen, (QList<int>{3, 4}));
+
+        // The last one gone: the object is released.
+        second.reset();
+        turnEventLoop();
+        QCOMPARE(c.observerCount(tickerProvider), 0);
+        QVERIFY(!c.exists(tickerProvider));
+        QCOMPARE(Ticker::released, 1);
+    }
+
+    void watchedMemberMovesAndLetsGo() {
+        ProviderContainer c;
+        Watched<Counter> empty;
+        QVERIFY(!empty);
+        QCOMPARE(empty.get(), nullptr);
+
+        Watched<Counter> held;
+        held = Watched(c, counterProvider);  // assigned after construction, as the views do
+        QVERIFY(held);
+        QCOMPARE(held->id, 1);
+        QCOMPARE(c.observerCount(counterProvider), 1);
+        Watched<Counter> moved = std::move(held);
+        QCOMPARE(c.observerCount(counterProvider), 1);
+        QCOMPARE(moved->id, 1);
+
+        // A copy of the object outlives the member, but no longer keeps it observed.
+        const std::shared_ptr<Counter> kept = moved.shared();
+        moved = Watched<Counter>();
+        QVERIFY(!moved);
+        turnEventLoop();
+        QCOMPARE(c.observerCount(counterProvider), 0);
+        QVERIFY(!c.exists(counterProvider));
+        QCOMPARE(Counter::released, 0);
+        QCOMPARE(kept->id, 1);
+        QCOMPARE(c.read(counterProvider)->id, 2);
     }
 
     void keepAliveStaysAndInvalidateRemakes() {

@@ -158,7 +158,7 @@ QString StepIndicator::label(int circle) const {
 
 ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& container)
     : DialogFrame(over, resetLook()) {
-    std::tie(_flow, _flowSubscription) = container.watch(passwordResetCodeFlowProvider);
+    _flow = Watched(container, passwordResetCodeFlowProvider);
     QWidget* host = card();
     body()->setSpacing(20);
 
@@ -352,13 +352,13 @@ void ForgotPasswordDialog::chooseMethod(ResetMethod method) {
 }
 
 QCoro::Task<> ForgotPasswordDialog::loadCaptcha() {
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     co_await flow->loadCaptcha();
 }
 
 QCoro::Task<> ForgotPasswordDialog::sendCode() {
     QPointer<ForgotPasswordDialog> self(this);
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     const bool byPhone = _method == ResetMethod::phone;
     const CodeRequest request{byPhone ? ContactKind::phone : ContactKind::email, accountText(),
                               _captcha->text().trimmed()};
@@ -399,7 +399,7 @@ QCoro::Task<> ForgotPasswordDialog::resetPassword() {
     _confirm->setErrorText(confirmCheck.errorMessage);
     if (!passwordCheck.isValid || !confirmCheck.isValid) co_return fitContent();
     const bool byPhone = _method == ResetMethod::phone;
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     const PasswordReset reset{
         _code->text().trimmed(), byPhone ? QString() : _email->text().trimmed(),
         byPhone ? QStringLiteral("+86") + _phone->text().trimmed() : QString(), password};

@@ -7,7 +7,7 @@
 
 #include "account/account_code_flow.h"
 #include "controls/dialog_frame.h"
-#include "provider_container.h"
+#include "watched.h"
 
 class QLabel;
 class QStackedWidget;
@@ -90,8 +90,7 @@ private:
     void endFlow();
     QString accountText() const;
 
-    std::shared_ptr<AccountCodeFlow> _flow;
-    ProviderSubscription _flowSubscription;
+    Watched<AccountCodeFlow> _flow;
     ResetMethod _method = ResetMethod::email;
     Step _step = Step::chooseMethod;
 

@@ -57,7 +57,7 @@ DialogFrame::Look settingsLook() {
 SettingsDialog::SettingsDialog(QWidget* over, ProviderContainer& container)
     : DialogFrame(over, settingsLook()) {
     setObjectName(QStringLiteral("settingsDialog"));
-    std::tie(_config, _subscription) = container.watch(systemConfigProvider);
+    _config = Watched(container, systemConfigProvider);
     auto* line = new QFrame(card());
     line->setObjectName(QStringLiteral("menuDivider"));
     line->setFixedHeight(1);

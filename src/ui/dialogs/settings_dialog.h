@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/dialog_frame.h"
-#include "provider_container.h"
+#include "watched.h"
 
 namespace tarnwick {
 
@@ -31,8 +31,7 @@ public:
     const QList<QPushButton*>& entries() const { return _entries; }
 
 private:
-    std::shared_ptr<SystemConfig> _config;
-    ProviderSubscription _subscription;  // keeps the configuration arriving while it shows
+    Watched<SystemConfig> _config;  // keeps the configuration arriving while it shows
     QList<QPushButton*> _entries;
 };
 

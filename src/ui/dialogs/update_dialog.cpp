@@ -57,7 +57,7 @@ QString releaseDate(const QString& received) {
 UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
                            ClientVersionCheckResponse response)
     : DialogFrame(over, updateLook(response)), _response(std::move(response)) {
-    std::tie(_notifier, _subscription) = container.watch(updateNotifierProvider);
+    _notifier = Watched(container, updateNotifierProvider);
     QWidget* host = card();
     body()->setSpacing(12);
     auto* line = new QFrame(host);

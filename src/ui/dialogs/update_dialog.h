@@ -5,7 +5,7 @@
 
 #include "controls/dialog_frame.h"
 #include "models/client_version.h"
-#include "provider_container.h"
+#include "watched.h"
 
 class QLabel;
 class QProgressBar;
@@ -39,8 +39,7 @@ private:
     bool closable() const;
     void pressPrimary();
 
-    std::shared_ptr<UpdateNotifier> _notifier;
-    ProviderSubscription _subscription;
+    Watched<UpdateNotifier> _notifier;
     ClientVersionCheckResponse _response;
     bool _wasDownloaded = false;
     QLabel* _info;

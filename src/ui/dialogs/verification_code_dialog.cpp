@@ -62,8 +62,8 @@ VerificationCodeActions::VerificationCodeActions(QWidget* parent) : QWidget(pare
 VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer& container,
                                                Options options)
     : DialogFrame(over, accountDialogLook()), _options(std::move(options)) {
-    std::tie(_bindState, _bindStateSubscription) = container.watch(bindStateProvider);
-    std::tie(_flow, _flowSubscription) = container.watch(contactCodeFlowProvider);
+    _bindState = Watched(container, bindStateProvider);
+    _flow = Watched(container, contactCodeFlowProvider);
     card()->setAccessibleName(_options.title);
 
     QWidget* host = card();
@@ -192,13 +192,13 @@ void VerificationCodeDialog::refresh() {
 }
 
 QCoro::Task<> VerificationCodeDialog::loadCaptcha() {
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     co_await flow->loadCaptcha();
 }
 
 QCoro::Task<> VerificationCodeDialog::sendCode() {
     QPointer<VerificationCodeDialog> self(this);
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     const CodeRequest request{isPhone() ? ContactKind::phone : ContactKind::email,
                               _target->text().trimmed(), _captcha->text().trimmed()};
     const SendCallback send = _options.send;
@@ -226,7 +226,7 @@ QCoro::Task<> VerificationCodeDialog::submit() {
         fitContent();
         co_return;
     }
-    const auto flow = _flow;
+    const auto flow = _flow.shared();
     const SubmitCallback submitCode = _options.submit;
     const tarnwick::Result<void> result = co_await flow->submitCode(code, submitCode);
     if (!self || !isOpen()) co_return;

@@ -6,7 +6,7 @@
 
 #include "account/account_code_flow.h"
 #include "controls/dialog_frame.h"
-#include "provider_container.h"
+#include "watched.h"
 
 class QLabel;
 class QStackedWidget;
@@ -94,10 +94,8 @@ private:
     void endFlow();
 
     Options _options;
-    std::shared_ptr<BindState> _bindState;
-    ProviderSubscription _bindStateSubscription;
-    std::shared_ptr<AccountCodeFlow> _flow;
-    ProviderSubscription _flowSubscription;
+    Watched<BindState> _bindState;
+    Watched<AccountCodeFlow> _flow;
     Step _step = Step::inputTarget;
 
     QStackedWidget* _steps;

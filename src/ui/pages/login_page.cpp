@@ -29,9 +29,7 @@ namespace tarnwick {
 LoginForm::LoginForm(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("loginForm"));
     setFocusPolicy(Qt::ClickFocus);  // holds the focus while the button is busy
-    auto [auth, subscription] = container.watch(authProvider);
-    _auth = auth;
-    _authSubscription = std::move(subscription);
+    _auth = Watched(container, authProvider);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +176,7 @@ QCoro::Task<> LoginForm::handleLogin() {
 
     const Credentials credentials{username, password, _remember->isChecked(),
                                   _autoLogin->isChecked()};
-    const auto auth = _auth;  // kept alive across the awaits, whatever happens to the form
+    const auto auth = _auth.shared();  // kept alive across the awaits, whatever happens to the form
     // Named locals: temporaries passed to a coroutine inside co_await are not safe on GCC 12.
     const DeviceDescription device = co_await thisDevice();
     _pending = true;
@@ -192,7 +190,7 @@ QCoro::Task<> LoginForm::handleLogin() {
 
 QCoro::Task<bool> LoginForm::handleAutoLogin() {
     QPointer<LoginForm> self(this);
-    const auto auth = _auth;
+    const auto auth = _auth.shared();
     const DeviceDescription device = co_await thisDevice();
     if (!self) co_return false;
     _pending = true;
@@ -225,9 +223,7 @@ QCoro::Task<> LoginForm::enterMain() {
 }
 
 LoginPage::LoginPage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    auto [auth, subscription] = container.watch(authProvider);
-    _auth = auth;
-    _authSubscription = std::move(subscription);
+    _auth = Watched(container, authProvider);
     _scaffold = new AuthScaffold(
         [this, &container](QWidget* host) { return _form = new LoginForm(container, host); },
         {40, 32, 16, 480}, this);
@@ -243,7 +239,7 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
 
 QCoro::Task<> LoginPage::_loadSavedCredentials() {
     QPointer<LoginPage> self(this);
-    const auto auth = _auth;
+    const auto auth = _auth.shared();
     const std::optional<Credentials> saved = co_await auth->getSavedCredentials();
     if (!saved || !self) co_return;
     _form->initCredentials(saved->username, saved->password, saved->rememberMe, saved->autoLogin);

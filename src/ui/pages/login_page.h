@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "models/account_requests.h"
-#include "provider_container.h"
+#include "watched.h"
 
 class QCheckBox;
 class QPushButton;
@@ -57,11 +57,10 @@ private:
     void refreshFromAuth();
     void showErrors();
 
-    std::shared_ptr<Auth> _auth;
+    Watched<Auth> _auth;
     std::optional<QString> _notice;
     bool _holdingFocus = false;
     bool _pending = false;  // this form's sign-in is under way
-    ProviderSubscription _authSubscription;
     AppTextField* _username;
     AppTextField* _password;
     QCheckBox* _remember;
@@ -91,8 +90,7 @@ public:
 private:
     QCoro::Task<> _loadSavedCredentials();
 
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<Auth> _auth;
     LoginForm* _form = nullptr;
     AuthScaffold* _scaffold;
 };

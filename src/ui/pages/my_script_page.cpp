@@ -1,13 +1,9 @@
 #include "pages/my_script_page.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequence>
-#include <QLabel>
 #include <QPointer>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "auth/auth_provider.h"
 #include "controls/card_grid_view.h"
@@ -17,7 +13,6 @@
 #include "dialogs/delete_confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/my_assist_card.h"
-#include "pages/placeholder_views.h"
 #include "pages/script_grid_model.h"
 #include "pages/tool_card_context_menu.h"
 #include "scripts/my_script.h"
@@ -27,71 +22,44 @@
 
 namespace tarnwick {
 
-namespace {
-QLabel* crumb(const QString& text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-}  // namespace
-
 MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
-    : MainShell(container, nullptr, parent), _container(container) {
-    std::tie(_library, _librarySubscription) = container.watch(myScriptProvider);
-    std::tie(_auth, _authSubscription) = container.watch(authProvider);
+    : CardGridPage(container, parent), _container(container) {
+    _library = Watched(container, myScriptProvider);
+    _auth = Watched(container, authProvider);
     MyScript* library = _library.get();
     Auth* auth = _auth.get();
 
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("scriptListBody"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QFrame(body);
-    header->setObjectName(QStringLiteral("libraryHeader"));
-    header->setFixedHeight(56);
-    auto* trail = new QHBoxLayout(header);
-    trail->setContentsMargins(24, 0, 24, 0);
-    trail->setSpacing(8);
-    trail->addWidget(crumb(QStringLiteral("我的"), "crumb", header));
-    trail->addWidget(crumb(QStringLiteral(">"), "crumbSeparator", header));
-    trail->addWidget(crumb(QStringLiteral("我的辅助"), "currentCrumb", header));
-    trail->addStretch();
-    column->addWidget(header);
-
-    auto* bar = new QFrame(body);
-    bar->setObjectName(QStringLiteral("filterBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 16, 24, 16);
-    row->setSpacing(12);
-    _search = new SearchField(
-        QString(), [library](const QString& text) { library->updateSearchKeyword(text); }, bar);
-    row->addWidget(_search, 1);
-    _refresh = new QToolButton(bar);
-    _refresh->setObjectName(QStringLiteral("refreshButton"));
-    _refresh->setFixedSize(44, 44);
-    _refresh->setIconSize(QSize(22, 22));
-    _refresh->setToolTip(QStringLiteral("刷新"));
-    _refresh->setAccessibleName(QStringLiteral("刷新"));
-    _refresh->setCursor(Qt::PointingHandCursor);
-    connect(_refresh, &QToolButton::clicked, this, [library, auth] {
-        startDetached(library->loadData(), QStringLiteral("刷新我的辅助失败"));
-        startDetached(auth->refreshUserInfo(), QStringLiteral("刷新用户信息失败"));
-    });
-    row->addWidget(_refresh);
-    column->addWidget(bar);
-
-    _views = new ContentViews(body);
-    _loadingView = new LoadingView(_views);
-    _errorView = new ErrorView(
-        [library] { startDetached(library->loadData(), QStringLiteral("重新加载我的辅助失败")); },
-        _views);
-    _model = new ScriptGridModel(this);
-    CardGridView::Cards cards;
-    cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
-    cards.bind = [this](QWidget* card, int index) {
-        const ScriptModel& script = _model->script(index);
+    Skeleton skeleton;
+    skeleton.trail = {{QStringLiteral("我的"), false}, {QStringLiteral("我的辅助"), true}};
+    skeleton.filterBar = [this, library, auth](QWidget* host) {
+        auto* bar = new QFrame(host);
+        bar->setObjectName(QStringLiteral("filterBar"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(24, 16, 24, 16);
+        row->setSpacing(12);
+        _search = new SearchField(
+            QString(), [library](const QString& text) { library->updateSearchKeyword(text); }, bar);
+        row->addWidget(_search, 1);
+        _refresh = new QToolButton(bar);
+        _refresh->setObjectName(QStringLiteral("refreshButton"));
+        _refresh->setFixedSize(44, 44);
+        _refresh->setIconSize(QSize(22, 22));
+        _refresh->setToolTip(QStringLiteral("刷新"));
+        _refresh->setAccessibleName(QStringLiteral("刷新"));
+        _refresh->setCursor(Qt::PointingHandCursor);
+        connect(_refresh, &QToolButton::clicked, this, [library, auth] {
+            startDetached(library->loadData(), QStringLiteral("刷新我的辅助失败"));
+            startDetached(auth->refreshUserInfo(), QStringLiteral("刷新用户信息失败"));
+        });
+        row->addWidget(_refresh);
+        return bar;
+    };
+    skeleton.onRetry = [library] {
+        startDetached(library->loadData(), QStringLiteral("重新加载我的辅助失败"));
+    };
+    skeleton.cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
+    skeleton.cards.bind = [this](QWidget* card, int index) {
+        const ScriptModel& script = model()->script(index);
         const auto& progress = _library->state().downloadProgress;
         const auto it = progress.constFind(script.id);
         const auto& problems = _library->state().fileProblems;
@@ -106,21 +74,13 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
             notice == notices.constEnd() ? std::nullopt : std::optional(*notice),
             prompt == prompts.constEnd() ? std::nullopt : std::optional(*prompt));
     };
-    cards.outset = AssistCardBase::shadowOutset();
-    _grid = new CardGridView(std::move(cards), 230, _views);
-    _grid->setAccessibleName(QStringLiteral("我的辅助"));
-    _grid->setModel(_model);
-    _emptyView = new EmptyView(QStringLiteral("package"), 80, QString(), QString(), _views);
-    _views->setViews(_loadingView, _errorView, _grid, _emptyView);
-    column->addWidget(_views, 1);
-    placeContent(body);
+    skeleton.cards.outset = AssistCardBase::shadowOutset();
+    skeleton.tileHeight = 230;
+    skeleton.gridName = QStringLiteral("我的辅助");
+    skeleton.emptyIcon = QStringLiteral("package");
+    skeleton.emptyIconSize = 80;
+    build(std::move(skeleton));
 
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        _search->setFocus(Qt::ShortcutFocusReason);
-        _search->selectAll();
-    });
     connect(library, &MyScript::stateChanged, this, &MyScriptPage::refresh);
     refresh();
 }
@@ -146,16 +106,8 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
     return card;
 }
 
-MyScriptPage::View MyScriptPage::shownView() const {
-    return _views->shown();
-}
-
 MyAssistCard* MyScriptPage::cardFor(const QString& id) const {
-    for (QWidget* card : _grid->shownCards()) {
-        auto* mine = static_cast<MyAssistCard*>(card);
-        if (mine->assistant().id == id) return mine;
-    }
-    return nullptr;
+    return static_cast<MyAssistCard*>(shownCard(id));
 }
 
 void MyScriptPage::refresh() {
@@ -165,22 +117,21 @@ void MyScriptPage::refresh() {
     _refresh->setIcon(
         LucideIcons::controlIcon(QStringLiteral("refresh-cw"),
                                  state.isLoading ? AppColors::muted : AppColors::textSecondary));
-    _model->setScripts(_library->filteredAndSortedScripts(), {});
+    model()->setScripts(_library->filteredAndSortedScripts(), {});
     // Progress lives beside the list: the cards on screen are bound again.
-    _grid->rebindShown();
+    grid()->rebindShown();
     if (state.searchKeyword.isEmpty())
-        _emptyView->setTexts(QStringLiteral("暂无已下载的辅助"),
-                             QStringLiteral("去辅助库添加你需要的辅助吧"));
+        emptyView()->setTexts(QStringLiteral("暂无已下载的辅助"),
+                              QStringLiteral("去辅助库添加你需要的辅助吧"));
     else
-        _emptyView->setTexts(QStringLiteral("没有找到匹配的辅助"),
-                             QStringLiteral("请尝试使用其他关键词搜索"));
-    if (state.errorMessage) _errorView->setMessage(*state.errorMessage);
-    _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
+        emptyView()->setTexts(QStringLiteral("没有找到匹配的辅助"),
+                              QStringLiteral("请尝试使用其他关键词搜索"));
+    showState(state.isLoading, state.errorMessage);
 }
 
 QCoro::Task<> MyScriptPage::handleStart(ScriptModel script, bool afresh) {
     QPointer<MyScriptPage> self(this);
-    const std::shared_ptr<MyScript> library = _library;
+    const std::shared_ptr<MyScript> library = _library.shared();
     std::optional<QString> failure;
     if (afresh)
         failure = co_await library->redownloadScript(script.id);
@@ -196,7 +147,7 @@ QCoro::Task<> MyScriptPage::handleStart(ScriptModel script, bool afresh) {
 
 QCoro::Task<> MyScriptPage::handleDelete(ScriptModel script) {
     QPointer<MyScriptPage> self(this);
-    const std::shared_ptr<MyScript> library = _library;
+    const std::shared_ptr<MyScript> library = _library.shared();
     const bool confirmed = co_await DeleteConfirmDialog::ask(this, script.name);
     if (!confirmed || !self) co_return;
     const std::optional<QString> failure = co_await library->deleteScript(script.id);

@@ -4,38 +4,27 @@
 #include <memory>
 
 #include "models/script_models.h"
-#include "pages/placeholder_views.h"
-#include "provider_container.h"
-#include "shell/main_shell.h"
+#include "pages/card_grid_page.h"
+#include "watched.h"
 
-class QStackedWidget;
 class QToolButton;
 
 namespace tarnwick {
 
 class Auth;
-class CardGridView;
 class MyAssistCard;
 class MyScript;
-class ScriptGridModel;
 class SearchField;
 
-// "/my-scripts": the user's library. The "我的 > 我的辅助" bar, search and refresh, then the
-// loading view, the error view, the grid of library cards or the empty view.
-class MyScriptPage : public MainShell {
+// "/my-scripts": the user's library. The breadcrumb "我的" › "我的辅助", search and refresh, then
+// the loading view, the error view, the grid of library cards or the empty view.
+class MyScriptPage : public CardGridPage {
     Q_OBJECT
 public:
-    using View = ContentViews::View;
-
     explicit MyScriptPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    View shownView() const;
     SearchField* searchField() const { return _search; }
     QToolButton* refreshButton() const { return _refresh; }
-    CardGridView* grid() const { return _grid; }
-    ScriptGridModel* model() const { return _model; }
-    ErrorView* errorView() const { return _errorView; }
-    EmptyView* emptyView() const { return _emptyView; }
     MyAssistCard* cardFor(const QString& id) const;
 
     // Starts the assistant and says how that went, while the page is shown.
@@ -53,19 +42,11 @@ private:
     MyAssistCard* makeCard(QWidget* parent);
 
     ProviderContainer& _container;
-    std::shared_ptr<MyScript> _library;
-    ProviderSubscription _librarySubscription;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<MyScript> _library;
+    Watched<Auth> _auth;
 
-    SearchField* _search;
-    QToolButton* _refresh;
-    ContentViews* _views;
-    LoadingView* _loadingView;
-    ErrorView* _errorView;
-    CardGridView* _grid;
-    EmptyView* _emptyView;
-    ScriptGridModel* _model;
+    SearchField* _search = nullptr;
+    QToolButton* _refresh = nullptr;
 };
 
 }  // namespace tarnwick

@@ -33,7 +33,7 @@ QFrame* card(QWidget* parent) {
 
 ProfilePage::ProfilePage(ProviderContainer& container, QWidget* parent)
     : MainShell(container, nullptr, parent), _container(container) {
-    std::tie(_auth, _authSubscription) = container.watch(authProvider);
+    _auth = Watched(container, authProvider);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
@@ -125,7 +125,7 @@ QPushButton* ProfilePage::entry(const QString& title) const {
 
 QCoro::Task<> ProfilePage::logout() {
     QPointer<ProfilePage> self(this);
-    const std::shared_ptr<Auth> auth = _auth;
+    const std::shared_ptr<Auth> auth = _auth.shared();
     const std::optional<bool> confirmed = co_await LogoutConfirmDialog::show(this);
     if (!confirmed.value_or(false) || !self) co_return;
     co_await auth->logout();

@@ -3,8 +3,8 @@
 #include <QCoroTask>
 #include <memory>
 
-#include "provider_container.h"
 #include "shell/main_shell.h"
+#include "watched.h"
 
 class QLabel;
 class QPushButton;
@@ -31,8 +31,7 @@ private:
     void refresh();
 
     ProviderContainer& _container;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<Auth> _auth;
     QLabel* _name;
     QLabel* _idLabel;
     QList<QPushButton*> _entries;

@@ -162,13 +162,9 @@ void RegisterForm::setView(const View& view) {
 
 RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container) {
-    auto [auth, authSubscription] = container.watch(authProvider);
-    _auth = auth;
-    _authSubscription = std::move(authSubscription);
+    _auth = Watched(container, authProvider);
     // The configuration is asked for as the page opens, so the policy links find it loaded.
-    auto [config, configSubscription] = container.watch(systemConfigProvider);
-    _config = config;
-    _configSubscription = std::move(configSubscription);
+    _config = Watched(container, systemConfigProvider);
 
     _scaffold = new AuthScaffold([this](QWidget* host) { return _form = new RegisterForm(host); },
                                  {0, 24, 0, 0}, this);
@@ -234,7 +230,7 @@ QCoro::Task<> RegisterPage::handleRegister() {
     QPointer<RegisterPage> self(this);
     const NewAccount account{_form->usernameField()->text().trimmed(),
                              _form->passwordField()->text()};
-    const auto auth = _auth;  // kept alive across the await, whatever happens to the page
+    const auto auth = _auth.shared();  // kept alive across the await, whatever happens to the page
     // The navigator outlives the page: a registration that completes after the user left the
     // page still ends on the main frame, signed in, rather than silently on another page.
     const QPointer<Navigator> navigator = Navigator::of(this);
@@ -277,9 +273,9 @@ void RegisterPage::returnToLogin(const QString& username, const QString& message
 }
 
 void RegisterPage::launchConfigUrl(const QString& key, const QString& label) {
-    startDetached(
-        openConfiguredDocument(this, _config, _container.read(urlOpenerProvider), key, label),
-        QStringLiteral("打开链接失败"));
+    startDetached(openConfiguredDocument(this, _config.shared(), _container.read(urlOpenerProvider),
+                                         key, label),
+                  QStringLiteral("打开链接失败"));
 }
 
 }  // namespace tarnwick

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "provider_container.h"
+#include "watched.h"
 
 class QCheckBox;
 class QLabel;
@@ -96,10 +96,8 @@ private:
     void rebuild();
 
     ProviderContainer& _container;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
-    std::shared_ptr<SystemConfig> _config;
-    ProviderSubscription _configSubscription;
+    Watched<Auth> _auth;
+    Watched<SystemConfig> _config;
     RegisterForm* _form = nullptr;
     AuthScaffold* _scaffold;
     bool _showPassword = false;

@@ -1,18 +1,12 @@
 #include "pages/script_list_page.h"
 
-#include <QKeySequence>
 #include <QPointer>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "controls/card_grid_view.h"
-#include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/filter_bar.h"
-#include "pages/placeholder_views.h"
 #include "pages/script_grid_model.h"
 #include "pages/tool_card.h"
 #include "pages/tool_card_context_menu.h"
@@ -23,58 +17,40 @@
 namespace tarnwick {
 
 ScriptListPage::ScriptListPage(ProviderContainer& container, QWidget* parent)
-    : MainShell(container, nullptr, parent), _container(container) {
+    : CardGridPage(container, parent), _container(container) {
     setObjectName(QStringLiteral("page"));
-    std::tie(_list, _listSubscription) = container.watch(scriptListProvider);
-    std::tie(_tags, _tagsSubscription) = container.watch(tagsProvider);
-
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("scriptListBody"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new BreadcrumbNav(BreadcrumbNav::defaultLibrary(), body));
+    _list = Watched(container, scriptListProvider);
+    _tags = Watched(container, tagsProvider);
 
     ScriptList* list = _list.get();
-    FilterBar::Callbacks callbacks;
-    callbacks.onKeyword = [list](const QString& keyword) { list->updateKeyword(keyword); };
-    callbacks.onTag = [list](std::optional<QString> tag) { list->updateTagId(std::move(tag)); };
-    callbacks.onSort = [list](std::optional<QString> key) { list->updateSort(std::move(key)); };
-    callbacks.onToggleOrder = [list] { list->toggleSortOrder(); };
-    callbacks.onRefresh = [list] {
-        startDetached(list->loadData(), QStringLiteral("刷新辅助列表失败"));
+    Skeleton skeleton;
+    skeleton.trail = BreadcrumbNav::defaultLibrary();
+    skeleton.filterBar = [this, list](QWidget* host) {
+        FilterBar::Callbacks callbacks;
+        callbacks.onKeyword = [list](const QString& keyword) { list->updateKeyword(keyword); };
+        callbacks.onTag = [list](std::optional<QString> tag) { list->updateTagId(std::move(tag)); };
+        callbacks.onSort = [list](std::optional<QString> key) { list->updateSort(std::move(key)); };
+        callbacks.onToggleOrder = [list] { list->toggleSortOrder(); };
+        callbacks.onRefresh = [list] {
+            startDetached(list->loadData(), QStringLiteral("刷新辅助列表失败"));
+        };
+        return _filterBar = new FilterBar(std::move(callbacks), host);
     };
-    _filterBar = new FilterBar(std::move(callbacks), body);
-    column->addWidget(_filterBar);
-
-    _views = new ContentViews(body);
-    _loadingView = new LoadingView(_views);
-    _errorView = new ErrorView(
-        [list] { startDetached(list->loadData(), QStringLiteral("重新加载辅助列表失败")); },
-        _views);
-    _model = new ScriptGridModel(this);
-    CardGridView::Cards cards;
-    cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
-    cards.bind = [this](QWidget* card, int row) {
-        static_cast<ToolCard*>(card)->bind(_model->script(row), _model->isInLibrary(row));
+    skeleton.onRetry = [list] {
+        startDetached(list->loadData(), QStringLiteral("重新加载辅助列表失败"));
     };
-    cards.outset = AssistCardBase::shadowOutset();
-    _grid = new CardGridView(std::move(cards), 280, _views);
-    _grid->setAccessibleName(QStringLiteral("所有辅助"));
-    _grid->setModel(_model);
-    _emptyView = new EmptyView(QStringLiteral("search-x"), 64, QStringLiteral("未找到相关辅助"),
-                               QStringLiteral("试试调整筛选条件"), _views);
-    _views->setViews(_loadingView, _errorView, _grid, _emptyView);
-    column->addWidget(_views, 1);
-    placeContent(body);
-
-    // Ctrl+F: to the search field with its text selected; Esc there clears it.
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        _filterBar->searchField()->setFocus(Qt::ShortcutFocusReason);
-        _filterBar->searchField()->selectAll();
-    });
+    skeleton.cards.make = [this](QWidget* host) -> QWidget* { return makeCard(host); };
+    skeleton.cards.bind = [this](QWidget* card, int row) {
+        static_cast<ToolCard*>(card)->bind(model()->script(row), model()->isInLibrary(row));
+    };
+    skeleton.cards.outset = AssistCardBase::shadowOutset();
+    skeleton.tileHeight = 280;
+    skeleton.gridName = QStringLiteral("所有辅助");
+    skeleton.emptyIcon = QStringLiteral("search-x");
+    skeleton.emptyIconSize = 64;
+    skeleton.emptyTitle = QStringLiteral("未找到相关辅助");
+    skeleton.emptyLine = QStringLiteral("试试调整筛选条件");
+    build(std::move(skeleton));
 
     connect(_list.get(), &ScriptList::stateChanged, this, &ScriptListPage::refresh);
     connect(_tags.get(), &TagList::valueChanged, this, &ScriptListPage::refresh);
@@ -94,16 +70,8 @@ ToolCard* ScriptListPage::makeCard(QWidget* parent) {
     return card;
 }
 
-ScriptListPage::View ScriptListPage::shownView() const {
-    return _views->shown();
-}
-
 ToolCard* ScriptListPage::cardFor(const QString& id) const {
-    for (QWidget* card : _grid->shownCards()) {
-        auto* tool = static_cast<ToolCard*>(card);
-        if (tool->assistant().id == id) return tool;
-    }
-    return nullptr;
+    return static_cast<ToolCard*>(shownCard(id));
 }
 
 void ScriptListPage::refresh() {
@@ -117,12 +85,11 @@ void ScriptListPage::refresh() {
     Filtered inputs{state.scripts,       state.myScriptIds,  state.keyword,
                     state.selectedTagId, state.selectedSort, state.sortOrder};
     if (!_filtered || !(*_filtered == inputs)) {
-        _model->setScripts(_list->filteredScripts(), state.myScriptIds);
+        model()->setScripts(_list->filteredScripts(), state.myScriptIds);
         _filtered = std::move(inputs);
     }
 
-    if (state.errorMessage) _errorView->setMessage(*state.errorMessage);
-    _views->choose(state.isLoading, state.errorMessage.has_value(), _model->rowCount() > 0);
+    showState(state.isLoading, state.errorMessage);
 }
 
 void ScriptListPage::openLibrary() {
@@ -140,7 +107,7 @@ void ScriptListPage::handleCardTap(const ScriptModel& script) {
 
 QCoro::Task<> ScriptListPage::addToMyScripts(ScriptModel script) {
     QPointer<ScriptListPage> self(this);
-    const std::shared_ptr<ScriptList> list = _list;
+    const std::shared_ptr<ScriptList> list = _list.shared();
     const bool added = co_await list->addToMyScripts(script);
     if (!self || !Navigator::isCurrentPage(self)) co_return;
     if (added) {

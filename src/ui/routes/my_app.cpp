@@ -46,11 +46,8 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
         QStringLiteral("/"), this);
     layout->addWidget(_navigator);
     if (navigatorKey) navigatorKey->attach(_navigator);
-    auto [auth, subscription] = container.watch(authProvider);
-    _auth = auth;
-    _authSubscription = std::move(subscription);
-    connect(_auth.get(), &Auth::sessionExpired, this,
-            [this](const QString& username) { returnToLogin(username); });
+    _auth = Watched(container, authProvider, this, &Auth::sessionExpired,
+                    [this](const QString& username) { returnToLogin(username); });
     new WindowEdgeResizer(this);
     WindowStateListener::instance().setCloseRequestHandler([this] { handleCloseRequest(); });
     _releaseTimer.setSingleShot(true);

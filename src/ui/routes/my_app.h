@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "provider_container.h"
+#include "watched.h"
 
 namespace tarnwick {
 
@@ -64,8 +64,7 @@ private:
     void returnToLogin(const QString& username);
 
     ProviderContainer& _container;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<Auth> _auth;
     Navigator* _navigator;
     QTimer _releaseTimer;
     std::vector<ProviderSubscription> _heldWhileReleased;

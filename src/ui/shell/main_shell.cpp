@@ -85,18 +85,14 @@ void MainShell::onDestination(int index) {
 
 MainLayout::MainLayout(ProviderContainer& container, QWidget* content, QWidget* parent)
     : QWidget(parent) {
-    auto [navigation, subscription] = container.watch(navigationProvider);
-    _navigation = navigation;
-    _subscription = std::move(subscription);
-    connect(_navigation.get(), &Navigation::stateChanged, this, [this] { update(); });
+    _navigation = Watched(container, navigationProvider, this, &Navigation::stateChanged,
+                          [this] { update(); });
     _sidebar = new Sidebar(container, std::nullopt, {}, this);
     _content = frame(this, container, _sidebar, content);
 }
 
 HomePage::HomePage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    auto [auth, subscription] = container.watch(authProvider);
-    _auth = auth;
-    _subscription = std::move(subscription);
+    _auth = Watched(container, authProvider);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MainLayout(container, nullptr, this));

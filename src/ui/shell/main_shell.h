@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "provider_container.h"
+#include "watched.h"
 
 namespace tarnwick {
 
@@ -54,8 +54,7 @@ public:
     QWidget* content() const { return _content; }
 
 private:
-    std::shared_ptr<Navigation> _navigation;
-    ProviderSubscription _subscription;
+    Watched<Navigation> _navigation;
     Sidebar* _sidebar;
     QWidget* _content;
 };
@@ -67,8 +66,7 @@ public:
     explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
 
 private:
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _subscription;
+    Watched<Auth> _auth;
 };
 
 }  // namespace tarnwick

@@ -168,8 +168,7 @@ ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWi
 
 ProfileMenu::ProfileMenu(ProviderContainer& container, QWidget* trigger, LogoutCallback onLogout)
     : QObject(trigger), _container(container), _trigger(trigger), _onLogout(std::move(onLogout)) {
-    std::tie(_auth, _authSubscription) = container.watch(authProvider);
-    connect(_auth.get(), &Auth::stateChanged, this, [this] {
+    _auth = Watched(container, authProvider, this, &Auth::stateChanged, [this] {
         if (isOpen()) rebuild();
     });
 }
@@ -277,7 +276,7 @@ void ProfileMenu::copyId(const QString& id) {
 
 QCoro::Task<> ProfileMenu::bindPhone() {
     QPointer<QWidget> window = _trigger ? _trigger->window() : nullptr;
-    const std::shared_ptr<Auth> auth = _auth;
+    const std::shared_ptr<Auth> auth = _auth.shared();
     const std::optional<UserModel> user = auth->state().user;
     ProviderContainer& container = _container;
     hideMenu();
@@ -289,7 +288,7 @@ QCoro::Task<> ProfileMenu::bindPhone() {
 
 QCoro::Task<> ProfileMenu::bindEmail() {
     QPointer<QWidget> window = _trigger ? _trigger->window() : nullptr;
-    const std::shared_ptr<Auth> auth = _auth;
+    const std::shared_ptr<Auth> auth = _auth.shared();
     const std::optional<UserModel> user = auth->state().user;
     ProviderContainer& container = _container;
     hideMenu();

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "models/user_model.h"
-#include "provider_container.h"
+#include "watched.h"
 
 class QLabel;
 
@@ -121,8 +121,7 @@ private:
     ProviderContainer& _container;
     QPointer<QWidget> _trigger;
     LogoutCallback _onLogout;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<Auth> _auth;
     QPointer<ProfileMenuContent> _panel;
 };
 

@@ -51,7 +51,7 @@ RunningAssistOverlay::RunningAssistOverlay(ProviderContainer& container, QWidget
     setObjectName(QStringLiteral("runningOverlay"));
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::SizeAllCursor);
-    std::tie(_running, _subscription) = container.watch(scriptRunningProvider);
+    _running = Watched(container, scriptRunningProvider);
     _shadow = new CardShadow(
         this, ShadowLook{AppColors::withAlpha(AppColors::shade, 0.2), {0, 8}, 24, 16}, shell);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "provider_container.h"
+#include "watched.h"
 
 class QLabel;
 class QPushButton;
@@ -56,8 +56,7 @@ private:
     void refresh();
     void moveTo(QPoint position, bool record);
 
-    std::shared_ptr<ScriptRunning> _running;
-    ProviderSubscription _subscription;
+    Watched<ScriptRunning> _running;
     QPointer<QWidget> _shell;
     CardShadow* _shadow;
     std::optional<QPoint> _anchor;

@@ -27,9 +27,7 @@ Sidebar::Sidebar(ProviderContainer& container, std::optional<int> selectedIndex,
     setFixedWidth(96);
 
     if (_followsNotifier || !_onDestination) {
-        auto [navigation, subscription] = container.watch(navigationProvider);
-        _navigation = navigation;
-        _subscription = std::move(subscription);
+        _navigation = Watched(container, navigationProvider);
         if (_followsNotifier)
             connect(_navigation.get(), &Navigation::stateChanged, this, [this] { refresh(); });
     }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "provider_container.h"
+#include "watched.h"
 
 class QToolButton;
 
@@ -30,8 +30,7 @@ private:
     void press(int index);
     void refresh();
 
-    std::shared_ptr<Navigation> _navigation;
-    ProviderSubscription _subscription;
+    Watched<Navigation> _navigation;
     std::function<void(int)> _onDestination;
     bool _followsNotifier;
     int _selected = 0;

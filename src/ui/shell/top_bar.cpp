@@ -46,10 +46,7 @@ TopBar::TopBar(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("topBar"));
     setFixedHeight(kHeight);
     // The bar redraws with the sign-in state; holding it also keeps the notifier alive.
-    auto [auth, subscription] = container.watch(authProvider);
-    _auth = auth;
-    _authSubscription = std::move(subscription);
-    connect(_auth.get(), &Auth::stateChanged, this, [this] { update(); });
+    _auth = Watched(container, authProvider, this, &Auth::stateChanged, [this] { update(); });
     new WindowDragHandler(this, true);
 
     auto* row = new QHBoxLayout(this);
@@ -105,7 +102,7 @@ void TopBar::requestClose() {
 QCoro::Task<> TopBar::signOut() {
     using namespace std::chrono_literals;
     QPointer<TopBar> self(this);
-    const auto auth = _auth;  // kept alive across the awaits, whatever happens to the bar
+    const auto auth = _auth.shared();  // kept alive across the awaits, whatever happens to the bar
     co_await auth->logout();
     WindowStateListener::instance().setScope(QStringLiteral("login"));
     co_await QCoro::sleepFor(300ms);

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <memory>
 
-#include "provider_container.h"
+#include "watched.h"
 
 class QToolButton;
 
@@ -40,8 +40,7 @@ public:
 
 private:
     ProviderContainer& _container;
-    std::shared_ptr<Auth> _auth;
-    ProviderSubscription _authSubscription;
+    Watched<Auth> _auth;
     QToolButton* _customerService;
     QToolButton* _settings;
     QToolButton* _profile;
