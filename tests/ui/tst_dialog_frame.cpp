@@ -11,9 +11,7 @@
 
 #include "controls/clamped_text_label.h"
 #include "controls/dialog_frame.h"
-#include "dialogs/delete_confirm_dialog.h"
-#include "dialogs/external_link_dialog.h"
-#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -76,13 +74,13 @@ const QUrl kExternalUrl(QStringLiteral("tarnwickchat://room?id=7&name=客服"));
 // Opens one of the confirmations over `over` and keeps its answer: 1 yes, 0 no, -1 nothing.
 QCoro::Task<> askConfirmation(QString which, QWidget* over, std::optional<int>& out) {
     if (which == QLatin1String("delete")) {
-        const bool yes = co_await DeleteConfirmDialog::ask(over, kDeleteName);
+        const bool yes = co_await confirmDelete(over, kDeleteName);
         out = yes ? 1 : 0;
     } else if (which == QLatin1String("logout")) {
-        const std::optional<bool> answer = co_await LogoutConfirmDialog::show(over);
+        const std::optional<bool> answer = co_await confirmLogout(over);
         out = answer ? (*answer ? 1 : 0) : -1;
     } else {
-        const bool yes = co_await ExternalLinkDialog::ask(over, kExternalUrl);
+        const bool yes = co_await confirmExternalLink(over, kExternalUrl);
         out = yes ? 1 : 0;
     }
 }
