@@ -1,6 +1,5 @@
 #include "dialogs/confirm_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,8 +34,6 @@ ConfirmDialog::ConfirmDialog(QWidget* over, const Options& options)
         body()->addWidget(_detail);
     }
     body()->addSpacing(8);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
     _cancel = new QPushButton(options.cancelText, card());
     _cancel->setProperty("role", QStringLiteral("outlined"));
     _confirm = new QPushButton(options.confirmText, card());
@@ -44,9 +41,7 @@ ConfirmDialog::ConfirmDialog(QWidget* over, const Options& options)
         _confirm->setObjectName(QStringLiteral("dangerButton"));
     else
         _confirm->setProperty("role", QStringLiteral("primary"));
-    row->addWidget(_cancel);
-    row->addWidget(_confirm);
-    body()->addLayout(row);
+    addButtonRow({_cancel, _confirm});
     setDefaultButton(options.enterConfirms ? _confirm : _cancel);
     connect(_cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(_confirm, &QPushButton::clicked, this, [this] { accept(); });
