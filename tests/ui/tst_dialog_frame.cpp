@@ -85,6 +85,15 @@ QCoro::Task<> askConfirmation(QString which, QWidget* over, std::optional<int>& 
     }
 }
 
+// One of the confirmations asked over the host's window: open once this is made.
+struct Asking {
+    Asking(Host& h, const QString& which)
+        : task(askConfirmation(which, h.behind, got)), frame(h.window.findChild<DialogFrame*>()) {}
+    std::optional<int> got;
+    QCoro::Task<> task;
+    QPointer<DialogFrame> frame;
+};
+
 QPushButton* buttonNamed(QWidget* in, const QString& text) {
     for (QPushButton* b : in->findChildren<QPushButton*>())
         if (b->text() == text) return b;
@@ -357,10 +366,9 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QStringList, tabOrder);
         Host h;
-        std::optional<int> got;
-        auto task = askConfirmation(which, h.behind, got);
-        DialogFrame* frame = nullptr;
-        QTRY_VERIFY((frame = h.window.findChild<DialogFrame*>()) && frame->isOpen());
+        Asking ask(h, which);
+        QVERIFY(ask.frame && ask.frame->isOpen());
+        DialogFrame* frame = ask.frame;
         QCOMPARE(frame->titleLabel()->text(), title);
         QCOMPARE(frame->card()->accessibleName(), title);
         QCOMPARE(frame->card()->width(), width);
@@ -395,8 +403,8 @@ private Q_SLOTS:
         }
         QCOMPARE(order, tabOrder);
         frame->reject();
-        QTRY_VERIFY(got.has_value());
-        test::await(std::move(task));
+        QTRY_VERIFY(ask.got.has_value());
+        test::await(std::move(ask.task));
     }
 
     // What each way of answering gives: 1 yes, 0 no, -1 closed without an answer.
@@ -435,10 +443,9 @@ private Q_SLOTS:
         QFETCH(QString, confirm);
         QFETCH(int, answer);
         Host h;
-        std::optional<int> got;
-        auto task = askConfirmation(which, h.behind, got);
-        QPointer<DialogFrame> frame;
-        QTRY_VERIFY((frame = h.window.findChild<DialogFrame*>()) && frame->isOpen());
+        Asking ask(h, which);
+        QVERIFY(ask.frame && ask.frame->isOpen());
+        const QPointer<DialogFrame>& frame = ask.frame;
         QPushButton* cancel = buttonNamed(frame->card(), QStringLiteral("取消"));
         QPushButton* yes = buttonNamed(frame->card(), confirm);
         QVERIFY(cancel && yes);
@@ -459,11 +466,11 @@ private Q_SLOTS:
             yes->setFocus(Qt::TabFocusReason);
             QTest::keyClick(yes, Qt::Key_Return);
         }
-        QTRY_VERIFY(got.has_value());
-        QCOMPARE(*got, answer);
+        QTRY_VERIFY(ask.got.has_value());
+        QCOMPARE(*ask.got, answer);
         QTRY_VERIFY(frame.isNull());
         QCOMPARE(QApplication::focusWidget(), h.behindField);  // the focus comes back
-        test::await(std::move(task));
+        test::await(std::move(ask.task));
     }
 };
 
