@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,11 +86,69 @@ private Q_SLOTS:
     void initTestCase() { qApp->setStyleSheet(AppTheme::lightTheme()); }
     void cleanup() { ToastHelper::show(nullptr, QString()); }
 
+    // What binding a phone number and binding an e-mail address each show and take.
+    void eachChannelShowsItsOwn_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<int>("inputHints");
+        const auto s = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("phone") << true << s("绑定手机号") << s("用于账号安全验证和重要操作通知")
+                               << s("请输入手机号") << s("请输入11位手机号")
+                               << s("验证手机号可保障账号安全，用于重要操作验证") << 11
+                               << int(Qt::ImhDialableCharactersOnly);
+        QTest::newRow("e-mail") << false << s("绑定邮箱") << s("用于账号安全验证和密码找回")
+                                << s("请输入邮箱地址") << s("例如 name@example.com")
+                                << s("验证邮箱可保障账号安全，用于密码找回")
+                                << QLineEdit().maxLength() << int(Qt::ImhEmailCharactersOnly);
+    }
+    void eachChannelShowsItsOwn() {
+        QFETCH(bool, phone);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, label);
+        QFETCH(QString, hint);
+        QFETCH(QString, tip);
+        QFETCH(int, maxLength);
+        QFETCH(int, inputHints);
+        Account a;
+        QVERIFY(a.signedIn);
+        auto result = std::make_shared<std::optional<bool>>();
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container,
+                                          phone ? ContactKind::phone : ContactKind::email),
+                           result),
+                      {});
+        VerificationCodeDialog* dialog = openDialog(a);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->card()->accessibleName(), title);
+        const auto text = [dialog](const char* name) {
+            auto* l = dialog->findChild<QLabel*>(QString::fromUtf8(name));
+            return l ? l->text() : QStringLiteral("(none)");
+        };
+        QCOMPARE(text("accountDialogTitle"), title);
+        QCOMPARE(text("accountDialogSubtitle"), subtitle);
+        QCOMPARE(text("tipText"), tip);
+        auto* labelShown = dialog->targetField()->findChild<QLabel*>(QStringLiteral("fieldLabel"));
+        QVERIFY(labelShown);
+        QCOMPARE(labelShown->text(), label);
+        QLineEdit* edit = dialog->targetField()->lineEdit();
+        QCOMPARE(edit->placeholderText(), hint);
+        QCOMPARE(edit->maxLength(), maxLength);
+        QCOMPARE(int(edit->inputMethodHints()), inputHints);
+        dialog->reject();
+        QTRY_COMPARE(*result, std::optional<bool>(false));
+    }
+
     void bindAPhoneStepByStep() {
         Account a;
         QVERIFY(a.signedIn);
         auto result = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::phone), result),
+                      {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);  // opening loaded a captcha at once
         QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
@@ -174,7 +233,7 @@ private Q_SLOTS:
         Account a;
         const std::shared_ptr<Bind> bind = a.c.container.read(bindProvider);
         VerificationCodeDialog::Options options{
-            VerificationType::phone, QStringLiteral("绑定手机号"), QString(),
+            ContactKind::phone, QStringLiteral("绑定手机号"), QString(),
             [bind](QString contact, CaptchaAnswer captcha) {
                 return bind->sendPhoneCode(std::move(captcha), std::move(contact));
             },
@@ -216,7 +275,8 @@ private Q_SLOTS:
             answer(200, R"({"code":0,"message":"ok","data":{"captcha_id":"c1",)"
                         R"("image":"bm90IGEgcGljdHVyZQ==","expire_seconds":300}})"));
         auto result = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), result), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::email), result),
+                      {});
         VerificationCodeDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         // "not a picture": the refresh box, never a broken image.
@@ -248,7 +308,8 @@ private Q_SLOTS:
                               answer(500, R"({"code":9001,"message":"x"})"));
         QTRY_VERIFY(!a.app->findChild<VerificationCodeDialog*>());
         const auto again = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), again), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::email), again),
+                      {});
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
         QCOMPARE(dialog->flow()->state().captchaId, std::nullopt);
@@ -286,7 +347,8 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         Account a;
         auto result = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::phone), result),
+                      {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
         sendTo(a, dialog, kPhone);
@@ -344,7 +406,8 @@ private Q_SLOTS:
         Account a;
         a.c.f.service->script(QStringLiteral("POST"), route, answer(200, body));
         auto result = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindPhoneDialog(a.app.get(), a.c.container), result), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::phone), result),
+                      {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
         sendTo(a, dialog, kPhone);
@@ -389,7 +452,8 @@ private Q_SLOTS:
         Account a;
         // Bound first, through the bind dialog.
         auto bound = std::make_shared<std::optional<bool>>();
-        startDetached(keep(showBindEmailDialog(a.app.get(), a.c.container), bound), {});
+        startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::email), bound),
+                      {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
         sendTo(a, dialog, QStringLiteral("player@example.com"));

@@ -74,8 +74,8 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
     } else {
         // The binding calls are the signed-in user's.
         if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return o;
-        startDetached(run(phone ? showBindPhoneDialog(window, c.container)
-                                : showBindEmailDialog(window, c.container)),
+        startDetached(run(showBindDialog(window, c.container,
+                                         phone ? ContactKind::phone : ContactKind::email)),
                       {});
         VerificationCodeDialog* d = nullptr;
         if (!QTest::qWaitFor([&] { return (d = window->findChild<VerificationCodeDialog*>()); },

@@ -26,11 +26,9 @@
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
-#include "dialogs/delete_confirm_dialog.h"
-#include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
-#include "dialogs/logout_confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
@@ -440,7 +438,7 @@ const QList<Screen>& allScreens() {
                  !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
                  return false;
              dialog->contact();
-             return waitFor<ExternalLinkDialog>(app) != nullptr;
+             return waitFor<ConfirmDialog>(app) != nullptr;
          },
          chatLink},
         {"assistant details",
@@ -488,7 +486,7 @@ const QList<Screen>& allScreens() {
              if (!openCatalog(c, app)) return false;
              startDetached(
                  [](QWidget* w, ProviderContainer& pc) -> QCoro::Task<> {
-                     co_await showBindPhoneDialog(w, pc);
+                     co_await showBindDialog(w, pc, ContactKind::phone);
                  }(&app, c.container),
                  QString());
              auto* bind = waitFor<VerificationCodeDialog>(app);
@@ -502,10 +500,9 @@ const QList<Screen>& allScreens() {
         {"logout confirm",
          [](test::ClientFixture& c, MyApp& app) {
              if (!openCatalog(c, app)) return false;
-             startDetached(
-                 [](QWidget* w) -> QCoro::Task<> { co_await LogoutConfirmDialog::show(w); }(&app),
-                 QString());
-             return waitFor<LogoutConfirmDialog>(app) != nullptr;
+             startDetached([](QWidget* w) -> QCoro::Task<> { co_await confirmLogout(w); }(&app),
+                           QString());
+             return waitFor<ConfirmDialog>(app) != nullptr;
          }},
         {"library empty",
          [](test::ClientFixture& c, MyApp& app) {
@@ -533,7 +530,7 @@ const QList<Screen>& allScreens() {
              MyScriptPage* page = openLibrary(c, app);
              if (!page) return false;
              startDetached(page->handleDelete(page->model()->script(2)), QString());
-             return waitFor<DeleteConfirmDialog>(app) != nullptr;
+             return waitFor<ConfirmDialog>(app) != nullptr;
          }},
         {"close confirm",
          [](test::ClientFixture& c, MyApp& app) {

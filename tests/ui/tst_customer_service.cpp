@@ -6,6 +6,7 @@
 
 #include "config/system_config_notifier.h"
 #include "controls/toast_helper.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
 #include "dialogs/external_link_dialog.h"
 #include "infrastructure_providers.h"
@@ -165,9 +166,9 @@ private Q_SLOTS:
         QVERIFY(contact);
         QTest::mouseClick(contact, Qt::LeftButton);
         QTRY_VERIFY(!dialog->isOpen());
-        ExternalLinkDialog* ask = nullptr;
+        ConfirmDialog* ask = nullptr;
         QTest::qWait(50);
-        for (ExternalLinkDialog* d : s.window.findChildren<ExternalLinkDialog*>())
+        for (ConfirmDialog* d : s.window.findChildren<ConfirmDialog*>())
             if (d->isOpen()) ask = d;
         QCOMPARE(ask != nullptr, asks);
         if (ask) {
@@ -175,11 +176,11 @@ private Q_SLOTS:
             QVERIFY(ask->findChild<QLabel*>(QStringLiteral("dialogBody")));
             QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                      QStringLiteral("即将打开外部程序："));
-            QCOMPARE(ask->linkShown(), QUrl(url).toString(QUrl::FullyEncoded));
-            QCOMPARE(ask->openButton()->text(), QStringLiteral("打开"));
+            QCOMPARE(ask->detail(), QUrl(url).toString(QUrl::FullyEncoded));
+            QCOMPARE(ask->confirmButton()->text(), QStringLiteral("打开"));
             QCOMPARE(ask->cancelButton()->text(), QStringLiteral("取消"));
             QVERIFY(s.opener->opened.isEmpty());  // nothing before the answer
-            QTest::mouseClick(agree ? ask->openButton() : ask->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(agree ? ask->confirmButton() : ask->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!ask->isOpen());
         }
         QTRY_COMPARE(s.opener->opened.size(), opened ? 1 : 0);

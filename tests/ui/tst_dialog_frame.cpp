@@ -1,4 +1,5 @@
-// The dialog frame: opening over a window, awaiting the result, Esc, Enter, focus and modality.
+// The dialog frame: opening over a window, awaiting the result, Esc, Enter, focus and modality;
+// the confirmations built on it: what they show and what each way of answering gives.
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -8,7 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/clamped_text_label.h"
 #include "controls/dialog_frame.h"
+#include "dialogs/confirm_dialog.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -61,6 +64,48 @@ struct Host {
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
 };
+}  // namespace
+
+// ---- confirmations
+namespace {
+const QString kDeleteName = QStringLiteral("<b>塔防助手</b>");
+const QUrl kExternalUrl(QStringLiteral("tarnwickchat://room?id=7&name=客服"));
+
+// Opens one of the confirmations over `over` and keeps its answer: 1 yes, 0 no, -1 nothing.
+QCoro::Task<> askConfirmation(QString which, QWidget* over, std::optional<int>& out) {
+    if (which == QLatin1String("delete")) {
+        const bool yes = co_await confirmDelete(over, kDeleteName);
+        out = yes ? 1 : 0;
+    } else if (which == QLatin1String("logout")) {
+        const std::optional<bool> answer = co_await confirmLogout(over);
+        out = answer ? (*answer ? 1 : 0) : -1;
+    } else {
+        const bool yes = co_await confirmExternalLink(over, kExternalUrl);
+        out = yes ? 1 : 0;
+    }
+}
+
+// One of the confirmations asked over the host's window: open once this is made.
+struct Asking {
+    Asking(Host& h, const QString& which)
+        : task(askConfirmation(which, h.behind, got)), frame(h.window.findChild<DialogFrame*>()) {}
+    std::optional<int> got;
+    QCoro::Task<> task;
+    QPointer<DialogFrame> frame;
+};
+
+QPushButton* buttonNamed(QWidget* in, const QString& text) {
+    for (QPushButton* b : in->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+QString focusName() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return {};
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
 }  // namespace
 
 class TestDialogFrame : public QObject {
@@ -286,6 +331,146 @@ private Q_SLOTS:
             QAccessibleActionInterface::pressAction()));
         QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(h.ok);
         QCOMPARE(ok->text(QAccessible::Name), QStringLiteral("确定"));
+    }
+
+    // What each confirmation shows, where the focus starts and where Tab takes it from there.
+    void confirmationsShow_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");  // under the message; none when empty
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("danger");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("tabOrder");  // the focus at opening, then Tab by Tab
+        const auto s = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("delete") << s("delete") << s("确认删除")
+                                << s("确定要删除「") + kDeleteName + s("」吗？") << QString()
+                                << s("删除") << true << 380
+                                << QStringList{s("取消"), s("删除"), s("关闭"), s("取消")};
+        QTest::newRow("logout") << s("logout") << s("退出登录") << s("确定要退出登录吗？")
+                                << QString() << s("确定") << false << 360
+                                << QStringList{s("确定"), s("关闭"), s("取消"), s("确定")};
+        QTest::newRow("external link")
+            << s("external") << s("打开外部程序") << s("即将打开外部程序：")
+            << kExternalUrl.toString(QUrl::FullyEncoded) << s("打开") << false << 400
+            << QStringList{s("取消"), s("打开"), s("关闭"), s("取消")};
+    }
+    void confirmationsShow() {
+        QFETCH(QString, which);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        QFETCH(QString, confirm);
+        QFETCH(bool, danger);
+        QFETCH(int, width);
+        QFETCH(QStringList, tabOrder);
+        Host h;
+        Asking ask(h, which);
+        QVERIFY(ask.frame && ask.frame->isOpen());
+        DialogFrame* frame = ask.frame;
+        QCOMPARE(frame->titleLabel()->text(), title);
+        QCOMPARE(frame->card()->accessibleName(), title);
+        QCOMPARE(frame->card()->width(), width);
+        auto* body = frame->findChild<QLabel*>(QStringLiteral("dialogBody"));
+        QVERIFY(body);
+        QCOMPARE(body->text(), message);
+        // A name from the server is shown as it is, never as markup.
+        if (Qt::mightBeRichText(message)) QCOMPARE(body->textFormat(), Qt::PlainText);
+        auto* link = frame->findChild<ClampedTextLabel*>();
+        QCOMPARE(link != nullptr, !detail.isEmpty());
+        if (link) QCOMPARE(link->fullText(), detail);
+
+        QCOMPARE(frame->card()->findChildren<QPushButton*>().size(), 2);
+        QPushButton* cancel = buttonNamed(frame->card(), QStringLiteral("取消"));
+        QPushButton* yes = buttonNamed(frame->card(), confirm);
+        QVERIFY(cancel && yes);
+        QCOMPARE(cancel->property("role").toString(), QStringLiteral("outlined"));
+        if (danger)
+            QCOMPARE(yes->objectName(), QStringLiteral("dangerButton"));
+        else
+            QCOMPARE(yes->property("role").toString(), QStringLiteral("primary"));
+        for (QPushButton* b : {cancel, yes}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), b->text());
+        }
+
+        QStringList order{focusName()};
+        while (order.size() < tabOrder.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << focusName();
+        }
+        QCOMPARE(order, tabOrder);
+        frame->reject();
+        QTRY_VERIFY(ask.got.has_value());
+        test::await(std::move(ask.task));
+    }
+
+    // What each way of answering gives: 1 yes, 0 no, -1 closed without an answer.
+    void confirmationAnswers_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<int>("answer");
+        struct Row {
+            const char* name;
+            const char* which;
+            const char* confirm;
+            int enter;   // Enter, with the focus where the dialog put it
+            int closed;  // Esc or the cross
+        };
+        for (const Row& r :
+             {Row{"delete", "delete", "删除", 0, 0}, Row{"logout", "logout", "确定", 1, -1},
+              Row{"external link", "external", "打开", 0, 0}}) {
+            const auto row = [&r](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", r.name, what)
+                       << QString::fromUtf8(r.which) << QString::fromUtf8(what)
+                       << QString::fromUtf8(r.confirm);
+            };
+            row("enter") << r.enter;
+            row("escape") << r.closed;
+            row("cross") << r.closed;
+            row("click cancel") << 0;
+            row("click confirm") << 1;
+            row("space on cancel") << 0;
+            row("enter on confirm") << 1;
+        }
+    }
+    void confirmationAnswers() {
+        QFETCH(QString, which);
+        QFETCH(QString, action);
+        QFETCH(QString, confirm);
+        QFETCH(int, answer);
+        Host h;
+        Asking ask(h, which);
+        QVERIFY(ask.frame && ask.frame->isOpen());
+        const QPointer<DialogFrame>& frame = ask.frame;
+        QPushButton* cancel = buttonNamed(frame->card(), QStringLiteral("取消"));
+        QPushButton* yes = buttonNamed(frame->card(), confirm);
+        QVERIFY(cancel && yes);
+        if (action == QLatin1String("enter")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (action == QLatin1String("escape")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (action == QLatin1String("cross")) {
+            frame->closeButton()->click();
+        } else if (action == QLatin1String("click cancel")) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (action == QLatin1String("click confirm")) {
+            QTest::mouseClick(yes, Qt::LeftButton);
+        } else if (action == QLatin1String("space on cancel")) {
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, Qt::Key_Space);
+        } else {
+            yes->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(yes, Qt::Key_Return);
+        }
+        QTRY_VERIFY(ask.got.has_value());
+        QCOMPARE(*ask.got, answer);
+        QTRY_VERIFY(frame.isNull());
+        QCOMPARE(QApplication::focusWidget(), h.behindField);  // the focus comes back
+        test::await(std::move(ask.task));
     }
 };
 

@@ -28,7 +28,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/toast_helper.h"
 #include "date_formatter.h"
-#include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/login_page.h"
 #include "pages/my_assist_card.h"
@@ -218,10 +218,10 @@ private Q_SLOTS:
         const auto path = c.graph.scriptRepository->getScriptLocalPath(first->assistant().id);
         QVERIFY(path && QFileInfo::exists(*path));
         QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
-        DeleteConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = app.findChild<DeleteConfirmDialog*>()));
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = app.findChild<ConfirmDialog*>()));
         toasts.restart();
-        QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + name);
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));

@@ -11,7 +11,7 @@
 #include "client_fixture.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
-#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "pages/filter_bar.h"
 #include "pages/my_script_page.h"
 #include "pages/script_grid_model.h"
@@ -147,7 +147,7 @@ private Q_SLOTS:
             QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
             s.app->releaseWhileHidden();  // shown
             QVERIFY(!s.app->hasReleasedPages());
-            auto* dialog = new LogoutConfirmDialog(s.app.get());
+            auto* dialog = new ConfirmDialog(s.app.get(), logoutQuestion());
             dialog->open();
             s.hideAndRelease();
             QVERIFY(!s.app->hasReleasedPages());

@@ -12,7 +12,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
-#include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "downloads/script_downloader.h"
 #include "pages/my_assist_card.h"
 #include "pages/my_script_page.h"
@@ -167,10 +167,10 @@ private Q_SLOTS:
         auto* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         QTest::keyClick(card, Qt::Key_Delete);
-        DeleteConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         QTest::keyClick(confirm, Qt::Key_Escape);
-        QTRY_VERIFY(!l.app->findChild<DeleteConfirmDialog*>());
+        QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
         QCOMPARE(l.page()->model()->rowCount(), 1);
         const auto launched = l.c.processes->started.size();
         QTest::keyClick(card, Qt::Key_Return);
@@ -298,22 +298,22 @@ private Q_SLOTS:
         MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
-        DeleteConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         QCOMPARE(confirm->message(),
                  QStringLiteral("确定要删除「") + script.name + QStringLiteral("」吗？"));
         QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("确认删除"));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!l.app->findChild<DeleteConfirmDialog*>());
+        QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
         QCOMPARE(l.page()->model()->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
         QVERIFY(card->isDeleteBusy());
         QVERIFY(!card->deleteButton()->isEnabled());
         QTRY_VERIFY(!card->isDeleteBusy());
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
-        QTRY_VERIFY((confirm = l.app->findChild<DeleteConfirmDialog*>()));
+        QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
-        QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
         QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
     }

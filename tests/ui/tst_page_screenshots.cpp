@@ -25,12 +25,10 @@
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
-#include "dialogs/delete_confirm_dialog.h"
 #include "dialogs/diagnostics_dialog.h"
-#include "dialogs/external_link_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
-#include "dialogs/logout_confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
@@ -276,7 +274,7 @@ private Q_SLOTS:
         // Binding a phone: the first step with its captcha, then the code step.
         startDetached(
             [](QWidget* w, ProviderContainer& pc) -> QCoro::Task<> {
-                co_await showBindPhoneDialog(w, pc);
+                co_await showBindDialog(w, pc, ContactKind::phone);
             }(&app, c.container),
             QString());
         VerificationCodeDialog* bind = nullptr;
@@ -293,11 +291,10 @@ private Q_SLOTS:
         bind->reject();
         QTRY_VERIFY(!app.findChild<VerificationCodeDialog*>());
         // The logout confirmation and the profile page.
-        startDetached(
-            [](QWidget* w) -> QCoro::Task<> { co_await LogoutConfirmDialog::show(w); }(&app),
-            QString());
-        LogoutConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = app.findChild<LogoutConfirmDialog*>()));
+        startDetached([](QWidget* w) -> QCoro::Task<> { co_await confirmLogout(w); }(&app),
+                      QString());
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = app.findChild<ConfirmDialog*>()));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("logout_confirm")));
         confirm->reject();
@@ -365,10 +362,10 @@ private Q_SLOTS:
         page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
         QTRY_COMPARE(page->shownView(), MyScriptPage::View::Grid);
         startDetached(page->handleDelete(page->model()->script(2)), QString());
-        QTRY_VERIFY(app.findChild<DeleteConfirmDialog*>());
+        QTRY_VERIFY(app.findChild<ConfirmDialog*>());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_delete_confirm")));
-        app.findChild<DeleteConfirmDialog*>()->reject();
+        app.findChild<ConfirmDialog*>()->reject();
     }
 
     // The close confirmation, the settings and version dialogs, and the update dialog offered,
@@ -474,8 +471,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
         dialog->contact();
-        ExternalLinkDialog* ask = nullptr;
-        QTRY_VERIFY((ask = app.findChild<ExternalLinkDialog*>()) != nullptr);
+        ConfirmDialog* ask = nullptr;
+        QTRY_VERIFY((ask = app.findChild<ConfirmDialog*>()) != nullptr);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("external_link_ask")));
         ask->reject();

@@ -11,7 +11,7 @@
 #include "controls/account_widgets.h"
 #include "controls/toast_helper.h"
 #include "dialogs/binding_dialogs.h"
-#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
 #include "infrastructure_providers.h"
@@ -173,8 +173,8 @@ private Q_SLOTS:
             QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
             QTest::mouseClick(p.menu()->content()->logoutButton(), Qt::LeftButton);
             QVERIFY(!p.menu()->isOpen());
-            LogoutConfirmDialog* confirm = nullptr;
-            QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()) && confirm->isOpen());
+            ConfirmDialog* confirm = nullptr;
+            QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()) && confirm->isOpen());
             QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("退出登录"));
             QVERIFY(confirm->findChild<QLabel*>(QStringLiteral("dialogBody")));
             QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
@@ -185,7 +185,7 @@ private Q_SLOTS:
                 QTest::keyClick(confirm, Qt::Key_Escape);
             else
                 QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-            QTRY_VERIFY(!p.app->findChild<LogoutConfirmDialog*>());
+            QTRY_VERIFY(!p.app->findChild<ConfirmDialog*>());
             if (answer != QLatin1String("ok")) {
                 QTest::qWait(50);
                 QVERIFY(p.auth()->state().user.has_value());
@@ -219,13 +219,13 @@ private Q_SLOTS:
 
         // Its own logout: 取消 keeps the user; 确定 returns to the login page.
         QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
-        LogoutConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()));
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!p.app->findChild<LogoutConfirmDialog*>());
+        QTRY_VERIFY(!p.app->findChild<ConfirmDialog*>());
         QVERIFY(p.auth()->state().user.has_value());
         QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
-        QTRY_VERIFY((confirm = p.app->findChild<LogoutConfirmDialog*>()));
+        QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!p.auth()->state().user.has_value());

@@ -126,6 +126,13 @@ void DialogFrame::setDefaultButton(QPushButton* button) {
     if (button) button->setDefault(true);
 }
 
+void DialogFrame::addButtonRow(const QList<QPushButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons) row->addWidget(button);
+    _body->addLayout(row);
+}
+
 void DialogFrame::open() {
     if (_open || _finished) return;
     _open = true;

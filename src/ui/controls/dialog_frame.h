@@ -67,6 +67,8 @@ public:
     QToolButton* closeButton() const { return _close; }
     // Enter and Return press it (when it is enabled), wherever the focus is in the card.
     void setDefaultButton(QPushButton* button);
+    // Under what the body holds so far: the buttons in a row at the right, in this order.
+    void addButtonRow(const QList<QPushButton*>& buttons);
 
     void open();
     void done(int result);

@@ -16,6 +16,22 @@
 namespace tarnwick {
 
 namespace {
+// Binding one kind of contact: the dialog's title and subtitle, and what the account does.
+struct BindChannel {
+    const char* title;
+    const char* subtitle;
+    QCoro::Task<Result<void>> (Bind::*sendCode)(CaptchaAnswer captcha, QString contact);
+    QCoro::Task<Result<void>> (Bind::*bind)(QString contact, QString code);
+};
+
+const BindChannel& bindChannelOf(ContactKind kind) {
+    static const BindChannel phone{"绑定手机号", "用于账号安全验证和重要操作通知",
+                                   &Bind::sendPhoneCode, &Bind::bindPhone};
+    static const BindChannel email{"绑定邮箱", "用于账号安全验证和密码找回", &Bind::sendEmailCode,
+                                   &Bind::bindEmail};
+    return kind == ContactKind::phone ? phone : email;
+}
+
 QCoro::Task<bool> showVerification(QWidget* context, ProviderContainer& container,
                                    VerificationCodeDialog::Options options) {
     if (!context) co_return false;
@@ -89,46 +105,24 @@ QCoro::Task<> UnbindEmailDialog::submit() {
     fitContent();
 }
 
-QCoro::Task<bool> showPhoneVerificationDialog(QWidget* context, ProviderContainer& container,
-                                              VerificationCodeDialog::SendCallback send,
-                                              VerificationCodeDialog::SubmitCallback submit) {
-    VerificationCodeDialog::Options options{VerificationType::phone, QStringLiteral("绑定手机号"),
-                                            QStringLiteral("用于账号安全验证和重要操作通知"),
-                                            std::move(send), std::move(submit)};
-    co_return co_await showVerification(context, container, std::move(options));
-}
-
-QCoro::Task<bool> showEmailVerificationDialog(QWidget* context, ProviderContainer& container,
-                                              VerificationCodeDialog::SendCallback send,
-                                              VerificationCodeDialog::SubmitCallback submit) {
-    VerificationCodeDialog::Options options{VerificationType::email, QStringLiteral("绑定邮箱"),
-                                            QStringLiteral("用于账号安全验证和密码找回"),
-                                            std::move(send), std::move(submit)};
-    co_return co_await showVerification(context, container, std::move(options));
-}
-
-QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& container) {
+QCoro::Task<bool> showBindDialog(QWidget* context, ProviderContainer& container,
+                                 ContactKind channel) {
+    const BindChannel& bound = bindChannelOf(channel);
     const std::shared_ptr<Bind> bind = container.read(bindProvider);
-    VerificationCodeDialog::SendCallback send = [bind](QString contact, CaptchaAnswer captcha) {
-        return bind->sendPhoneCode(std::move(captcha), std::move(contact));
+    const auto sendCode = bound.sendCode;
+    const auto bindContact = bound.bind;
+    VerificationCodeDialog::SendCallback send = [bind, sendCode](QString contact,
+                                                                 CaptchaAnswer captcha) {
+        return (bind.get()->*sendCode)(std::move(captcha), std::move(contact));
     };
-    VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
-        return bind->bindPhone(std::move(contact), std::move(code));
+    VerificationCodeDialog::SubmitCallback submit = [bind, bindContact](QString contact,
+                                                                        QString code) {
+        return (bind.get()->*bindContact)(std::move(contact), std::move(code));
     };
-    co_return co_await showPhoneVerificationDialog(context, container, std::move(send),
-                                                   std::move(submit));
-}
-
-QCoro::Task<bool> showBindEmailDialog(QWidget* context, ProviderContainer& container) {
-    const std::shared_ptr<Bind> bind = container.read(bindProvider);
-    VerificationCodeDialog::SendCallback send = [bind](QString contact, CaptchaAnswer captcha) {
-        return bind->sendEmailCode(std::move(captcha), std::move(contact));
-    };
-    VerificationCodeDialog::SubmitCallback submit = [bind](QString contact, QString code) {
-        return bind->bindEmail(std::move(contact), std::move(code));
-    };
-    co_return co_await showEmailVerificationDialog(context, container, std::move(send),
-                                                   std::move(submit));
+    VerificationCodeDialog::Options options{channel, QString::fromUtf8(bound.title),
+                                            QString::fromUtf8(bound.subtitle), std::move(send),
+                                            std::move(submit)};
+    co_return co_await showVerification(context, container, std::move(options));
 }
 
 QCoro::Task<bool> showUnbindEmailDialog(QWidget* context, ProviderContainer& container,
@@ -150,7 +144,7 @@ QCoro::Task<bool> showChangeEmailDialog(QWidget* context, ProviderContainer& con
     const auto auth = container.read(authProvider);
     co_await auth->refreshUserInfo();
     if (!window) co_return false;
-    co_return co_await showBindEmailDialog(window, container);
+    co_return co_await showBindDialog(window, container, ContactKind::email);
 }
 
 }  // namespace tarnwick

@@ -40,14 +40,10 @@ private:
 
 // The dialogs of the profile's binding rows. Each completes with true after success and false
 // when it was closed otherwise; `context` is any widget of the window they open over.
-QCoro::Task<bool> showPhoneVerificationDialog(QWidget* context, ProviderContainer& container,
-                                              VerificationCodeDialog::SendCallback send,
-                                              VerificationCodeDialog::SubmitCallback submit);
-QCoro::Task<bool> showEmailVerificationDialog(QWidget* context, ProviderContainer& container,
-                                              VerificationCodeDialog::SendCallback send,
-                                              VerificationCodeDialog::SubmitCallback submit);
-QCoro::Task<bool> showBindPhoneDialog(QWidget* context, ProviderContainer& container);
-QCoro::Task<bool> showBindEmailDialog(QWidget* context, ProviderContainer& container);
+// Binding a phone number ("绑定手机号") or an e-mail address ("绑定邮箱"): the one verification
+// dialog for that channel, sending the code and binding through the account's `Bind`.
+QCoro::Task<bool> showBindDialog(QWidget* context, ProviderContainer& container,
+                                 ContactKind channel);
 QCoro::Task<bool> showUnbindEmailDialog(QWidget* context, ProviderContainer& container,
                                         std::optional<QString> currentEmail);
 // Unbind, refresh the user, then bind a new address. The chain goes on over the window even

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -64,15 +63,11 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
     logLabel->setBuddy(_log);
     body()->addWidget(_log);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     _copy = new QPushButton(QStringLiteral("复制诊断信息"), host);
     _copy->setProperty("role", QStringLiteral("outlined"));
     _export = new QPushButton(QStringLiteral("导出诊断文件"), host);
     _export->setProperty("role", QStringLiteral("primary"));
-    buttons->addWidget(_copy);
-    buttons->addWidget(_export);
-    body()->addLayout(buttons);
+    addButtonRow({_copy, _export});
 
     connect(_copy, &QPushButton::clicked, this, [this] {
         if (const auto clipboard = _container.tryRead(clipboardProvider)) {

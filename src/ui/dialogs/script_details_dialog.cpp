@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -61,17 +60,13 @@ ScriptDetailsDialog::ScriptDetailsDialog(QWidget* over, ProviderContainer& conta
     historyLabel->setBuddy(_history);
     body()->addWidget(_history);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     _reveal = new QPushButton(QStringLiteral("打开所在文件夹"), host);
     _reveal->setObjectName(QStringLiteral("revealFile"));
     _reveal->setProperty("role", QStringLiteral("outlined"));
     _closeButton = new QPushButton(QStringLiteral("关闭"), host);
     _closeButton->setObjectName(QStringLiteral("closeDetails"));
     _closeButton->setProperty("role", QStringLiteral("primary"));
-    buttons->addWidget(_reveal);
-    buttons->addWidget(_closeButton);
-    body()->addLayout(buttons);
+    addButtonRow({_reveal, _closeButton});
     setDefaultButton(_closeButton);
 
     connect(_closeButton, &QPushButton::clicked, this, [this] { accept(); });

@@ -116,15 +116,11 @@ UpdateDialog::UpdateDialog(QWidget* over, ProviderContainer& container,
     _error->setWordWrap(true);
     body()->addWidget(_error);
 
-    auto* footer = new QHBoxLayout;
-    footer->addStretch();
     _skip = new QPushButton(QStringLiteral("跳过此版本"), host);
     _skip->setObjectName(QStringLiteral("updateSkip"));
     _primary = new QPushButton(host);
     _primary->setObjectName(QStringLiteral("updatePrimary"));
-    footer->addWidget(_skip);
-    footer->addWidget(_primary);
-    body()->addLayout(footer);
+    addButtonRow({_skip, _primary});
     // Enter takes the update (and the dialog opens with the focus there), never skips it.
     setDefaultButton(_primary);
 
@@ -274,15 +270,11 @@ VersionDialog::VersionDialog(QWidget* over)
     _version->setAlignment(Qt::AlignCenter);
     body()->addWidget(_version);
     body()->addSpacing(8);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
     _check = new QPushButton(QStringLiteral("检查更新"), host);
     _check->setProperty("role", QStringLiteral("outlined"));
     _ok = new QPushButton(QStringLiteral("确定"), host);
     _ok->setProperty("role", QStringLiteral("primary"));
-    row->addWidget(_check);
-    row->addWidget(_ok);
-    body()->addLayout(row);
+    addButtonRow({_check, _ok});
     setDefaultButton(_ok);
     connect(_ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(_check, &QPushButton::clicked, this, [this] { done(2); });

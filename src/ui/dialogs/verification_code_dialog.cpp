@@ -20,6 +20,50 @@
 
 namespace tarnwick {
 
+namespace {
+// What proving a phone number and proving an e-mail address do differently.
+struct Channel {
+    const char* icon;
+    const char* targetLabel;
+    const char* targetHint;
+    const char* tip;
+    const char* sentToast;
+    int maxLength;  // of the contact; none when 0
+    Qt::InputMethodHints inputHints;
+    bool (*isValid)(const QString&);
+    QString (*masked)(const QString&);
+    bool BindStateData::*binding;
+};
+
+const Channel& channelOf(ContactKind kind) {
+    static const Channel phone{
+        "smartphone",
+        "请输入手机号",
+        "请输入11位手机号",
+        "验证手机号可保障账号安全，用于重要操作验证",
+        "验证码已发送至您的手机",
+        11,
+        Qt::ImhDialableCharactersOnly,
+        &Validators::isPhone,
+        &ContactMasks::phoneForCodeStep,
+        &BindStateData::isPhoneBinding,
+    };
+    static const Channel email{
+        "mail",
+        "请输入邮箱地址",
+        "例如 name@example.com",
+        "验证邮箱可保障账号安全，用于密码找回",
+        "验证码已发送至您的邮箱，如未收到，请检查垃圾邮件",
+        0,
+        Qt::ImhEmailCharactersOnly,
+        &Validators::isEmail,
+        &ContactMasks::emailForCodeStep,
+        &BindStateData::isEmailBinding,
+    };
+    return kind == ContactKind::phone ? phone : email;
+}
+}  // namespace
+
 VerificationCodeInputSection::VerificationCodeInputSection(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +111,8 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     card()->setAccessibleName(_options.title);
 
     QWidget* host = card();
-    const QString icon = isPhone() ? QStringLiteral("smartphone") : QStringLiteral("mail");
+    const Channel& channel = channelOf(_options.type);
+    const QString icon = QString::fromUtf8(channel.icon);
     body()->setSpacing(16);
     body()->addWidget(dialogHeader(icon, _options.title, _options.subtitle, host));
 
@@ -79,16 +124,11 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     firstColumn->setContentsMargins(0, 0, 0, 0);
     firstColumn->setSpacing(12);
     AppTextField::Options target;
-    target.label = isPhone() ? QStringLiteral("请输入手机号") : QStringLiteral("请输入邮箱地址");
-    target.hint =
-        isPhone() ? QStringLiteral("请输入11位手机号") : QStringLiteral("例如 name@example.com");
+    target.label = QString::fromUtf8(channel.targetLabel);
+    target.hint = QString::fromUtf8(channel.targetHint);
     _target = new AppTextField(target, first);
-    if (isPhone()) {
-        _target->lineEdit()->setMaxLength(11);
-        _target->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    } else {
-        _target->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    }
+    if (channel.maxLength > 0) _target->lineEdit()->setMaxLength(channel.maxLength);
+    _target->lineEdit()->setInputMethodHints(channel.inputHints);
     firstColumn->addWidget(_target);
     CaptchaInputField::Options captcha;
     captcha.hint = QStringLiteral("请输入验证码");
@@ -121,10 +161,7 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     _steps->addWidget(second);
     body()->addWidget(_steps);
 
-    body()->addWidget(tipBox(isPhone()
-                                 ? QStringLiteral("验证手机号可保障账号安全，用于重要操作验证")
-                                 : QStringLiteral("验证邮箱可保障账号安全，用于密码找回"),
-                             host));
+    body()->addWidget(tipBox(QString::fromUtf8(channel.tip), host));
     _actions = new VerificationCodeActions(host);
     body()->addWidget(_actions);
     setDefaultButton(_actions->primary());
@@ -143,9 +180,7 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
             [this] { startDetached(loadCaptcha(), QStringLiteral("加载图形验证码失败")); });
     // A shown contact error goes as soon as the contact passes.
     connect(_target->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString typed = text.trimmed();
-        if (_flow->state().contactError &&
-            (isPhone() ? Validators::isPhone(typed) : Validators::isEmail(typed)))
+        if (_flow->state().contactError && channelOf(_options.type).isValid(text.trimmed()))
             _flow->clearContactError();
     });
     connect(_flow.get(), &AccountCodeFlow::stateChanged, this, &VerificationCodeDialog::refresh);
@@ -165,8 +200,7 @@ void VerificationCodeDialog::endFlow() {
 }
 
 bool VerificationCodeDialog::isBusy() const {
-    const BindStateData& s = _bindState->state();
-    return _flow->state().isBusy() || (isPhone() ? s.isPhoneBinding : s.isEmailBinding);
+    return _flow->state().isBusy() || _bindState->state().*channelOf(_options.type).binding;
 }
 
 QString VerificationCodeDialog::maskedTarget() const {
@@ -186,8 +220,7 @@ void VerificationCodeDialog::refresh() {
     _captcha->refresh();
     _target->setErrorText(flow.contactError);
     const QString typed = _target->text().trimmed();
-    _maskedTarget->setText(isPhone() ? ContactMasks::phoneForCodeStep(typed)
-                                     : ContactMasks::emailForCodeStep(typed));
+    _maskedTarget->setText(channelOf(_options.type).masked(typed));
     fitContent();
 }
 
@@ -199,8 +232,7 @@ QCoro::Task<> VerificationCodeDialog::loadCaptcha() {
 QCoro::Task<> VerificationCodeDialog::sendCode() {
     QPointer<VerificationCodeDialog> self(this);
     const auto flow = _flow.shared();
-    const CodeRequest request{isPhone() ? ContactKind::phone : ContactKind::email,
-                              _target->text().trimmed(), _captcha->text().trimmed()};
+    const CodeRequest request{_options.type, _target->text().trimmed(), _captcha->text().trimmed()};
     const SendCallback send = _options.send;
     const AccountCodeFlow::SendOutcome outcome = co_await flow->sendCode(request, send);
     if (!self || !isOpen()) co_return;
@@ -208,9 +240,7 @@ QCoro::Task<> VerificationCodeDialog::sendCode() {
         _step = Step::inputCode;
         refresh();
         _codeSection->codeField()->lineEdit()->setFocus(Qt::OtherFocusReason);
-        ToastHelper::showSuccess(
-            this, isPhone() ? QStringLiteral("验证码已发送至您的手机")
-                            : QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
+        ToastHelper::showSuccess(this, QString::fromUtf8(channelOf(_options.type).sentToast));
     } else if (outcome == AccountCodeFlow::SendOutcome::refused) {
         _captcha->lineEdit()->clear();
     }

@@ -18,8 +18,6 @@ class BindState;
 class BusyButton;
 class CaptchaInputField;
 
-enum class VerificationType { phone, email };
-
 // Below the code step's label: "请输入验证码", the resend link, and the code field.
 class VerificationCodeInputSection : public QWidget {
     Q_OBJECT
@@ -61,7 +59,7 @@ public:
     // Receives the contact as it was sent and the code.
     using SubmitCallback = AccountCodeFlow::CodeSubmitter;
     struct Options {
-        VerificationType type = VerificationType::phone;
+        ContactKind type = ContactKind::phone;
         QString title;
         QString subtitle;
         SendCallback send;
@@ -88,7 +86,6 @@ public:
     void goToStep1();
 
 private:
-    bool isPhone() const { return _options.type == VerificationType::phone; }
     bool isBusy() const;
     void refresh();
     void endFlow();

@@ -10,7 +10,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
-#include "dialogs/delete_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/my_assist_card.h"
 #include "pages/script_grid_model.h"
@@ -148,7 +148,7 @@ QCoro::Task<> MyScriptPage::handleStart(ScriptModel script, bool afresh) {
 QCoro::Task<> MyScriptPage::handleDelete(ScriptModel script) {
     QPointer<MyScriptPage> self(this);
     const std::shared_ptr<MyScript> library = _library.shared();
-    const bool confirmed = co_await DeleteConfirmDialog::ask(this, script.name);
+    const bool confirmed = co_await confirmDelete(this, script.name);
     if (!confirmed || !self) co_return;
     const std::optional<QString> failure = co_await library->deleteScript(script.id);
     if (!self) co_return;

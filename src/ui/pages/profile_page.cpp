@@ -13,7 +13,7 @@
 #include "controls/server_text.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
-#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
@@ -126,7 +126,7 @@ QPushButton* ProfilePage::entry(const QString& title) const {
 QCoro::Task<> ProfilePage::logout() {
     QPointer<ProfilePage> self(this);
     const std::shared_ptr<Auth> auth = _auth.shared();
-    const std::optional<bool> confirmed = co_await LogoutConfirmDialog::show(this);
+    const std::optional<bool> confirmed = co_await confirmLogout(this);
     if (!confirmed.value_or(false) || !self) co_return;
     co_await auth->logout();
     WindowStateListener::instance().setScope(QStringLiteral("login"));

@@ -18,7 +18,7 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
-#include "dialogs/logout_confirm_dialog.h"
+#include "dialogs/confirm_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/clipboard.h"
 #include "shell/navigator_service.h"
@@ -282,7 +282,7 @@ QCoro::Task<> ProfileMenu::bindPhone() {
     hideMenu();
     // A bound number cannot be changed or removed here.
     if (!window || (user && user->phone && !user->phone->isEmpty())) co_return;
-    const bool bound = co_await showBindPhoneDialog(window, container);
+    const bool bound = co_await showBindDialog(window, container, ContactKind::phone);
     if (bound) co_await auth->refreshUserInfo();
 }
 
@@ -299,7 +299,7 @@ QCoro::Task<> ProfileMenu::bindEmail() {
         const std::optional<QString> masked = ContactMasks::maskEmail(email);
         done = co_await showChangeEmailDialog(window, container, masked);
     } else {
-        done = co_await showBindEmailDialog(window, container);
+        done = co_await showBindDialog(window, container, ContactKind::email);
     }
     if (done) co_await auth->refreshUserInfo();
 }
@@ -312,7 +312,7 @@ QCoro::Task<> ProfileMenu::logout() {
     if (!self) co_return;
     auto* context = qobject_cast<QWidget*>(NavigatorService::instance().currentContext());
     if (!context) co_return;
-    const std::optional<bool> confirmed = co_await LogoutConfirmDialog::show(context);
+    const std::optional<bool> confirmed = co_await confirmLogout(context);
     if (!self || !confirmed.value_or(false)) co_return;
     const LogoutCallback onLogout = _onLogout;
     if (onLogout) co_await onLogout();
