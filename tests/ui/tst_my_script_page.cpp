@@ -184,17 +184,17 @@ private Q_SLOTS:
         QVERIFY(l.ready);
         MyScriptPage* page = l.page();
         QVERIFY(page);
-        const auto trails = page->findChildren<BreadcrumbNav*>();
-        QCOMPARE(trails.size(), 1);
+        // The library's own strip: "我的", a ">" in muted text, the current "我的辅助".
+        QVERIFY(page->findChildren<BreadcrumbNav*>().isEmpty());
+        auto* header = page->findChild<QFrame*>(QStringLiteral("libraryHeader"));
+        QVERIFY(header);
+        QCOMPARE(header->height(), 56);
         QStringList texts;
-        for (QLabel* label : trails[0]->findChildren<QLabel*>()) {
-            if (label->objectName() == QLatin1String("crumbChevron"))
-                texts << QStringLiteral("›");
-            else
-                texts << label->objectName() + QLatin1Char(':') + label->text();
-        }
-        QCOMPARE(texts, (QStringList{QStringLiteral("crumb:我的"), QStringLiteral("›"),
-                                     QStringLiteral("currentCrumb:我的辅助")}));
+        for (QLabel* label : header->findChildren<QLabel*>())
+            texts << label->objectName() + QLatin1Char(':') + label->text();
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("crumb:我的"), QStringLiteral("crumbSeparator:>"),
+                              QStringLiteral("currentCrumb:我的辅助")}));
 
         QTest::keyClicks(page->searchField(), QStringLiteral("abc"));
         page->refreshButton()->setFocus(Qt::TabFocusReason);

@@ -19,7 +19,8 @@ void CardGridPage::build(Skeleton skeleton) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new BreadcrumbNav(std::move(skeleton.trail), body));
+    column->addWidget(skeleton.header ? skeleton.header(body)
+                                      : new BreadcrumbNav(std::move(skeleton.trail), body));
     QWidget* bar = skeleton.filterBar(body);
     column->addWidget(bar);
 

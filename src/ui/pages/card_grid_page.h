@@ -14,7 +14,8 @@ namespace tarnwick {
 class AssistCardBase;
 class ScriptGridModel;
 
-// A page of assistant cards inside the main shell, top to bottom: the breadcrumb, the page's
+// A page of assistant cards inside the main shell, top to bottom: the breadcrumb (or the page's
+// own strip), the page's
 // filter bar, then the loading view, the error view, the grid of cards or the empty view, in
 // that order of precedence. Ctrl+F puts the focus in the filter bar's search field with its
 // text selected.
@@ -32,6 +33,8 @@ public:
 protected:
     struct Skeleton {
         QList<BreadcrumbNav::Item> trail;
+        // Makes a strip of the page's own in place of the trail's `BreadcrumbNav` (when set).
+        std::function<QWidget*(QWidget* parent)> header;
         // Makes the row below the breadcrumb in the given parent; it holds one search field.
         std::function<QWidget*(QWidget* parent)> filterBar;
         std::function<void()> onRetry;

@@ -22,6 +22,29 @@
 
 namespace tarnwick {
 
+namespace {
+QLabel* crumb(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// "我的 > 我的辅助": the library's own strip, with a text separator.
+QWidget* libraryHeader(QWidget* parent) {
+    auto* header = new QFrame(parent);
+    header->setObjectName(QStringLiteral("libraryHeader"));
+    header->setFixedHeight(56);
+    auto* trail = new QHBoxLayout(header);
+    trail->setContentsMargins(24, 0, 24, 0);
+    trail->setSpacing(8);
+    trail->addWidget(crumb(QStringLiteral("我的"), "crumb", header));
+    trail->addWidget(crumb(QStringLiteral(">"), "crumbSeparator", header));
+    trail->addWidget(crumb(QStringLiteral("我的辅助"), "currentCrumb", header));
+    trail->addStretch();
+    return header;
+}
+}  // namespace
+
 MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
     : CardGridPage(container, parent), _container(container) {
     _library = Watched(container, myScriptProvider);
@@ -30,7 +53,7 @@ MyScriptPage::MyScriptPage(ProviderContainer& container, QWidget* parent)
     Auth* auth = _auth.get();
 
     Skeleton skeleton;
-    skeleton.trail = {{QStringLiteral("我的"), false}, {QStringLiteral("我的辅助"), true}};
+    skeleton.header = libraryHeader;
     skeleton.filterBar = [this, library, auth](QWidget* host) {
         auto* bar = new QFrame(host);
         bar->setObjectName(QStringLiteral("filterBar"));
