@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -270,11 +271,55 @@ private Q_SLOTS:
         silent.neverAnswer = true;
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
                             silent);
+        QElapsedTimer waited;
+        waited.start();
         auto list = c.container.read(scriptListProvider);
         QTRY_COMPARE_WITH_TIMEOUT(list->state().scripts.size(), 42,
                                   int(ScriptList::kLibraryIdsWait.count()) + test::kClientWaitMs);
         QVERIFY(!list->state().isLoading);
         QCOMPARE(list->state().errorMessage, std::nullopt);
+        // It waited for the ids the whole bound first (a coarse timer may end up to 5% early).
+        QVERIFY2(waited.elapsed() >= ScriptList::kLibraryIdsWait.count() * 95 / 100,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(list->state().myScriptIds.isEmpty());
+    }
+
+    // Library ids that come late, but within the bound, are waited for: the catalog is asked
+    // for only once they are there, and its cards arrive marked.
+    void catalogWaitsForLateLibraryIds() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1003"));
+        const QString library = QStringLiteral("/api/v1/users/me/assistants");
+        c.f.signIn(kUser, kPassword);
+        const HttpResponse served = await(c.f.api->http().get(library));
+        QCOMPARE(served.status, 200);
+        c.f.service->clearRequests();
+        devservice::ScriptedAnswer late;
+        late.status = 200;
+        late.body = served.body;
+        late.contentType = "application/json";
+        late.delayMs = 600;
+        c.f.service->script(QStringLiteral("GET"), library, late);
+        const QString catalog = QStringLiteral("/api/v1/assistants");
+        auto list = c.container.read(scriptListProvider);
+        // Each change as it came: were the cards there, and was 1003 marked among them?
+        QList<std::pair<bool, bool>> seen;
+        connect(list.get(), &ScriptList::stateChanged, this, [&] {
+            bool marked = false;
+            for (const ScriptModel& s : list->state().scripts)
+                if (s.id == QStringLiteral("1003")) marked = s.isDownloaded;
+            seen.append({!list->state().scripts.isEmpty(), marked});
+        });
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), library).size(), 1);
+        QVERIFY(c.f.service->requestsTo(QStringLiteral("GET"), catalog).isEmpty());
+        QTRY_VERIFY(list->state().myScriptIds.contains(QStringLiteral("1003")));
+        QTRY_COMPARE(list->state().scripts.size(), 42);
+        const auto firstWithCards =
+            std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.first; });
+        QVERIFY(firstWithCards != seen.end());
+        QVERIFY(firstWithCards->second);  // marked from the first frame with cards
+        QVERIFY(!list->state().isLoading);
     }
 
     void catalogFailureThenSuccess() {
