@@ -33,6 +33,7 @@ using test::await;
 namespace {
 const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("secret1");
+const QString kLibraryRoute = QStringLiteral("/api/v1/users/me/assistants");
 
 // The whole client below the pages, around one local service; launches are recorded, not run.
 struct Client {
@@ -64,6 +65,17 @@ struct Client {
     }
     void addToLibrary(const QString& id) {
         QVERIFY(await(scripts->addToMyScripts(auth->state().user->id, id)).isSuccess());
+    }
+    // The library's own answer as the service gives it now, to be scripted `delayMs` late.
+    devservice::ScriptedAnswer lateLibraryAnswer(int delayMs) {
+        f.signIn(kUser, kPassword);
+        const HttpResponse served = await(f.api->http().get(kLibraryRoute));
+        [&] { QCOMPARE(served.status, 200); }();
+        devservice::ScriptedAnswer late;
+        late.status = 200;
+        late.body = served.body;
+        late.delayMs = delayMs;
+        return late;
     }
 
     test::ServiceFixture f;
@@ -290,16 +302,10 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         c.addToLibrary(QStringLiteral("1003"));
-        const QString library = QStringLiteral("/api/v1/users/me/assistants");
-        c.f.signIn(kUser, kPassword);
-        const HttpResponse served = await(c.f.api->http().get(library));
-        QCOMPARE(served.status, 200);
+        const QString library = kLibraryRoute;
+        const devservice::ScriptedAnswer late = c.lateLibraryAnswer(600);
+        if (QTest::currentTestFailed()) return;
         c.f.service->clearRequests();
-        devservice::ScriptedAnswer late;
-        late.status = 200;
-        late.body = served.body;
-        late.contentType = "application/json";
-        late.delayMs = 600;
         c.f.service->script(QStringLiteral("GET"), library, late);
         const QString catalog = QStringLiteral("/api/v1/assistants");
         auto list = c.container.read(scriptListProvider);
@@ -717,14 +723,9 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         c.addToLibrary(QStringLiteral("1001"));
-        const QString route = QStringLiteral("/api/v1/users/me/assistants");
-        c.f.signIn(kUser, kPassword);
-        const HttpResponse served = await(c.f.api->http().get(route));
-        QCOMPARE(served.status, 200);
-        devservice::ScriptedAnswer slow;
-        slow.status = 200;
-        slow.body = served.body;
-        slow.delayMs = 300;
+        const QString route = kLibraryRoute;
+        const devservice::ScriptedAnswer slow = c.lateLibraryAnswer(300);
+        if (QTest::currentTestFailed()) return;
         c.f.service->clearRequests();
         for (int i = 0; i < 2; ++i) c.f.service->script(QStringLiteral("GET"), route, slow);
         // The service takes its time to close the session: the library's answer comes meanwhile.
