@@ -66,11 +66,13 @@ struct Client {
     void addToLibrary(const QString& id) {
         QVERIFY(await(scripts->addToMyScripts(auth->state().user->id, id)).isSuccess());
     }
-    // The library's own answer as the service gives it now, to be scripted `delayMs` late.
+    // The library's own answer as the service gives it now, to be scripted `delayMs` late;
+    // the service's record of requests starts afresh after it.
     devservice::ScriptedAnswer lateLibraryAnswer(int delayMs) {
         f.signIn(kUser, kPassword);
         const HttpResponse served = await(f.api->http().get(kLibraryRoute));
         [&] { QCOMPARE(served.status, 200); }();
+        f.service->clearRequests();
         devservice::ScriptedAnswer late;
         late.status = 200;
         late.body = served.body;
@@ -302,11 +304,9 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         c.addToLibrary(QStringLiteral("1003"));
-        const QString library = kLibraryRoute;
         const devservice::ScriptedAnswer late = c.lateLibraryAnswer(600);
         if (QTest::currentTestFailed()) return;
-        c.f.service->clearRequests();
-        c.f.service->script(QStringLiteral("GET"), library, late);
+        c.f.service->script(QStringLiteral("GET"), kLibraryRoute, late);
         const QString catalog = QStringLiteral("/api/v1/assistants");
         auto list = c.container.read(scriptListProvider);
         // Each change as it came: were the cards there, and was 1003 marked among them?
@@ -317,7 +317,7 @@ private Q_SLOTS:
                 if (s.id == QStringLiteral("1003")) marked = s.isDownloaded;
             seen.append({!list->state().scripts.isEmpty(), marked});
         });
-        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), library).size(), 1);
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibraryRoute).size(), 1);
         QVERIFY(c.f.service->requestsTo(QStringLiteral("GET"), catalog).isEmpty());
         QTRY_VERIFY(list->state().myScriptIds.contains(QStringLiteral("1003")));
         QTRY_COMPARE(list->state().scripts.size(), 42);
@@ -726,7 +726,6 @@ private Q_SLOTS:
         const QString route = kLibraryRoute;
         const devservice::ScriptedAnswer slow = c.lateLibraryAnswer(300);
         if (QTest::currentTestFailed()) return;
-        c.f.service->clearRequests();
         for (int i = 0; i < 2; ++i) c.f.service->script(QStringLiteral("GET"), route, slow);
         // The service takes its time to close the session: the library's answer comes meanwhile.
         devservice::ScriptedAnswer slowLogout;
