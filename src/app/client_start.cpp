@@ -5,13 +5,11 @@
 
 #include "detached_task.h"
 #include "device_utils.h"
-#include "dialogs/update_dialog.h"
 #include "platform/process_runner.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "routes/my_app.h"
 #include "scripts/script_running.h"
-#include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/tray_service.h"
 #include "shell/window_frame_layout.h"
@@ -28,12 +26,8 @@ QCoro::Task<> checkForUpdateAtStart(QPointer<MyApp> root, ProviderContainer& con
     const auto notifier = container.read(updateNotifierProvider);
     const std::optional<ClientVersionCheckResponse> found = co_await notifier->checkForUpdate();
     if (!root) co_return;
-    if (found && found->hasUpdate && root->navigator() && !notifier->wasSkipped(*found)) {
-        const ClientVersionCheckResponse response = *found;
-        startDetached(showUpdateDialog(root->navigator(), container, response),
-                      QStringLiteral("更新对话框出错"));
-    }
-    Q_EMIT root->updateCheckFinished();
+    const bool offered = found && !notifier->wasSkipped(*found);
+    root->finishUpdateCheck(offered ? found : std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -32,6 +33,7 @@ using test::await;
 namespace {
 const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("secret1");
+const QString kLibraryRoute = QStringLiteral("/api/v1/users/me/assistants");
 
 // The whole client below the pages, around one local service; launches are recorded, not run.
 struct Client {
@@ -63,6 +65,19 @@ struct Client {
     }
     void addToLibrary(const QString& id) {
         QVERIFY(await(scripts->addToMyScripts(auth->state().user->id, id)).isSuccess());
+    }
+    // The library's own answer as the service gives it now, to be scripted `delayMs` late;
+    // the service's record of requests starts afresh after it.
+    devservice::ScriptedAnswer lateLibraryAnswer(int delayMs) {
+        f.signIn(kUser, kPassword);
+        const HttpResponse served = await(f.api->http().get(kLibraryRoute));
+        [&] { QCOMPARE(served.status, 200); }();
+        f.service->clearRequests();
+        devservice::ScriptedAnswer late;
+        late.status = 200;
+        late.body = served.body;
+        late.delayMs = delayMs;
+        return late;
     }
 
     test::ServiceFixture f;
@@ -270,11 +285,47 @@ private Q_SLOTS:
         silent.neverAnswer = true;
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/assistants"),
                             silent);
+        QElapsedTimer waited;
+        waited.start();
         auto list = c.container.read(scriptListProvider);
         QTRY_COMPARE_WITH_TIMEOUT(list->state().scripts.size(), 42,
                                   int(ScriptList::kLibraryIdsWait.count()) + test::kClientWaitMs);
         QVERIFY(!list->state().isLoading);
         QCOMPARE(list->state().errorMessage, std::nullopt);
+        // It waited for the ids the whole bound first (a coarse timer may end up to 5% early).
+        QVERIFY2(waited.elapsed() >= ScriptList::kLibraryIdsWait.count() * 95 / 100,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(list->state().myScriptIds.isEmpty());
+    }
+
+    // Library ids that come late, but within the bound, are waited for: the catalog is asked
+    // for only once they are there, and its cards arrive marked.
+    void catalogWaitsForLateLibraryIds() {
+        Client c;
+        c.signIn();
+        c.addToLibrary(QStringLiteral("1003"));
+        const devservice::ScriptedAnswer late = c.lateLibraryAnswer(600);
+        if (QTest::currentTestFailed()) return;
+        c.f.service->script(QStringLiteral("GET"), kLibraryRoute, late);
+        const QString catalog = QStringLiteral("/api/v1/assistants");
+        auto list = c.container.read(scriptListProvider);
+        // Each change as it came: were the cards there, and was 1003 marked among them?
+        QList<std::pair<bool, bool>> seen;
+        connect(list.get(), &ScriptList::stateChanged, this, [&] {
+            bool marked = false;
+            for (const ScriptModel& s : list->state().scripts)
+                if (s.id == QStringLiteral("1003")) marked = s.isDownloaded;
+            seen.append({!list->state().scripts.isEmpty(), marked});
+        });
+        QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), kLibraryRoute).size(), 1);
+        QVERIFY(c.f.service->requestsTo(QStringLiteral("GET"), catalog).isEmpty());
+        QTRY_VERIFY(list->state().myScriptIds.contains(QStringLiteral("1003")));
+        QTRY_COMPARE(list->state().scripts.size(), 42);
+        const auto firstWithCards =
+            std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.first; });
+        QVERIFY(firstWithCards != seen.end());
+        QVERIFY(firstWithCards->second);  // marked from the first frame with cards
+        QVERIFY(!list->state().isLoading);
     }
 
     void catalogFailureThenSuccess() {
@@ -672,15 +723,9 @@ private Q_SLOTS:
         Client c;
         c.signIn();
         c.addToLibrary(QStringLiteral("1001"));
-        const QString route = QStringLiteral("/api/v1/users/me/assistants");
-        c.f.signIn(kUser, kPassword);
-        const HttpResponse served = await(c.f.api->http().get(route));
-        QCOMPARE(served.status, 200);
-        devservice::ScriptedAnswer slow;
-        slow.status = 200;
-        slow.body = served.body;
-        slow.delayMs = 300;
-        c.f.service->clearRequests();
+        const QString route = kLibraryRoute;
+        const devservice::ScriptedAnswer slow = c.lateLibraryAnswer(300);
+        if (QTest::currentTestFailed()) return;
         for (int i = 0; i < 2; ++i) c.f.service->script(QStringLiteral("GET"), route, slow);
         // The service takes its time to close the session: the library's answer comes meanwhile.
         devservice::ScriptedAnswer slowLogout;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +101,61 @@ private Q_SLOTS:
         QTEST(AppUpdater::installerFileName(url), "name");
     }
 
+    // Every pair of phases: which steps the notifier may take.
+    void phaseTransitions_data() {
+        QTest::addColumn<UpdatePhase>("from");
+        QTest::addColumn<UpdatePhase>("to");
+        QTest::addColumn<bool>("allowed");
+        using P = UpdatePhase;
+        const struct {
+            const char* name;
+            P from, to;
+            bool allowed;
+        } rows[] = {
+            {"idle stays", P::idle, P::idle, true},
+            {"idle starts a download", P::idle, P::downloading, true},
+            {"a cancelled download still verified", P::idle, P::downloaded, true},
+            {"idle cannot start an installer", P::idle, P::installing, false},
+            {"download cancelled or failed", P::downloading, P::idle, true},
+            {"downloading stays", P::downloading, P::downloading, true},
+            {"download verified", P::downloading, P::downloaded, true},
+            {"no installer from a download under way", P::downloading, P::installing, false},
+            {"a newer offer drops the file", P::downloaded, P::idle, true},
+            {"downloaded again", P::downloaded, P::downloading, true},
+            {"downloaded stays", P::downloaded, P::downloaded, true},
+            {"installer started", P::downloaded, P::installing, true},
+            {"install failed, file gone", P::installing, P::idle, true},
+            {"no new download while installing", P::installing, P::downloading, false},
+            {"install failed, back to the file", P::installing, P::downloaded, true},
+            {"installing stays", P::installing, P::installing, true},
+        };
+        for (const auto& r : rows) QTest::newRow(r.name) << r.from << r.to << r.allowed;
+    }
+    void phaseTransitions() {
+        QFETCH(UpdatePhase, from);
+        QFETCH(UpdatePhase, to);
+        QTEST(isAllowedPhaseTransition(from, to), "allowed");
+    }
+
+    // A new download asked for while the installer is being started is refused and logged; the
+    // installer's state stays as it was and nothing is fetched.
+    void refusedTransitionChangesNothing() {
+        Updates u;
+        await(u.notifier->checkForUpdate());
+        await(u.notifier->startDownload());
+        await(u.notifier->installUpdate());
+        QCOMPARE(u.notifier->state().phase, UpdatePhase::installing);
+        const UpdateState before = u.notifier->state();
+        const QString installer = QUrl(u.installerUrl()).path();
+        const qsizetype fetched = u.f.service->requestsTo(QStringLiteral("GET"), installer).size();
+        QSignalSpy changed(u.notifier.get(), &UpdateNotifier::stateChanged);
+        test::expectErrorLine(QStringLiteral("更新: 不允许的阶段转换 安装中 → 下载中，已忽略"));
+        await(u.notifier->startDownload());
+        QCOMPARE(u.notifier->state(), before);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(u.f.service->requestsTo(QStringLiteral("GET"), installer).size(), fetched);
+    }
+
     void checkStoresTheAnswer() {
         Updates u;
         const auto response = await(u.notifier->checkForUpdate());
@@ -120,6 +177,38 @@ private Q_SLOTS:
         const auto none = await(current.notifier->checkForUpdate());
         QVERIFY(none && !none->hasUpdate);
         QCOMPARE(current.notifier->state().updateInfo, none);  // stored all the same
+    }
+
+    // Whether the offer holds the client: only an update the service insists on, with an
+    // installer to fetch.
+    void forcedUpdatePending_data() {
+        QTest::addColumn<bool>("hasUpdate");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("pending");
+        const QString url = QStringLiteral("http://h/setup.exe");
+        QTest::newRow("forced") << true << true << url << true;
+        QTest::newRow("optional") << true << false << url << false;
+        QTest::newRow("forced without an installer") << true << true << QString() << false;
+        QTest::newRow("up to date") << false << true << url << false;
+    }
+    void forcedUpdatePending() {
+        QFETCH(bool, hasUpdate);
+        QFETCH(bool, forced);
+        QFETCH(QString, url);
+        const QJsonObject data{{QStringLiteral("has_update"), hasUpdate},
+                               {QStringLiteral("is_force_update"), forced},
+                               {QStringLiteral("latest_version"), QStringLiteral("2.0.0")},
+                               {QStringLiteral("download_url"), url}};
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+                .toJson(QJsonDocument::Compact);
+        Updates u;
+        QVERIFY(!u.notifier->isForcedUpdatePending());  // nothing offered yet
+        u.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/client/check-update"),
+                            answer(200, body));
+        QVERIFY(await(u.notifier->checkForUpdate()));
+        QTEST(u.notifier->isForcedUpdatePending(), "pending");
     }
 
     void failedCheckIsOnlyLogged() {

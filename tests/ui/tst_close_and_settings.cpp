@@ -35,6 +35,7 @@
 #include "shell/window_buttons.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
+#include "update/update_notifier.h"
 
 using namespace tarnwick;
 using test::await;
@@ -298,16 +299,18 @@ private Q_SLOTS:
             WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
             QTRY_VERIFY(s.quit());
         }
-        // A forced update on screen: the request is ignored.
+        // A forced update on screen (the service insists on it at start-up): the request is
+        // ignored.
         {
-            Shell s;
-            ClientVersionCheckResponse forced;
-            forced.hasUpdate = true;
-            forced.forceUpdate = true;
-            forced.latestVersion = QStringLiteral("2.0.0");
-            forced.downloadUrl = QStringLiteral("http://127.0.0.1:1/client.exe");
-            auto* dialog = new UpdateDialog(s.app.get(), s.c.container, forced);
-            dialog->open();
+            devservice::Options options = test::ServiceFixture::quietOptions();
+            options.forceUpdate = true;
+            Shell s(true, options);
+            UpdateDialog* dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (dialog = s.app->findChild<UpdateDialog*>()) && dialog->isOpen(),
+                test::kClientWaitMs);
+            QVERIFY(dialog->isForced());
+            QVERIFY(s.c.container.read(updateNotifierProvider)->isForcedUpdatePending());
             WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
             QTest::qWait(50);
             QVERIFY(!s.closeDialog());

@@ -6,6 +6,7 @@
 
 #include <QToolButton>
 #include "navigation/navigation.h"
+#include "navigation/shown_route.h"
 #include "provider_container.h"
 #include "routes/route_config.h"
 #include "shell/navigator.h"
@@ -77,6 +78,28 @@ private Q_SLOTS:
                  QStringLiteral("NavigationState(currentItem: NavItem.myAssist)"));
         nav->navigateToLibrary();
         QCOMPARE(nav->state(), NavigationState{});
+    }
+
+    // Which routes belong to the signed-in frame.
+    void signedInRoutes_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("signedIn");
+        for (const char* route : {"/home", "/scripts", "/my-scripts", "/profile"})
+            QTest::newRow(route) << QString::fromLatin1(route) << true;
+        for (const char* route : {"/", "/register", "/nowhere", ""})
+            QTest::newRow(*route ? route : "none") << QString::fromLatin1(route) << false;
+    }
+    void signedInRoutes() {
+        QFETCH(QString, route);
+        QTEST(ShownRoute::isSignedInRoute(route), "signedIn");
+        ProviderContainer c;
+        auto [shown, sub] = c.watch(shownRouteProvider);
+        QSignalSpy changed(shown.get(), &ShownRoute::stateChanged);
+        shown->show(QStringLiteral("/register"));
+        shown->show(route);
+        QCOMPARE(shown->name(), route);
+        QTEST(shown->isSignedInRoute(), "signedIn");
+        QCOMPARE(changed.size(), route == QLatin1String("/register") ? 1 : 2);
     }
 
     void sidebarWithIndexAndCallback() {

@@ -10,6 +10,7 @@
 #include "client_fixture.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
+#include "navigation/shown_route.h"
 #include "pages/login_page.h"
 #include "routes/my_app.h"
 #include "shell/navigator.h"
@@ -76,6 +77,16 @@ private Q_SLOTS:
             QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
             QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
             QCOMPARE(key->context(), app.navigator());
+            // The state hears of every route the navigator shows.
+            const auto shown = c.container.read(shownRouteProvider);
+            QCOMPARE(shown->name(), QStringLiteral("/"));
+            app.navigator()->push(QStringLiteral("/register"));
+            QCOMPARE(shown->name(), QStringLiteral("/register"));
+            app.navigator()->replace(QStringLiteral("/profile"));
+            QVERIFY(shown->isSignedInRoute());
+            QVERIFY(app.navigator()->pop());
+            QCOMPARE(shown->name(), QStringLiteral("/"));
+            QVERIFY(!shown->isSignedInRoute());
         }
         QCOMPARE(key->context(), nullptr);
     }

@@ -1,6 +1,6 @@
 #include "scripts/script_list.h"
 
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,6 +21,7 @@ ScriptList::ScriptList(ProviderContainer& container, const Session& session)
     // Answers asked for in the session that come later change nothing.
     onSessionEnd(container, this, [this] {
         _sessionEnded = true;
+        if (_libraryIds) _libraryIds->settle();  // the first load waits no longer
         resetState();
     });
     if (!session.isSignedIn()) return;
@@ -43,24 +44,23 @@ QCoro::Task<> ScriptList::loadMyScriptsThenData() {
     // The library's ids come first, so the cards show at once whether they are in the library;
     // a library that has not answered within kLibraryIdsWait does not hold the catalog back
     // (the ids mark the cards whenever they arrive).
-    _libraryIdsPending = true;
+    const auto ids = std::make_shared<LibraryIdsArrival>();
+    _libraryIds = ids;
     startDetached(loadMyScriptsAndSettle(), QStringLiteral("加载我的辅助失败"));
-    const auto step = std::chrono::milliseconds(20);
-    for (auto waited = std::chrono::milliseconds(0);
-         self && !_sessionEnded && _libraryIdsPending && waited < kLibraryIdsWait; waited += step)
-        co_await QCoro::sleepFor(step);
+    if (!ids->isSettled()) co_await qCoro(ids.get(), &LibraryIdsArrival::settled, kLibraryIdsWait);
     if (self && !_sessionEnded) co_await loadData();
 }
 
 QCoro::Task<> ScriptList::loadMyScriptsAndSettle() {
-    QPointer<ScriptList> self(this);
+    // Settled however the load ends, also when the notifier has gone meanwhile.
+    const std::shared_ptr<LibraryIdsArrival> ids = _libraryIds;
     std::exception_ptr error;
     try {
         co_await loadMyScripts();
     } catch (...) {
         error = std::current_exception();
     }
-    if (self) _libraryIdsPending = false;
+    if (ids) ids->settle();
     if (error) std::rethrow_exception(error);
 }
 

@@ -52,6 +52,26 @@ struct ScriptListState {
     TARNWICK_RECORD(ScriptListState)
 };
 
+// Tells the first catalog load that the library's ids have come, or will not come in this
+// session; shared with the load that waits for it, so it outlives a notifier that goes meanwhile.
+class LibraryIdsArrival : public QObject {
+    Q_OBJECT
+public:
+    bool isSettled() const { return _settled; }
+    // Once: later calls change nothing.
+    void settle() {
+        if (_settled) return;
+        _settled = true;
+        Q_EMIT settled();
+    }
+
+Q_SIGNALS:
+    void settled();
+
+private:
+    bool _settled = false;
+};
+
 // The catalog page's state: the whole catalog, the library's ids, search, tag and sort.
 class ScriptList : public QObject {
     Q_OBJECT
@@ -87,8 +107,8 @@ private:
     const Session _session;
     std::shared_ptr<LibraryChanges> _changes;
     ScriptListState _state;
-    bool _libraryIdsPending = false;
-    bool _sessionEnded = false;  // the user left: late answers are dropped
+    std::shared_ptr<LibraryIdsArrival> _libraryIds;  // while the first load waits for them
+    bool _sessionEnded = false;                      // the user left: late answers are dropped
 };
 
 // The catalog's tags, fetched once; empty when the fetch failed.

@@ -41,6 +41,16 @@ QString phaseName(UpdatePhase phase) {
 }
 }  // namespace
 
+bool UpdateNotifier::movePhase(UpdateState& next, UpdatePhase to) {
+    if (!isAllowedPhaseTransition(next.phase, to)) {
+        AppLogger::error(QStringLiteral("更新: 不允许的阶段转换 ") + phaseName(next.phase) +
+                         QStringLiteral(" → ") + phaseName(to) + QStringLiteral("，已忽略"));
+        return false;
+    }
+    next.phase = to;
+    return true;
+}
+
 void UpdateNotifier::setState(UpdateState state) {
     if (state == _state) return;
     // The phases leave their trail in the log, with the error that ended one.
@@ -130,7 +140,7 @@ QCoro::Task<UpdateNotifier::CheckOutcome> UpdateNotifier::performCheck() {
     // offer is downloaded afresh rather than the older file installed in its place.
     // An installer that is already being started stays in that phase; only its file is dropped.
     if (done.downloadedFilePath && !sameInstaller(done.updateInfo, answer->value())) {
-        if (done.phase == UpdatePhase::downloaded) done.phase = UpdatePhase::idle;
+        if (done.phase == UpdatePhase::downloaded) movePhase(done, UpdatePhase::idle);
         done.downloadProgress = 0.0;
         done.downloadedFilePath.reset();
     }
@@ -152,7 +162,8 @@ QCoro::Task<> UpdateNotifier::startDownload() {
     const DownloadRequest installer{
         *info.downloadUrl, DownloadChecks{info.fileSize.value_or(0), info.md5, info.sha256}};
     UpdateState starting = _state;
-    starting.phase = UpdatePhase::downloading;
+    // An installer that is being started is not replaced by a new download.
+    if (!movePhase(starting, UpdatePhase::downloading)) co_return;
     starting.downloadProgress = 0.0;
     starting.errorMessage.reset();
     starting.downloadedFilePath.reset();
@@ -172,12 +183,12 @@ QCoro::Task<> UpdateNotifier::startDownload() {
     if (result.isSuccess()) {
         // An installer that is already being started (an earlier download finished first) stays
         // in that phase.
-        if (done.phase != UpdatePhase::installing) done.phase = UpdatePhase::downloaded;
+        if (done.phase != UpdatePhase::installing) movePhase(done, UpdatePhase::downloaded);
         done.downloadProgress = 1.0;
         done.downloadedFilePath = result.value();
     } else {
         // Only a download still under way ends here: a cancelled one has already left the phase.
-        if (done.phase == UpdatePhase::downloading) done.phase = UpdatePhase::idle;
+        if (done.phase == UpdatePhase::downloading) movePhase(done, UpdatePhase::idle);
         done.errorMessage = result.failure().message();
     }
     setState(done);
@@ -186,7 +197,7 @@ QCoro::Task<> UpdateNotifier::startDownload() {
 void UpdateNotifier::cancelDownload() {
     _updater->cancelDownload();
     UpdateState cancelled = _state;
-    if (cancelled.phase == UpdatePhase::downloading) cancelled.phase = UpdatePhase::idle;
+    if (cancelled.phase == UpdatePhase::downloading) movePhase(cancelled, UpdatePhase::idle);
     cancelled.downloadProgress = 0.0;
     setState(cancelled);
 }
@@ -194,7 +205,7 @@ void UpdateNotifier::cancelDownload() {
 void UpdateNotifier::resetDownload() {
     UpdateState reset = _state;
     // An installer that is being started is not called back.
-    if (reset.phase != UpdatePhase::installing) reset.phase = UpdatePhase::idle;
+    if (reset.phase != UpdatePhase::installing) movePhase(reset, UpdatePhase::idle);
     reset.downloadProgress = 0.0;
     reset.errorMessage.reset();
     reset.downloadedFilePath.reset();
@@ -207,7 +218,7 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     const auto updater = _updater;
     const QString path = *_state.downloadedFilePath;
     UpdateState installing = _state;
-    installing.phase = UpdatePhase::installing;
+    if (!movePhase(installing, UpdatePhase::installing)) co_return;
     installing.errorMessage.reset();
     setState(installing);
     const auto result = co_await updater->install(path);
@@ -219,7 +230,7 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
     UpdateState failed = _state;
     // Back to the verified file, to be started again; or, when a check dropped it meanwhile,
     // to nothing downloaded.
-    failed.phase = failed.downloadedFilePath ? UpdatePhase::downloaded : UpdatePhase::idle;
+    movePhase(failed, failed.downloadedFilePath ? UpdatePhase::downloaded : UpdatePhase::idle);
     failed.errorMessage = result.failure().message();
     setState(failed);
 }
@@ -256,6 +267,13 @@ void UpdateNotifier::dismissUpdate() {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+bool UpdateNotifier::isForcedUpdatePending() const {
+    const std::optional<ClientVersionCheckResponse>& offer = _state.updateInfo;
+    // Without an installer's address the dialog's "立即更新" closes it: nothing holds the window.
+    return offer && offer->hasUpdate && offer->forceUpdate &&
+           !offer->downloadUrl.value_or(QString()).isEmpty();
+}
 
 bool UpdateNotifier::wasSkipped(const ClientVersionCheckResponse& found) const {
     if (found.forceUpdate || !found.latestVersion) return false;

@@ -40,6 +40,9 @@ public:
     // the file is gone (the dialog then installs it once it is verified).
     QCoro::Task<> retryInstall();
     void dismissUpdate();
+    // True while the update on offer is one the service insists on and that can be fetched:
+    // its dialog can be neither declined nor closed, so neither can the window.
+    bool isForcedUpdatePending() const;
     // True when `found` is an optional update of the version "跳过此版本" was pressed for.
     bool wasSkipped(const ClientVersionCheckResponse& found) const;
 
@@ -55,6 +58,10 @@ Q_SIGNALS:
 
 private:
     void setState(UpdateState state);
+    // The one place the phase changes: `next` takes `to` when isAllowedPhaseTransition allows
+    // it from the phase `next` holds; otherwise `next` keeps its phase, the refusal is logged
+    // and false returned.
+    static bool movePhase(UpdateState& next, UpdatePhase to);
     QCoro::Task<CheckOutcome> performCheck();
 
     std::shared_ptr<ClientApiService> _api;

@@ -36,6 +36,24 @@ struct Traits<UpdatePhase> {
 };
 }  // namespace record
 
+// The phase's allowed steps; staying where it is is always allowed. An installer is started
+// only from a verified file (`downloaded`, or `installing` again), and one that is being started
+// is never replaced by a new download: only its failure leads back (to the file, or to nothing).
+// A download that was cancelled may still end verified (`idle` → `downloaded`): its file is there.
+constexpr bool isAllowedPhaseTransition(UpdatePhase from, UpdatePhase to) {
+    if (from == to) return true;
+    switch (to) {
+        case UpdatePhase::idle:
+        case UpdatePhase::downloaded:
+            return true;
+        case UpdatePhase::downloading:
+            return from != UpdatePhase::installing;
+        case UpdatePhase::installing:
+            return from == UpdatePhase::downloaded;
+    }
+    return false;
+}
+
 // What the update dialog shows. `downloadedFilePath` is set in `downloaded`, never in `idle` or
 // `downloading`; in `installing` it is the file being started (unless a check found a different
 // installer offered meanwhile).

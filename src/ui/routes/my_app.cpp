@@ -13,6 +13,7 @@
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "memory_trim.h"
+#include "navigation/shown_route.h"
 #include "pages/login_page.h"
 #include "report_line.h"
 #include "routes/route_config.h"
@@ -20,13 +21,13 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
-#include "shell/top_bar.h"
 #include "shell/tray_service.h"
 #include "shell/window_edge_resizer.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
 #include "theme/theme_follower.h"
+#include "update/update_notifier.h"
 
 namespace tarnwick {
 
@@ -46,6 +47,10 @@ MyApp::MyApp(ProviderContainer& container, std::shared_ptr<NavigatorKey> navigat
         QStringLiteral("/"), this);
     layout->addWidget(_navigator);
     if (navigatorKey) navigatorKey->attach(_navigator);
+    // The state knows which route is on top: the navigator tells it of every change.
+    _shownRoute = Watched(container, shownRouteProvider);
+    _shownRoute->show(_navigator->currentRouteName());
+    connect(_navigator, &Navigator::routeChanged, _shownRoute.get(), &ShownRoute::show);
     _auth = Watched(container, authProvider, this, &Auth::sessionExpired,
                     [this](const QString& username) { returnToLogin(username); });
     new WindowEdgeResizer(this);
@@ -101,14 +106,17 @@ void MyApp::releaseWhileHidden() {
 }
 
 void MyApp::handleCloseRequest() {
-    for (const UpdateDialog* dialog : findChildren<UpdateDialog*>())
-        if (dialog->isOpen() && dialog->isForced()) return;
-    QWidget* page = _navigator->currentWidget();
-    if (TopBar* bar = page ? page->findChild<TopBar*>() : nullptr) {
-        bar->requestClose();
+    if (_container.exists(updateNotifierProvider) &&
+        _container.read(updateNotifierProvider)->isForcedUpdatePending())
+        return;
+    const auto preferences = _container.read(preferencesProvider);
+    // The signed-in frame's close flow, as its close button runs it. Pages given back while the
+    // window is hidden have no frame to ask over.
+    if (_shownRoute->isSignedInRoute() && !_navigator->hasReleasedPages()) {
+        startDetached(runCloseFlow(_navigator->currentWidget(), preferences),
+                      QStringLiteral("关闭窗口失败"));
         return;
     }
-    const auto preferences = _container.read(preferencesProvider);
     const CloseBehavior behavior =
         getSavedCloseBehavior(*preferences).value_or(CloseBehavior::minimizeToTray);
     startDetached(carryOutClose(behavior), QStringLiteral("关闭窗口失败"));
@@ -124,11 +132,17 @@ void MyApp::paintEvent(QPaintEvent* event) {
     QTimer::singleShot(0, this, [this] { Q_EMIT firstFrameShown(); });
 }
 
+void MyApp::finishUpdateCheck(const std::optional<ClientVersionCheckResponse>& offer) {
+    if (offer && offer->hasUpdate) {
+        const ClientVersionCheckResponse response = *offer;
+        startDetached(showUpdateDialog(_navigator, _container, response),
+                      QStringLiteral("更新对话框出错"));
+    }
+    Q_EMIT updateCheckFinished();
+}
+
 void MyApp::returnToLogin(const QString& username) {
-    static const QStringList signedInRoutes{QStringLiteral("/home"), QStringLiteral("/scripts"),
-                                            QStringLiteral("/my-scripts"),
-                                            QStringLiteral("/profile")};
-    if (!signedInRoutes.contains(_navigator->currentRouteName())) return;
+    if (!_shownRoute->isSignedInRoute()) return;
     WindowStateListener::instance().setScope(QStringLiteral("login"));
     _navigator->popUntilFirst();
     _navigator->replace(QStringLiteral("/"));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "models/client_version.h"
 #include "watched.h"
 
 namespace tarnwick {
@@ -14,6 +15,7 @@ class Auth;
 class Navigator;
 class NavigatorKey;
 class ProviderContainer;
+class ShownRoute;
 class ThemeFollower;
 
 // The root view: the client's one top-level window, a frameless frame around the route stack
@@ -43,6 +45,9 @@ public:
     // they showed stay, and showing the window builds the pages again from them.
     void releaseWhileHidden();
     bool hasReleasedPages() const;
+    // Start-up's update check has ended: `offer`, when it is an update, is shown over the route
+    // on screen, then updateCheckFinished says the check is over.
+    void finishUpdateCheck(const std::optional<ClientVersionCheckResponse>& offer);
     // Present when the system's theme is known (systemThemeProvider).
     ThemeFollower* themeFollower() const { return _themeFollower; }
 
@@ -66,6 +71,7 @@ private:
     ProviderContainer& _container;
     Watched<Auth> _auth;
     Navigator* _navigator;
+    Watched<ShownRoute> _shownRoute;
     QTimer _releaseTimer;
     std::vector<ProviderSubscription> _heldWhileReleased;
     bool _firstFrameSeen = false;
