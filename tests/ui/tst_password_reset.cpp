@@ -19,6 +19,7 @@
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "shell/navigator.h"
+#include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -52,7 +53,7 @@ struct Forgotten {
     }
     LoginPage* login() const { return qobject_cast<LoginPage*>(app->navigator()->currentWidget()); }
     ForgotPasswordDialog* open() {
-        QTest::mouseClick(login()->form()->forgotLink(), Qt::LeftButton);
+        QTest::mouseClick(test::sign_in::forgotLink(login()), Qt::LeftButton);
         ForgotPasswordDialog* dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = app->findChild<ForgotPasswordDialog*>()); },
                              test::kClientWaitMs))
@@ -184,10 +185,10 @@ private Q_SLOTS:
         QTest::keyClick(d->confirmField()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(toasts.last(), QStringLiteral("密码重置成功，请使用新密码登录"));
         QTRY_VERIFY(!f.app->findChild<ForgotPasswordDialog*>());
-        LoginForm* form = f.login()->form();
-        test::type(form->usernameField()->lineEdit(), kUser);
-        test::type(form->passwordField()->lineEdit(), fresh);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        LoginForm* form = test::sign_in::loginForm(f.login());
+        test::type(test::sign_in::usernameField(form)->lineEdit(), kUser);
+        test::type(test::sign_in::passwordField(form)->lineEdit(), fresh);
+        QTest::mouseClick(test::sign_in::loginButton(form), Qt::LeftButton);
         QTRY_COMPARE(f.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
 

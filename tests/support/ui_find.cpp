@@ -1,0 +1,54 @@
+#include "ui_find.h"
+
+#include <QAccessible>
+#include <QTest>
+#include <stdexcept>
+
+#include "controls/app_text_field.h"
+
+namespace tarnwick::test {
+
+QString accessibleName(const QWidget* widget) {
+    if (QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget)))
+        return face->text(QAccessible::Name);
+    return widget->accessibleName();
+}
+
+namespace detail {
+
+bool hasName(const QWidget* widget, const QString& name) {
+    return widget->objectName() == name || accessibleName(widget) == name;
+}
+
+void failLookup(const char* type, const QString& name, const QObject* root, qsizetype found,
+                std::source_location where) {
+    const QString rootName =
+        root ? QStringLiteral("%1 \"%2\"")
+                   .arg(QString::fromLatin1(root->metaObject()->className()), root->objectName())
+             : QStringLiteral("no root");
+    const QString message =
+        QStringLiteral("%1 %2 named \"%3\" under %4 (one expected)")
+            .arg(found == 0 ? QStringLiteral("no") : QString::number(found),
+                 QString::fromLatin1(type), name, rootName);
+    QTest::qFail(qPrintable(message), where.file_name(), static_cast<int>(where.line()));
+    throw std::runtime_error(message.toStdString());
+}
+
+}  // namespace detail
+
+AppTextField* field(const QObject* root, const QString& label, std::source_location where) {
+    QList<AppTextField*> found;
+    if (root)
+        for (AppTextField* candidate : root->findChildren<AppTextField*>())
+            if (accessibleName(candidate->lineEdit()) == label) found.append(candidate);
+    if (found.size() != 1)
+        detail::failLookup("tarnwick::AppTextField", label, root, found.size(), where);
+    return found.first();
+}
+
+bool isShown(const QWidget* widget) {
+    return widget && widget->isVisibleTo(widget->window()) && widget->window()->isVisible();
+}
+
+}  // namespace tarnwick::test

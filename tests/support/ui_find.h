@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <source_location>
+
+namespace tarnwick {
+class AppTextField;
+}
+
+namespace tarnwick::test {
+
+// Widgets found the way a user or assistive technology finds them: by type and by name, where
+// a name is the object name or the accessible name (what a screen reader says: the visible
+// text, or the tooltip of an icon-only control). A lookup that finds none or several records a
+// failure naming the type, the name and the root, and throws, which ends the test program.
+
+namespace detail {
+bool hasName(const QWidget* widget, const QString& name);
+[[noreturn]] void failLookup(const char* type, const QString& name, const QObject* root,
+                             qsizetype found, std::source_location where);
+}  // namespace detail
+
+// The accessible name of `widget` as assistive technology reads it.
+QString accessibleName(const QWidget* widget);
+
+// Every widget of type T below `root` with that name; every T when `name` is empty.
+template <class T>
+QList<T*> findAll(const QObject* root, const QString& name = {}) {
+    QList<T*> found;
+    if (!root) return found;
+    for (T* widget : root->findChildren<T*>())
+        if (name.isEmpty() || detail::hasName(widget, name)) found.append(widget);
+    return found;
+}
+
+// The one widget of type T below `root` with that name; none or several fail the test.
+template <class T>
+T* find(const QObject* root, const QString& name = {},
+        std::source_location where = std::source_location::current()) {
+    const QList<T*> found = findAll<T>(root, name);
+    if (found.size() != 1)
+        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(), where);
+    return found.first();
+}
+
+// The widget of type T below `root` with that name, or null when there is none; several fail
+// the test.
+template <class T>
+T* findIfAny(const QObject* root, const QString& name = {},
+             std::source_location where = std::source_location::current()) {
+    const QList<T*> found = findAll<T>(root, name);
+    if (found.size() > 1)
+        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(), where);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The text field below `root` whose input has the accessible name `label` (its label, or its
+// hint when it has none).
+AppTextField* field(const QObject* root, const QString& label,
+                    std::source_location where = std::source_location::current());
+
+// Shown on screen as far as its window goes: it and every parent up to the window visible.
+bool isShown(const QWidget* widget);
+
+}  // namespace tarnwick::test
