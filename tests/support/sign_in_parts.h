@@ -18,9 +18,15 @@
 // visible text (what assistive technology reads) below the page or form it belongs to.
 namespace tarnwick::test::sign_in {
 
-inline LoginForm* loginForm(const QWidget* page) { return find<LoginForm>(page); }
-inline RegisterForm* registerForm(const QWidget* page) { return find<RegisterForm>(page); }
-inline AuthScaffold* scaffoldOf(const QWidget* page) { return find<AuthScaffold>(page); }
+inline LoginForm* loginForm(const QWidget* page) {
+    return find<LoginForm>(page);
+}
+inline RegisterForm* registerForm(const QWidget* page) {
+    return find<RegisterForm>(page);
+}
+inline AuthScaffold* scaffoldOf(const QWidget* page) {
+    return find<AuthScaffold>(page);
+}
 inline QWidget* cardOf(const AuthScaffold* scaffold) {
     return find<QWidget>(scaffold, QStringLiteral("authCard"));
 }
@@ -37,9 +43,13 @@ inline AppTextField* passwordField(const QWidget* form) {
 inline AppTextField* confirmField(const QWidget* form) {
     return field(form, QStringLiteral("确认密码"));
 }
-inline ErrorBanner* errorBanner(const QWidget* form) { return find<ErrorBanner>(form); }
+inline ErrorBanner* errorBanner(const QWidget* form) {
+    return find<ErrorBanner>(form);
+}
 // The turning arc on a form's busy button.
-inline Spinner* spinnerOf(const QPushButton* button) { return find<Spinner>(button); }
+inline Spinner* spinnerOf(const QPushButton* button) {
+    return find<Spinner>(button);
+}
 
 // The sign-in form.
 inline QCheckBox* rememberBox(const QWidget* form) {

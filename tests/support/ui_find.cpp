@@ -22,15 +22,14 @@ bool hasName(const QWidget* widget, const QString& name) {
 }
 
 void failLookup(const char* type, const QString& name, const QObject* root, qsizetype found,
-                std::source_location where) {
+                const QString& wanted, std::source_location where) {
     const QString rootName =
         root ? QStringLiteral("%1 \"%2\"")
                    .arg(QString::fromLatin1(root->metaObject()->className()), root->objectName())
              : QStringLiteral("no root");
-    const QString message =
-        QStringLiteral("%1 %2 named \"%3\" under %4 (one expected)")
-            .arg(found == 0 ? QStringLiteral("no") : QString::number(found),
-                 QString::fromLatin1(type), name, rootName);
+    const QString message = QStringLiteral("%1 %2 named \"%3\" under %4 (%5 expected)")
+                                .arg(found == 0 ? QStringLiteral("no") : QString::number(found),
+                                     QString::fromLatin1(type), name, rootName, wanted);
     QTest::qFail(qPrintable(message), where.file_name(), static_cast<int>(where.line()));
     throw std::runtime_error(message.toStdString());
 }
@@ -43,7 +42,8 @@ AppTextField* field(const QObject* root, const QString& label, std::source_locat
         for (AppTextField* candidate : root->findChildren<AppTextField*>())
             if (accessibleName(candidate->lineEdit()) == label) found.append(candidate);
     if (found.size() != 1)
-        detail::failLookup("tarnwick::AppTextField", label, root, found.size(), where);
+        detail::failLookup("tarnwick::AppTextField", label, root, found.size(),
+                           QStringLiteral("one"), where);
     return found.first();
 }
 

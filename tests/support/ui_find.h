@@ -19,8 +19,9 @@ namespace tarnwick::test {
 
 namespace detail {
 bool hasName(const QWidget* widget, const QString& name);
+// `wanted` says how many were looked for ("one", "at least 3").
 [[noreturn]] void failLookup(const char* type, const QString& name, const QObject* root,
-                             qsizetype found, std::source_location where);
+                             qsizetype found, const QString& wanted, std::source_location where);
 }  // namespace detail
 
 // The accessible name of `widget` as assistive technology reads it.
@@ -42,7 +43,8 @@ T* find(const QObject* root, const QString& name = {},
         std::source_location where = std::source_location::current()) {
     const QList<T*> found = findAll<T>(root, name);
     if (found.size() != 1)
-        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(), where);
+        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
+                           QStringLiteral("one"), where);
     return found.first();
 }
 
@@ -53,8 +55,21 @@ T* findIfAny(const QObject* root, const QString& name = {},
              std::source_location where = std::source_location::current()) {
     const QList<T*> found = findAll<T>(root, name);
     if (found.size() > 1)
-        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(), where);
+        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
+                           QStringLiteral("one at most"), where);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// The `index`-th (from 0, in the order they were made) of the widgets of type T below `root`
+// with that name; fewer fail the test. For rows of alike parts that no name tells apart.
+template <class T>
+T* findAt(const QObject* root, const QString& name, qsizetype index,
+          std::source_location where = std::source_location::current()) {
+    const QList<T*> found = findAll<T>(root, name);
+    if (index < 0 || index >= found.size())
+        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
+                           QStringLiteral("at least %1").arg(index + 1), where);
+    return found.at(index);
 }
 
 // The text field below `root` whose input has the accessible name `label` (its label, or its

@@ -356,10 +356,12 @@ const QList<Screen>& allScreens() {
              QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              auto* reset = waitFor<ForgotPasswordDialog>(app);
              if (!reset) return false;
-             reset->chooseMethod(ResetMethod::phone);
+             QTest::mouseClick(test::find<ResetMethodCard>(reset, QStringLiteral("通过手机号找回")),
+                               Qt::LeftButton);
              return QTest::qWaitFor(
                  [reset] {
-                     return reset->captchaField()->imageBoxState() == QStringLiteral("image");
+                     return test::find<CaptchaInputField>(reset)->imageBoxState() ==
+                            QStringLiteral("image");
                  },
                  test::kClientWaitMs);
          }},

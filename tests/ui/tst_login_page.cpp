@@ -468,7 +468,8 @@ private Q_SLOTS:
         auto* reset = app.findChild<ForgotPasswordDialog*>();
         QVERIFY(reset);
         QTRY_VERIFY(reset->isOpen());
-        QCOMPARE(reset->title(), QStringLiteral("找回密码"));
+        QCOMPARE(test::find<QLabel>(reset, QStringLiteral("resetTitle"))->text(),
+                 QStringLiteral("找回密码"));
     }
 
     void closeButtonEndsTheProcessWithoutAsking() {

@@ -318,8 +318,10 @@ private Q_SLOTS:
         QTRY_VERIFY((reset = app.findChild<ForgotPasswordDialog*>()));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("reset_choose")));
-        reset->chooseMethod(ResetMethod::phone);
-        QTRY_COMPARE(reset->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTest::mouseClick(test::find<ResetMethodCard>(reset, QStringLiteral("通过手机号找回")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::find<CaptchaInputField>(reset)->imageBoxState(),
+                     QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("reset_phone")));
         reset->reject();
