@@ -47,8 +47,4 @@ AppTextField* field(const QObject* root, const QString& label, std::source_locat
     return found.first();
 }
 
-bool isShown(const QWidget* widget) {
-    return widget && widget->isVisibleTo(widget->window()) && widget->window()->isVisible();
-}
-
 }  // namespace tarnwick::test

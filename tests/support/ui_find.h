@@ -48,18 +48,6 @@ T* find(const QObject* root, const QString& name = {},
     return found.first();
 }
 
-// The widget of type T below `root` with that name, or null when there is none; several fail
-// the test.
-template <class T>
-T* findIfAny(const QObject* root, const QString& name = {},
-             std::source_location where = std::source_location::current()) {
-    const QList<T*> found = findAll<T>(root, name);
-    if (found.size() > 1)
-        detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
-                           QStringLiteral("one at most"), where);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
 // The `index`-th (from 0, in the order they were made) of the widgets of type T below `root`
 // with that name; fewer fail the test. For rows of alike parts that no name tells apart.
 template <class T>
@@ -76,8 +64,5 @@ T* findAt(const QObject* root, const QString& name, qsizetype index,
 // hint when it has none).
 AppTextField* field(const QObject* root, const QString& label,
                     std::source_location where = std::source_location::current());
-
-// Shown on screen as far as its window goes: it and every parent up to the window visible.
-bool isShown(const QWidget* widget);
 
 }  // namespace tarnwick::test
