@@ -22,7 +22,7 @@ bool hasName(const QWidget* widget, const QString& name) {
 }
 
 void failLookup(const char* type, const QString& name, const QObject* root, qsizetype found,
-                const QString& wanted, std::source_location where) {
+                const QString& wanted, const char* file, int line) {
     const QString rootName =
         root ? QStringLiteral("%1 \"%2\"")
                    .arg(QString::fromLatin1(root->metaObject()->className()), root->objectName())
@@ -30,20 +30,20 @@ void failLookup(const char* type, const QString& name, const QObject* root, qsiz
     const QString message = QStringLiteral("%1 %2 named \"%3\" under %4 (%5 expected)")
                                 .arg(found == 0 ? QStringLiteral("no") : QString::number(found),
                                      QString::fromLatin1(type), name, rootName, wanted);
-    QTest::qFail(qPrintable(message), where.file_name(), static_cast<int>(where.line()));
+    QTest::qFail(qPrintable(message), file, line);
     throw std::runtime_error(message.toStdString());
 }
 
 }  // namespace detail
 
-AppTextField* field(const QObject* root, const QString& label, std::source_location where) {
+AppTextField* field(const QObject* root, const QString& label, const char* file, int line) {
     QList<AppTextField*> found;
     if (root)
         for (AppTextField* candidate : root->findChildren<AppTextField*>())
             if (accessibleName(candidate->lineEdit()) == label) found.append(candidate);
     if (found.size() != 1)
         detail::failLookup("tarnwick::AppTextField", label, root, found.size(),
-                           QStringLiteral("one"), where);
+                           QStringLiteral("one"), file, line);
     return found.first();
 }
 

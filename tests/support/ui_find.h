@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
-#include <source_location>
 
 namespace tarnwick {
 class AppTextField;
@@ -21,7 +20,7 @@ namespace detail {
 bool hasName(const QWidget* widget, const QString& name);
 // `wanted` says how many were looked for ("one", "at least 3").
 [[noreturn]] void failLookup(const char* type, const QString& name, const QObject* root,
-                             qsizetype found, const QString& wanted, std::source_location where);
+                             qsizetype found, const QString& wanted, const char* file, int line);
 }  // namespace detail
 
 // The accessible name of `widget` as assistive technology reads it.
@@ -39,12 +38,12 @@ QList<T*> findAll(const QObject* root, const QString& name = {}) {
 
 // The one widget of type T below `root` with that name; none or several fail the test.
 template <class T>
-T* find(const QObject* root, const QString& name = {},
-        std::source_location where = std::source_location::current()) {
+T* find(const QObject* root, const QString& name = {}, const char* file = __builtin_FILE(),
+        int line = __builtin_LINE()) {
     const QList<T*> found = findAll<T>(root, name);
     if (found.size() != 1)
         detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
-                           QStringLiteral("one"), where);
+                           QStringLiteral("one"), file, line);
     return found.first();
 }
 
@@ -52,17 +51,17 @@ T* find(const QObject* root, const QString& name = {},
 // with that name; fewer fail the test. For rows of alike parts that no name tells apart.
 template <class T>
 T* findAt(const QObject* root, const QString& name, qsizetype index,
-          std::source_location where = std::source_location::current()) {
+          const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     const QList<T*> found = findAll<T>(root, name);
     if (index < 0 || index >= found.size())
         detail::failLookup(T::staticMetaObject.className(), name, root, found.size(),
-                           QStringLiteral("at least %1").arg(index + 1), where);
+                           QStringLiteral("at least %1").arg(index + 1), file, line);
     return found.at(index);
 }
 
 // The text field below `root` whose input has the accessible name `label` (its label, or its
 // hint when it has none).
-AppTextField* field(const QObject* root, const QString& label,
-                    std::source_location where = std::source_location::current());
+AppTextField* field(const QObject* root, const QString& label, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE());
 
 }  // namespace tarnwick::test
