@@ -24,6 +24,7 @@
 #include "shell/navigator.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
+#include "sign_in_parts.h"
 #include "update/update_notifier.h"
 
 namespace tarnwick::test {
@@ -85,9 +86,10 @@ void showOn(MyApp& app, const QString& route, QSize size) {
 bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& password) {
     auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
     if (!login) return false;
-    QTest::keyClicks(login->form()->usernameField()->lineEdit(), username);
-    QTest::keyClicks(login->form()->passwordField()->lineEdit(), password);
-    QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+    LoginForm* form = sign_in::loginForm(login);
+    QTest::keyClicks(sign_in::usernameField(form)->lineEdit(), username);
+    QTest::keyClicks(sign_in::passwordField(form)->lineEdit(), password);
+    QTest::mouseClick(sign_in::loginButton(form), Qt::LeftButton);
     return QTest::qWaitFor(
         [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); },
         kClientWaitMs);

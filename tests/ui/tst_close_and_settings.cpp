@@ -35,6 +35,7 @@
 #include "shell/window_buttons.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 #include "update/update_notifier.h"
 
 using namespace tarnwick;
@@ -327,7 +328,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("设置"));
         QVERIFY(dialog->card()->width() <= 480);
         QStringList names;
-        for (QPushButton* e : dialog->entries()) names << e->accessibleName();
+        for (QPushButton* e : test::findAll<QPushButton>(dialog, QStringLiteral("profileEntry")))
+            names << e->accessibleName();
         QCOMPARE(names, (QStringList{QStringLiteral("用户协议"), QStringLiteral("隐私政策"),
                                      QStringLiteral("版本信息"), QStringLiteral("诊断信息")}));
         QVERIFY(dialog->closeButton());
@@ -345,7 +347,7 @@ private Q_SLOTS:
             QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
             QTRY_VERIFY((dialog = s.settings()));
             QTRY_VERIFY(!s.c.container.read(systemConfigProvider)->state().isEmpty());
-            QTest::mouseClick(dialog->entry(d.row), Qt::LeftButton);
+            QTest::mouseClick(test::find<QPushButton>(dialog, d.row), Qt::LeftButton);
             QTRY_VERIFY(!s.settings());
             QTRY_COMPARE(s.c.urlOpener->opened.value(s.c.urlOpener->opened.size() - 1),
                          QUrl(d.url));
@@ -354,8 +356,8 @@ private Q_SLOTS:
         // The keyboard: Tab reaches the rows, Enter presses one.
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         QTRY_VERIFY((dialog = s.settings()));
-        dialog->entry(QStringLiteral("版本信息"))->setFocus();
-        QTest::keyClick(dialog->entry(QStringLiteral("版本信息")), Qt::Key_Space);
+        test::find<QPushButton>(dialog, QStringLiteral("版本信息"))->setFocus();
+        QTest::keyClick(test::find<QPushButton>(dialog, QStringLiteral("版本信息")), Qt::Key_Space);
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
         QVERIFY(!s.settings());
@@ -381,7 +383,8 @@ private Q_SLOTS:
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = s.settings()));
-        QTest::mouseClick(settings->entry(QStringLiteral("诊断信息")), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("诊断信息")),
+                          Qt::LeftButton);
         DiagnosticsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.app->findChild<DiagnosticsDialog*>()) && dialog->isOpen());
         QVERIFY(!s.settings());
@@ -424,31 +427,42 @@ private Q_SLOTS:
                                AppConstants::buildNumber() + QLatin1Char(')'))
                      : QStringLiteral("未知"));
         QVERIFY(!rows().value(QStringLiteral("可用空间")).isEmpty());
-        const QStringList shownLog = dialog->logView()->toPlainText().split(u'\n');
+        const QStringList shownLog =
+            test::find<QPlainTextEdit>(dialog, QStringLiteral("diagnosticsLog"))
+                ->toPlainText()
+                .split(u'\n');
         QCOMPARE(shownLog.size(), 50);
         QVERIFY(shownLog.first().endsWith(QStringLiteral("[INFO] 诊断测试行 10")));
         QVERIFY(shownLog.last().endsWith(QStringLiteral("[INFO] 诊断测试行 59")));
         const auto accessibleName = [](QWidget* w) {
             return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
         };
-        QCOMPARE(accessibleName(dialog->logView()), QStringLiteral("最近 50 行日志"));
-        QCOMPARE(accessibleName(dialog->copyButton()), QStringLiteral("复制诊断信息"));
-        QCOMPARE(accessibleName(dialog->exportButton()), QStringLiteral("导出诊断文件"));
+        QCOMPARE(
+            accessibleName(test::find<QPlainTextEdit>(dialog, QStringLiteral("diagnosticsLog"))),
+            QStringLiteral("最近 50 行日志"));
+        QCOMPARE(accessibleName(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsCopy"))),
+                 QStringLiteral("复制诊断信息"));
+        QCOMPARE(
+            accessibleName(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsExport"))),
+            QStringLiteral("导出诊断文件"));
         for (QLabel* value : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue")))
             QVERIFY(!accessibleName(value).isEmpty());
 
         // Copying by keyboard: Tab reaches the button, Space presses it.
-        dialog->logView()->setFocus();
+        test::find<QPlainTextEdit>(dialog, QStringLiteral("diagnosticsLog"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), dialog->copyButton());
-        QTest::keyClick(dialog->copyButton(), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(),
+                 test::find<QPushButton>(dialog, QStringLiteral("diagnosticsCopy")));
+        QTest::keyClick(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsCopy")),
+                        Qt::Key_Space);
         QCOMPARE(s.c.clipboard->copied, QStringList{dialog->summaryText()});
         QVERIFY(dialog->summaryText().startsWith(QStringLiteral("客户端版本: ")));
         QVERIFY(dialog->summaryText().endsWith(QStringLiteral("[INFO] 诊断测试行 59")));
         QCOMPARE(s.toast(), QStringLiteral("诊断信息已复制"));
 
         // Cancelled: nothing written.
-        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsExport")),
+                          Qt::LeftButton);
         QTRY_COMPARE(chooser->asked, 1);
         QVERIFY(QDir(s.c.dir.path()).entryList({QStringLiteral("*.txt")}).isEmpty());
 
@@ -458,7 +472,8 @@ private Q_SLOTS:
         QCOMPARE(PreferenceKeys::currentUsername.read(*s.c.preferences), kUser);
         chooser->path = s.c.dir.filePath(QStringLiteral("diagnostics.txt"));
         test::ToastWatch toasts;
-        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsExport")),
+                          Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("诊断文件已导出"));
         QFile file(*chooser->path);
         QVERIFY2(file.open(QIODevice::ReadOnly),
@@ -481,7 +496,8 @@ private Q_SLOTS:
         blocker.close();
         chooser->path = s.c.dir.filePath(QStringLiteral("not-a-folder/diagnostics.txt"));
         toasts.restart();
-        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("diagnosticsExport")),
+                          Qt::LeftButton);
         QTRY_VERIFY(toasts.last().startsWith(QStringLiteral("导出失败: 无法写入 ") +
                                              QDir::toNativeSeparators(s.c.dir.filePath(
                                                  QStringLiteral("not-a-folder/diagnostics.txt")))));
@@ -517,7 +533,8 @@ private Q_SLOTS:
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
         test::ToastWatch toasts;
-        QTest::mouseClick(dialog->entry(QStringLiteral("用户协议")), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("用户协议")),
+                          Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), toast);
         QVERIFY(!s.settings());
         if (!refuse) QVERIFY(s.c.urlOpener->opened.isEmpty());
@@ -537,7 +554,8 @@ private Q_SLOTS:
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
-        QTest::mouseClick(dialog->entry(QStringLiteral("版本信息")), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("版本信息")),
+                          Qt::LeftButton);
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
         QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));

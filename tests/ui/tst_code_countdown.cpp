@@ -9,6 +9,7 @@
 #include "account/account_code_flow.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"
+#include "controls/busy_button.h"
 #include "controls/captcha_input_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
@@ -17,6 +18,7 @@
 #include "dialogs/verification_code_dialog.h"
 #include "infrastructure_providers.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 using test::await;
@@ -63,14 +65,25 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
         if (!QTest::qWaitFor([&] { return (d = window->findChild<ForgotPasswordDialog*>()); },
                              test::kClientWaitMs))
             return o;
-        d->chooseMethod(phone ? ResetMethod::phone : ResetMethod::email);
-        if (!QTest::qWaitFor([&] { return d->captchaId().has_value(); }, test::kClientWaitMs))
+        QTest::mouseClick(test::find<ResetMethodCard>(d, phone ? QStringLiteral("通过手机号找回")
+                                                               : QStringLiteral("通过邮箱找回")),
+                          Qt::LeftButton);
+        // The dialog's flow, alive while the dialog watches it.
+        AccountCodeFlow* flow = c.container.read(passwordResetCodeFlowProvider).get();
+        if (!QTest::qWaitFor([&] { return flow->state().captchaId.has_value(); },
+                             test::kClientWaitMs))
             return o;
-        test::type((phone ? d->phoneField() : d->emailField())->lineEdit(), contact);
-        test::type(d->captchaField()->lineEdit(), c.f.service->captchaAnswer(*d->captchaId()));
-        await(d->sendCode());
-        if (d->step() != ForgotPasswordDialog::Step::inputCode) return o;
-        o = {d, d->flow(), d->resendLink(), QStringLiteral("重新发送")};
+        test::type(test::field(d, phone ? QStringLiteral("手机号") : QStringLiteral("邮箱地址"))
+                       ->lineEdit(),
+                   contact);
+        test::type(test::find<CaptchaInputField>(d)->lineEdit(),
+                   c.f.service->captchaAnswer(*flow->state().captchaId));
+        test::find<BusyButton>(d, QStringLiteral("发送验证码"))->click();
+        if (!QTest::qWaitFor([&] { return d->step() == ForgotPasswordDialog::Step::inputCode; },
+                             test::kClientWaitMs))
+            return o;
+        o = {d, flow, test::find<QPushButton>(d, QStringLiteral("resendLink")),
+             QStringLiteral("重新发送")};
     } else {
         // The binding calls are the signed-in user's.
         if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return o;

@@ -53,11 +53,13 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "sign_in_parts.h"
 #include "theme/card_shadow.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 
 using namespace tarnwick;
+using namespace tarnwick::test::sign_in;
 
 namespace {
 
@@ -319,11 +321,12 @@ const QList<Screen>& allScreens() {
         {"login error",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
-             test::type(form->usernameField(), QStringLiteral("nobody01"));
-             test::type(form->passwordField(), QStringLiteral("secret1"));
-             QTest::mouseClick(form->loginButton(), Qt::LeftButton);
-             return QTest::qWaitFor([form] { return form->errorBanner()->isVisible(); },
+             LoginForm* form =
+                 loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+             test::type(usernameField(form), QStringLiteral("nobody01"));
+             test::type(passwordField(form), QStringLiteral("secret1"));
+             QTest::mouseClick(loginButton(form), Qt::LeftButton);
+             return QTest::qWaitFor([form] { return errorBanner(form)->isVisible(); },
                                     test::kClientWaitMs);
          }},
         {"register",
@@ -331,9 +334,9 @@ const QList<Screen>& allScreens() {
              settle(app);
              app.navigator()->push(QStringLiteral("/register"));
              auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
-             test::type(page->form()->usernameField(), QStringLiteral("player_01"));
-             test::type(page->form()->passwordField(), QStringLiteral("abc12345"));
-             test::type(page->form()->confirmField(), QStringLiteral("abc1234"));
+             test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
+             test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
+             test::type(confirmField(registerForm(page)), QStringLiteral("abc1234"));
              QTest::qWait(100);
              return true;
          }},
@@ -341,20 +344,22 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
              auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-             QTest::mouseClick(login->form()->forgotLink(), Qt::LeftButton);
+             QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              return waitFor<ForgotPasswordDialog>(app) != nullptr;
          }},
         {"reset by phone",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
              auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-             QTest::mouseClick(login->form()->forgotLink(), Qt::LeftButton);
+             QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              auto* reset = waitFor<ForgotPasswordDialog>(app);
              if (!reset) return false;
-             reset->chooseMethod(ResetMethod::phone);
+             QTest::mouseClick(test::find<ResetMethodCard>(reset, QStringLiteral("通过手机号找回")),
+                               Qt::LeftButton);
              return QTest::qWaitFor(
                  [reset] {
-                     return reset->captchaField()->imageBoxState() == QStringLiteral("image");
+                     return test::find<CaptchaInputField>(reset)->imageBoxState() ==
+                            QStringLiteral("image");
                  },
                  test::kClientWaitMs);
          }},
@@ -437,7 +442,8 @@ const QList<Screen>& allScreens() {
              if (!dialog ||
                  !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
                  return false;
-             dialog->contact();
+             QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("联系在线客服")),
+                               Qt::LeftButton);
              return waitFor<ConfirmDialog>(app) != nullptr;
          },
          chatLink},
@@ -556,7 +562,8 @@ const QList<Screen>& allScreens() {
              page->topBar()->openSettings();
              auto* settings = waitFor<SettingsDialog>(app);
              if (!settings) return false;
-             QTest::mouseClick(settings->entry(QStringLiteral("版本信息")), Qt::LeftButton);
+             QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("版本信息")),
+                               Qt::LeftButton);
              return waitFor<VersionDialog>(app) != nullptr;
          }},
         {"update forced",

@@ -4,12 +4,15 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <stdexcept>
 
 #include "client_waits.h"
 #include "controls/action_button.h"
@@ -22,6 +25,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 
@@ -242,6 +246,64 @@ private Q_SLOTS:
         QApplication::sendEvent(&button, &leave);
         QTRY_COMPARE(button.hoverProgress(), 0.0);
         QCOMPARE(button.accessibleName(), QStringLiteral("关闭"));
+    }
+
+    // The tests' lookup finds a widget by its object name, by the text a screen reader reads
+    // (also where only the visible text gives it) or, for an icon-only control, by its tooltip
+    // name; a text field by its label. None or several is a failure that names what was sought.
+    void lookupByName() {
+        QWidget root;
+        root.setObjectName(QStringLiteral("root"));
+        auto* column = new QVBoxLayout(&root);
+        auto* ok = new QPushButton(QStringLiteral("确定"), &root);  // named by its text only
+        auto* icon = new QToolButton(&root);
+        icon->setToolTip(QStringLiteral("刷新"));
+        icon->setAccessibleName(icon->toolTip());
+        auto* first = new QPushButton(QStringLiteral("一"), &root);
+        auto* second = new QPushButton(QStringLiteral("二"), &root);
+        for (QPushButton* row : {first, second}) row->setObjectName(QStringLiteral("row"));
+        auto* name = new AppTextField(
+            {QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, false, {}}, &root);
+        auto* hintOnly =
+            new AppTextField({QString(), QStringLiteral("搜索"), false, false, {}}, &root);
+        for (QWidget* w : std::initializer_list<QWidget*>{ok, icon, first, second, name, hintOnly})
+            column->addWidget(w);
+
+        QCOMPARE(test::find<QPushButton>(&root, QStringLiteral("确定")), ok);
+        QCOMPARE(test::find<QToolButton>(&root, QStringLiteral("刷新")), icon);
+        QCOMPARE(test::find<QPushButton>(&root, QStringLiteral("二")), second);
+        QCOMPARE(test::findAll<QPushButton>(&root, QStringLiteral("row")),
+                 (QList<QPushButton*>{first, second}));
+        QCOMPARE(test::findAt<QPushButton>(&root, QStringLiteral("row"), 1), second);
+        QCOMPARE(test::findAll<QPushButton>(&root).size(), 3);
+        QVERIFY(test::findAll<QToolButton>(&root, QStringLiteral("确定")).isEmpty());
+        QCOMPARE(test::field(&root, QStringLiteral("用户名")), name);
+        QCOMPARE(test::field(&root, QStringLiteral("搜索")), hintOnly);
+
+        const auto failsWith = [](const std::function<void()>& lookup,
+                                  const char* message) -> bool {
+            if (!QTest::qExpectFail("", "a lookup that does not find exactly what it seeks fails",
+                                    QTest::Continue, __FILE__, __LINE__))
+                return false;
+            try {
+                lookup();
+            } catch (const std::runtime_error& error) {
+                return QString::fromUtf8(error.what()) == QString::fromUtf8(message);
+            }
+            // Nothing failed: the expected failure is spent here and the check below fails.
+            QTest::qFail("the lookup found what it should not", __FILE__, __LINE__);
+            return false;
+        };
+        QVERIFY(failsWith([&root] { test::find<QPushButton>(&root, QStringLiteral("取消")); },
+                          "no QPushButton named \"取消\" under QWidget \"root\" (one expected)"));
+        QVERIFY(failsWith([&root] { test::find<QPushButton>(&root, QStringLiteral("row")); },
+                          "2 QPushButton named \"row\" under QWidget \"root\" (one expected)"));
+        QVERIFY(
+            failsWith([&root] { test::findAt<QPushButton>(&root, QStringLiteral("row"), 2); },
+                      "2 QPushButton named \"row\" under QWidget \"root\" (at least 3 expected)"));
+        QVERIFY(failsWith([&root] { test::field(&root, QStringLiteral("密码")); },
+                          "no tarnwick::AppTextField named \"密码\" under QWidget \"root\" (one "
+                          "expected)"));
     }
 };
 

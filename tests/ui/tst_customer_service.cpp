@@ -12,6 +12,7 @@
 #include "infrastructure_providers.h"
 #include "platform/url_opener.h"
 #include "service_fixture.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 
@@ -38,6 +39,14 @@ struct Setup {
     QWidget window;
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
 };
+
+// The labels of the buttons the dialog shows now; those it replaced are hidden until they go.
+QStringList buttonLabels(const CustomerServiceDialog* dialog) {
+    QStringList labels;
+    for (const QPushButton* b : test::findAll<QPushButton>(dialog))
+        if (b->isVisibleTo(dialog)) labels << b->text();
+    return labels;
+}
 }  // namespace
 
 class TestCustomerService : public QObject {
@@ -55,12 +64,12 @@ private Q_SLOTS:
         auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
         dialog->open();
         QVERIFY(dialog->isWaiting());
-        QVERIFY(!dialog->buttonLabels().contains(QStringLiteral("关闭")));
+        QVERIFY(!buttonLabels(dialog).contains(QStringLiteral("关闭")));
         QTRY_VERIFY(!dialog->isWaiting());  // the same dialog switches over
         QCOMPARE(dialog->bodyText(), QStringLiteral("在线时间 9:00-22:00"));
-        QTRY_COMPARE(dialog->buttonLabels(),
+        QTRY_COMPARE(buttonLabels(dialog),
                      (QStringList{QStringLiteral("关闭"), QStringLiteral("联系客服")}));
-        dialog->contact();
+        test::find<QPushButton>(dialog, QStringLiteral("联系客服"))->click();
         QCOMPARE(s.opener->opened,
                  QList<QUrl>{QUrl(QStringLiteral("https://support.example/chat"))});
     }
@@ -84,9 +93,10 @@ private Q_SLOTS:
         auto config = s.container.read(systemConfigProvider);
         QTRY_VERIFY(!config->state().isEmpty());
         auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
-        QCOMPARE(dialog->buttonLabels().contains(QStringLiteral("联系在线客服")), button);
-        QVERIFY(dialog->buttonLabels().contains(QStringLiteral("关闭")));
-        dialog->contact();
+        QCOMPARE(buttonLabels(dialog).contains(QStringLiteral("联系在线客服")), button);
+        QVERIFY(buttonLabels(dialog).contains(QStringLiteral("关闭")));
+        // Without a link there is no button to press.
+        if (button) test::find<QPushButton>(dialog, QStringLiteral("联系在线客服"))->click();
         QCOMPARE(s.opener->opened.size(), opened ? 1 : 0);
         // A link refused before the opener is asked says so instead of closing without a word.
         if (button && !opened) {
@@ -192,7 +202,7 @@ private Q_SLOTS:
         s.opener->succeed = false;
         QTRY_VERIFY(!s.container.read(systemConfigProvider)->state().isEmpty());
         auto* dialog = new CustomerServiceDialog(s.container, s.opener, &s.window);
-        dialog->contact();
+        test::find<QPushButton>(dialog, QStringLiteral("联系在线客服"))->click();
         QVERIFY(ToastHelper::current());
         QCOMPARE(ToastHelper::current()->text(), QStringLiteral("无法打开客服链接"));
     }

@@ -47,6 +47,7 @@
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 
@@ -123,6 +124,14 @@ std::optional<QString> signedInWithTheFileRemoved(test::ClientFixture& c, const 
         test::await(c.graph.scriptRepository->downloadScript(id, {}, QStringLiteral("player01")));
     if (!path.isSuccess() || !QFile::remove(path.value())) return std::nullopt;
     return path.value();
+}
+
+// The details dialog's history as shown, oldest first.
+QStringList historyLines(const ScriptDetailsDialog* dialog) {
+    QStringList lines;
+    const auto* history = test::find<QListWidget>(dialog, QStringLiteral("detailsHistory"));
+    for (int i = 0; i < history->count(); ++i) lines << history->item(i)->text();
+    return lines;
 }
 }  // namespace
 
@@ -551,7 +560,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->value(a->text(QAccessible::Name)), label->text());
             QCOMPARE(a->text(QAccessible::Description), label->text());
         }
-        const QStringList history = dialog->historyLines();
+        const QStringList history = historyLines(dialog);
         QCOMPARE(history.size(), 3);
         QVERIFY2(history[0].contains(QStringLiteral("下载完成")), qPrintable(history[0]));
         QVERIFY2(history[1].contains(QStringLiteral("校验通过")), qPrintable(history[1]));
@@ -560,7 +569,7 @@ private Q_SLOTS:
                     .isValid());
 
         // "打开所在文件夹", reached with Tab and pressed with Space.
-        QPushButton* reveal = dialog->revealButton();
+        QPushButton* reveal = test::find<QPushButton>(dialog, QStringLiteral("revealFile"));
         QCOMPARE(reveal->accessibleName().isEmpty() ? reveal->text() : reveal->accessibleName(),
                  QStringLiteral("打开所在文件夹"));
         window.app.activateWindow();
@@ -572,7 +581,8 @@ private Q_SLOTS:
         QCOMPARE(window.app.focusWidget(), reveal);
         QTest::keyClick(reveal, Qt::Key_Space);
         QCOMPARE(c.fileRevealer->revealed, QStringList{path});
-        QTest::keyClick(dialog->closeDialogButton(), Qt::Key_Escape);
+        QTest::keyClick(test::find<QPushButton>(dialog, QStringLiteral("closeDetails")),
+                        Qt::Key_Escape);
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 
         // Never downloaded here: words instead of blanks, nothing to open.
@@ -581,8 +591,8 @@ private Q_SLOTS:
         for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
             QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
         QVERIFY(!dialog->value(QStringLiteral("作者")).isEmpty());
-        QVERIFY(!dialog->revealButton()->isEnabled());
-        QCOMPARE(dialog->historyLines(), QStringList{QStringLiteral("本机暂无记录")});
+        QVERIFY(!test::find<QPushButton>(dialog, QStringLiteral("revealFile"))->isEnabled());
+        QCOMPARE(historyLines(dialog), QStringList{QStringLiteral("本机暂无记录")});
         dialog->reject();
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 

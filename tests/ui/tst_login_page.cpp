@@ -34,10 +34,12 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
 using test::await;
+using namespace test::sign_in;
 
 namespace {
 const QString kUser = QStringLiteral("player01");
@@ -49,9 +51,9 @@ LoginPage* loginPage(MyApp& app) {
 
 // The account's name and `password` typed in, then "登 录" pressed.
 void submit(LoginForm* form, const QString& password) {
-    test::type(form->usernameField(), kUser);
-    test::type(form->passwordField(), password);
-    QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+    test::type(usernameField(form), kUser);
+    test::type(passwordField(form), password);
+    QTest::mouseClick(loginButton(form), Qt::LeftButton);
 }
 
 int loginRequests(test::ClientFixture& c) {
@@ -93,18 +95,18 @@ private Q_SLOTS:
         QFETCH(QString, passwordError);
         test::ClientFixture c;
         MyApp& app = c.root();
-        LoginForm* form = loginPage(app)->form();
-        test::type(form->usernameField(), username);
-        test::type(form->passwordField(), password);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->usernameError().value_or(QString()), usernameError);
-        QCOMPARE(form->passwordError().value_or(QString()), passwordError);
+        LoginForm* form = loginForm(loginPage(app));
+        test::type(usernameField(form), username);
+        test::type(passwordField(form), password);
+        QTest::mouseClick(loginButton(form), Qt::LeftButton);
+        QTRY_COMPARE(usernameField(form)->errorText().value_or(QString()), usernameError);
+        QCOMPARE(passwordField(form)->errorText().value_or(QString()), passwordError);
         QTest::qWait(100);
         QCOMPARE(loginRequests(c), 0);  // nothing is sent
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
         // Editing a field removes its message.
-        QTest::keyClicks(form->usernameField()->lineEdit(), QStringLiteral("x"));
-        QVERIFY(!form->usernameError());
+        QTest::keyClicks(usernameField(form)->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!usernameField(form)->errorText());
     }
 
     // The form's own checks let through what only registration forbids: 20 characters, and a
@@ -112,13 +114,13 @@ private Q_SLOTS:
     void longNameAndSpacePasswordAreSent() {
         test::ClientFixture c;
         MyApp& app = c.root();
-        LoginForm* form = loginPage(app)->form();
-        test::type(form->usernameField(), QStringLiteral("abcdefghijklmnopqrst"));
-        test::type(form->passwordField(), QStringLiteral("   "));
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        LoginForm* form = loginForm(loginPage(app));
+        test::type(usernameField(form), QStringLiteral("abcdefghijklmnopqrst"));
+        test::type(passwordField(form), QStringLiteral("   "));
+        QTest::mouseClick(loginButton(form), Qt::LeftButton);
         QTRY_COMPARE(loginRequests(c), 1);
-        QVERIFY(!form->usernameError() && !form->passwordError());
-        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));  // unknown account
+        QVERIFY(!usernameField(form)->errorText() && !passwordField(form)->errorText());
+        QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));  // unknown account
     }
 
     // Whatever the server says, the banner shows it as plain text, cut to its box, and the
@@ -143,22 +145,22 @@ private Q_SLOTS:
         app.resize(1000, 700);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        LoginForm* form = loginPage(app)->form();
+        LoginForm* form = loginForm(loginPage(app));
         submit(form, kPassword);
-        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
+        QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
         QTest::qWait(50);
 
-        const QString shown = form->errorBanner()->message();
+        const QString shown = errorBanner(form)->message();
         const int cap = ErrorBanner::kLongestMessage;
         QVERIFY(shown.size() <= cap + 1);
         QCOMPARE(shown, message.size() > cap ? message.left(cap) + QStringLiteral("…") : message);
-        QVERIFY(form->errorBanner()->textLabel()->shownLines().size() <= ErrorBanner::kMaxLines);
+        QVERIFY(errorBanner(form)->textLabel()->shownLines().size() <= ErrorBanner::kMaxLines);
         const auto* label =
-            form->errorBanner()->findChild<QLabel*>(QStringLiteral("errorBannerText"));
+            errorBanner(form)->findChild<QLabel*>(QStringLiteral("errorBannerText"));
         QCOMPARE(label->textFormat(), Qt::PlainText);  // markup shown as written, never followed
         // The button stays on screen, and a repaint of the whole window does not stall on the
         // long text (the bound leaves room for a busy machine).
-        const QRect button(form->loginButton()->mapTo(&app, QPoint()), form->loginButton()->size());
+        const QRect button(loginButton(form)->mapTo(&app, QPoint()), loginButton(form)->size());
         QVERIFY2(app.rect().contains(button),
                  qPrintable(QStringLiteral("%1,%2").arg(button.y()).arg(button.height())));
         QElapsedTimer t;
@@ -188,14 +190,14 @@ private Q_SLOTS:
         app.resize(window);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        LoginForm* form = loginPage(app)->form();
+        LoginForm* form = loginForm(loginPage(app));
         submit(form, kPassword);
-        QTRY_VERIFY(form->errorBanner()->message().contains(longMessage));
-        QTRY_VERIFY(form->loginButton()->isEnabled());
+        QTRY_VERIFY(errorBanner(form)->message().contains(longMessage));
+        QTRY_VERIFY(loginButton(form)->isEnabled());
         QTest::qWait(50);
 
-        const QString whole = form->errorBanner()->message();
-        ClampedTextLabel* text = form->errorBanner()->textLabel();
+        const QString whole = errorBanner(form)->message();
+        ClampedTextLabel* text = errorBanner(form)->textLabel();
         const QStringList lines = text->shownLines();
         QCOMPARE(lines.size(), ErrorBanner::kMaxLines);
         QVERIFY2(lines.last().endsWith(QStringLiteral("…")), qPrintable(lines.last()));
@@ -204,7 +206,7 @@ private Q_SLOTS:
         QVERIFY2(text->height() < (ErrorBanner::kMaxLines + 1) * text->fontMetrics().lineSpacing(),
                  qPrintable(QString::number(text->height())));
         // "登 录" whole on screen: inside the window and not scrolled out of its box.
-        QPushButton* button = form->loginButton();
+        QPushButton* button = loginButton(form);
         const QRect inWindow(button->mapTo(&app, QPoint()), button->size());
         QVERIFY2(app.rect().contains(inWindow),
                  qPrintable(QStringLiteral("%1 in %2").arg(inWindow.bottom()).arg(app.height())));
@@ -225,13 +227,13 @@ private Q_SLOTS:
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         app.activateWindow();
-        LoginForm* form = loginPage(app)->form();
-        test::type(form->usernameField(), kUser);
-        test::type(form->passwordField(), QStringLiteral("wrong one"));
-        form->loginButton()->setFocus();
-        QTest::keyClick(form->loginButton(), Qt::Key_Space);
-        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
-        QTRY_COMPARE(QApplication::focusWidget(), form->loginButton());
+        LoginForm* form = loginForm(loginPage(app));
+        test::type(usernameField(form), kUser);
+        test::type(passwordField(form), QStringLiteral("wrong one"));
+        loginButton(form)->setFocus();
+        QTest::keyClick(loginButton(form), Qt::Key_Space);
+        QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
+        QTRY_COMPARE(QApplication::focusWidget(), loginButton(form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(loginRequests(c), 2);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));  // not registration
@@ -247,15 +249,15 @@ private Q_SLOTS:
         const QString file = c.preferences->filePath();
         QFile::remove(file);  // written yet or not
         QVERIFY(QDir().mkdir(file));
-        LoginForm* form = loginPage(app)->form();
+        LoginForm* form = loginForm(loginPage(app));
         submit(form, kPassword);
-        QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
-        QCOMPARE(form->errorBanner()->message(),
+        QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
+        QCOMPARE(errorBanner(form)->message(),
                  QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限"));
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
         QTRY_VERIFY(!await(c.graph.tokenManager->hasValidToken()));  // no tokens left behind
-        QVERIFY(form->loginButton()->isEnabled());
+        QVERIFY(loginButton(form)->isEnabled());
     }
 
     // Leaving the login page while its sign-in runs: the registration page shows no spinner of
@@ -270,15 +272,15 @@ private Q_SLOTS:
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
+        LoginForm* form = loginForm(loginPage(app));
         submit(form, kPassword);
-        QTRY_VERIFY(form->loginSpinner()->isVisible());
-        QTest::mouseClick(form->registerLink(), Qt::LeftButton);
+        QTRY_VERIFY(spinnerOf(loginButton(form))->isVisible());
+        QTest::mouseClick(registerLink(form), Qt::LeftButton);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
         auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
         QVERIFY(page);
         QTest::qWait(50);
-        QVERIFY(!page->form()->registerSpinner()->isVisible());
+        QVERIFY(!spinnerOf(registerButton(registerForm(page)))->isVisible());
         QTRY_COMPARE(loginRequests(c), 1);
         QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
         QTest::qWait(100);
@@ -292,7 +294,7 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         MyApp& app = c.root();
         app.show();
-        submit(loginPage(app)->form(), kPassword);
+        submit(loginForm(loginPage(app)), kPassword);
         app.hide();  // the request is on its way
         QCOMPARE(loginRequests(c), 0);
         QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
@@ -309,11 +311,11 @@ private Q_SLOTS:
         c.preferences->setDouble(QStringLiteral("main_window_height"), 860);
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        test::type(form->usernameField(), QStringLiteral("  ") + kUser + QStringLiteral(" "));
-        test::type(form->passwordField(), kPassword);
-        QTest::mouseClick(form->rememberBox(), Qt::LeftButton);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        LoginForm* form = loginForm(loginPage(app));
+        test::type(usernameField(form), QStringLiteral("  ") + kUser + QStringLiteral(" "));
+        test::type(passwordField(form), kPassword);
+        QTest::mouseClick(rememberBox(form), Qt::LeftButton);
+        QTest::mouseClick(loginButton(form), Qt::LeftButton);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(app.navigator()->count(), 1);  // the login route was replaced
         QVERIFY(qobject_cast<MainShell*>(app.navigator()->currentWidget()));
@@ -333,22 +335,22 @@ private Q_SLOTS:
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), slow);
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
+        LoginForm* form = loginForm(loginPage(app));
         submit(form, kPassword);
-        QTRY_VERIFY(!form->loginButton()->isEnabled());
-        QVERIFY(form->loginSpinner()->isVisible());
-        QVERIFY(form->loginButton()->text().isEmpty());
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);  // a second press does nothing
-        QTRY_VERIFY(form->loginButton()->isEnabled());
+        QTRY_VERIFY(!loginButton(form)->isEnabled());
+        QVERIFY(spinnerOf(loginButton(form))->isVisible());
+        QVERIFY(loginButton(form)->text().isEmpty());
+        QTest::mouseClick(loginButton(form), Qt::LeftButton);  // a second press does nothing
+        QTRY_VERIFY(loginButton(form)->isEnabled());
         QCOMPARE(loginRequests(c), 1);
-        QCOMPARE(form->loginButton()->text(), QStringLiteral("登 录"));
-        QVERIFY(!form->loginSpinner()->isVisible());
+        QCOMPARE(loginButton(form)->text(), QStringLiteral("登 录"));
+        QVERIFY(!spinnerOf(loginButton(form))->isVisible());
         // The refusal stays on the page in the banner; editing removes it.
-        QVERIFY(form->errorBanner()->isVisible());
-        QVERIFY(form->errorBanner()->message().contains(QStringLiteral("密码错误")));
-        QCOMPARE(form->usernameField()->text(), kUser);
-        QTest::keyClicks(form->passwordField()->lineEdit(), QStringLiteral("x"));
-        QTRY_VERIFY(!form->errorBanner()->isVisible());
+        QVERIFY(errorBanner(form)->isVisible());
+        QVERIFY(errorBanner(form)->message().contains(QStringLiteral("密码错误")));
+        QCOMPARE(usernameField(form)->text(), kUser);
+        QTest::keyClicks(passwordField(form)->lineEdit(), QStringLiteral("x"));
+        QTRY_VERIFY(!errorBanner(form)->isVisible());
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
     }
 
@@ -357,14 +359,14 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        test::type(form->usernameField(), kUser);
-        test::type(form->passwordField(), kPassword);
-        QTest::keyClick(form->passwordField()->lineEdit(), Qt::Key_Return);
-        QTest::keyClick(form->usernameField()->lineEdit(), Qt::Key_Enter);
+        LoginForm* form = loginForm(loginPage(app));
+        test::type(usernameField(form), kUser);
+        test::type(passwordField(form), kPassword);
+        QTest::keyClick(passwordField(form)->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(usernameField(form)->lineEdit(), Qt::Key_Enter);
         QTest::qWait(300);
         QCOMPARE(loginRequests(c), 0);
-        QVERIFY(!form->usernameError());
+        QVERIFY(!usernameField(form)->errorText());
     }
 
     void rememberedCredentialsWithoutAutomaticSignIn() {
@@ -372,11 +374,11 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         await(c.authRepository->saveCredentials({kUser, kPassword, true, false}));
         MyApp& app = c.root();
-        LoginForm* form = loginPage(app)->form();
-        QTRY_COMPARE(form->usernameField()->text(), kUser);
-        QCOMPARE(form->passwordField()->text(), kPassword);
-        QVERIFY(form->rememberBox()->isChecked());
-        QVERIFY(!form->autoLoginBox()->isChecked());
+        LoginForm* form = loginForm(loginPage(app));
+        QTRY_COMPARE(usernameField(form)->text(), kUser);
+        QCOMPARE(passwordField(form)->text(), kPassword);
+        QVERIFY(rememberBox(form)->isChecked());
+        QVERIFY(!autoLoginBox(form)->isChecked());
         QTest::qWait(LoginPage::kAutoLoginDelayMs + 300);
         QCOMPARE(loginRequests(c), 0);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
@@ -388,9 +390,9 @@ private Q_SLOTS:
         await(c.authRepository->saveCredentials({kUser, kPassword, true, true}));
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        QTRY_COMPARE(form->usernameField()->text(), kUser);
-        QVERIFY(form->autoLoginBox()->isChecked());
+        LoginForm* form = loginForm(loginPage(app));
+        QTRY_COMPARE(usernameField(form)->text(), kUser);
+        QVERIFY(autoLoginBox(form)->isChecked());
         QCOMPARE(loginRequests(c), 0);  // not at once
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(loginRequests(c), 1);
@@ -403,10 +405,10 @@ private Q_SLOTS:
         await(c.authRepository->saveCredentials({kUser, QStringLiteral("wrong one"), true, true}));
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        QTRY_VERIFY(form->errorBanner()->isVisible());
-        QCOMPARE(form->usernameField()->text(), kUser);
-        QCOMPARE(form->passwordField()->text(), QStringLiteral("wrong one"));
+        LoginForm* form = loginForm(loginPage(app));
+        QTRY_VERIFY(errorBanner(form)->isVisible());
+        QCOMPARE(usernameField(form)->text(), kUser);
+        QCOMPARE(passwordField(form)->text(), QStringLiteral("wrong one"));
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
     }
@@ -415,17 +417,17 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        QTest::mouseClick(form->autoLoginBox(), Qt::LeftButton);
-        QVERIFY(form->autoLoginBox()->isChecked());
-        QVERIFY(!form->rememberBox()->isChecked());
-        form->rememberBox()->setFocus();
-        QTest::keyClick(form->rememberBox(), Qt::Key_Space);
-        QVERIFY(form->rememberBox()->isChecked());
+        LoginForm* form = loginForm(loginPage(app));
+        QTest::mouseClick(autoLoginBox(form), Qt::LeftButton);
+        QVERIFY(autoLoginBox(form)->isChecked());
+        QVERIFY(!rememberBox(form)->isChecked());
+        rememberBox(form)->setFocus();
+        QTest::keyClick(rememberBox(form), Qt::Key_Space);
+        QVERIFY(rememberBox(form)->isChecked());
         // Both boxes are 18 x 18, their border included, in the client's style sheet.
         qApp->setStyleSheet(AppTheme::lightTheme());
         const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-        for (QCheckBox* box : {form->rememberBox(), form->autoLoginBox()}) {
+        for (QCheckBox* box : {rememberBox(form), autoLoginBox(form)}) {
             QStyleOptionButton option;
             option.initFrom(box);
             QCOMPARE(
@@ -438,7 +440,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        AuthScaffold* scaffold = loginPage(app)->scaffold();
+        AuthScaffold* scaffold = scaffoldOf(loginPage(app));
         app.resize(1000, 700);
         QTRY_VERIFY(scaffold->isWide());
         app.resize(900, 700);
@@ -446,8 +448,8 @@ private Q_SLOTS:
         app.resize(901, 700);
         QTRY_VERIFY(scaffold->isWide());
         // The card stays within 400 beside the brand panel.
-        QVERIFY(scaffold->card()->width() <= 400);
-        QCOMPARE(scaffold->closeButton()->geometry().topRight(),
+        QVERIFY(cardOf(scaffold)->width() <= 400);
+        QCOMPARE(closeButtonOf(scaffold)->geometry().topRight(),
                  QPoint(scaffold->width() - 24 - 1, 24));
     }
 
@@ -455,25 +457,26 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        LoginForm* form = loginPage(app)->form();
-        QTest::mouseClick(form->registerLink(), Qt::LeftButton);
+        LoginForm* form = loginForm(loginPage(app));
+        QTest::mouseClick(registerLink(form), Qt::LeftButton);
         QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
         QCOMPARE(app.navigator()->routeNames(),
                  QStringList({QStringLiteral("/"), QStringLiteral("/register")}));
         QVERIFY(qobject_cast<RegisterPage*>(app.navigator()->currentWidget()));
         app.navigator()->pop();
-        QTest::mouseClick(form->forgotLink(), Qt::LeftButton);
+        QTest::mouseClick(forgotLink(form), Qt::LeftButton);
         auto* reset = app.findChild<ForgotPasswordDialog*>();
         QVERIFY(reset);
         QTRY_VERIFY(reset->isOpen());
-        QCOMPARE(reset->title(), QStringLiteral("找回密码"));
+        QCOMPARE(test::find<QLabel>(reset, QStringLiteral("resetTitle"))->text(),
+                 QStringLiteral("找回密码"));
     }
 
     void closeButtonEndsTheProcessWithoutAsking() {
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        QTest::mouseClick(loginPage(app)->scaffold()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(closeButtonOf(scaffoldOf(loginPage(app))), Qt::LeftButton);
         QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
     }
 
@@ -484,24 +487,25 @@ private Q_SLOTS:
         app.show();
         app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app));
-        LoginForm* form = loginPage(app)->form();
-        QTRY_COMPARE(QApplication::focusWidget(), form->usernameField()->lineEdit());
-        const QList<QWidget*> order = {form->passwordField()->lineEdit(),
-                                       form->passwordField()->visibilityButton(),
-                                       form->rememberBox(),
-                                       form->autoLoginBox(),
-                                       form->loginButton(),
-                                       form->registerLink(),
-                                       form->forgotLink(),
-                                       loginPage(app)->scaffold()->closeButton()};
+        LoginForm* form = loginForm(loginPage(app));
+        QTRY_COMPARE(QApplication::focusWidget(), usernameField(form)->lineEdit());
+        const QList<QWidget*> order = {passwordField(form)->lineEdit(),
+                                       passwordField(form)->visibilityButton(),
+                                       rememberBox(form),
+                                       autoLoginBox(form),
+                                       loginButton(form),
+                                       registerLink(form),
+                                       forgotLink(form),
+                                       closeButtonOf(scaffoldOf(loginPage(app)))};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
         // Space on the focused button signs in, like a click.
-        form->loginButton()->setFocus();
-        QTest::keyClick(form->loginButton(), Qt::Key_Space);
-        QTRY_COMPARE(form->usernameError(), std::optional<QString>(QStringLiteral("请输入用户名")));
+        loginButton(form)->setFocus();
+        QTest::keyClick(loginButton(form), Qt::Key_Space);
+        QTRY_COMPARE(usernameField(form)->errorText(),
+                     std::optional<QString>(QStringLiteral("请输入用户名")));
     }
 
     void unknownRouteShowsTheLoginPage() {

@@ -25,8 +25,10 @@
 #include "shell/window_draggable_area.h"
 #include "shell/window_edge_resizer.h"
 #include "shell/window_state_listener.h"
+#include "sign_in_parts.h"
 
 using namespace tarnwick;
+using namespace tarnwick::test::sign_in;
 
 namespace {
 const QString kUser = QStringLiteral("player01");
@@ -261,11 +263,12 @@ private Q_SLOTS:
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
         auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
         QVERIFY(login);
-        QTRY_VERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
-        QCOMPARE(login->form()->errorBanner()->message(), QStringLiteral("登录已过期，请重新登录"));
-        QCOMPARE(login->form()->usernameField()->text(), kUser);
+        QTRY_VERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
+        QCOMPARE(errorBanner(loginForm(login))->message(),
+                 QStringLiteral("登录已过期，请重新登录"));
+        QCOMPARE(usernameField(loginForm(login))->text(), kUser);
         QTest::qWait(50);  // the page's own start (clearing stale errors) keeps the notice
-        QVERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
+        QVERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
     }
 };

@@ -55,6 +55,7 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "sign_in_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
@@ -62,6 +63,7 @@
 #include "update/update_notifier.h"
 
 using namespace tarnwick;
+using namespace tarnwick::test::sign_in;
 
 namespace {
 // The theme of the pictures being taken: the system's setting as the fixtures report it.
@@ -136,11 +138,11 @@ private Q_SLOTS:
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* page = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-        QVERIFY(page->scaffold()->isWide());
+        QVERIFY(scaffoldOf(page)->isWide());
         QVERIFY(app.grab().save(shot("login_wide")));
         app.resize(900, 700);
         QTest::qWait(200);
-        QVERIFY(!page->scaffold()->isWide());
+        QVERIFY(!scaffoldOf(page)->isWide());
         QVERIFY(app.grab().save(shot("login_narrow_900")));
     }
 
@@ -148,11 +150,11 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
-        test::type(form->usernameField(), QStringLiteral("nobody01"));
-        test::type(form->passwordField(), QStringLiteral("secret1"));
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
-        QTRY_VERIFY(form->errorBanner()->isVisible());
+        LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        test::type(usernameField(form), QStringLiteral("nobody01"));
+        test::type(passwordField(form), QStringLiteral("secret1"));
+        QTest::mouseClick(loginButton(form), Qt::LeftButton);
+        QTRY_VERIFY(errorBanner(form)->isVisible());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("login_error")));
     }
@@ -171,11 +173,11 @@ private Q_SLOTS:
                                 refused);
             MyApp& app = c.root();
             settle(app, size);
-            LoginForm* form = qobject_cast<LoginPage*>(app.navigator()->currentWidget())->form();
-            test::type(form->usernameField(), QStringLiteral("player01"));
-            test::type(form->passwordField(), QStringLiteral("secret1"));
-            QTest::mouseClick(form->loginButton(), Qt::LeftButton);
-            QTRY_VERIFY(form->errorBanner()->isVisible());
+            LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+            test::type(usernameField(form), QStringLiteral("player01"));
+            test::type(passwordField(form), QStringLiteral("secret1"));
+            QTest::mouseClick(loginButton(form), Qt::LeftButton);
+            QTRY_VERIFY(errorBanner(form)->isVisible());
             QTest::qWait(150);
             const QByteArray name = "login_long_message_" + QByteArray::number(size.width());
             QVERIFY(app.grab().save(shot(name.constData())));
@@ -189,9 +191,9 @@ private Q_SLOTS:
         app.navigator()->push(QStringLiteral("/register"));
         auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
         QTest::qWait(100);
-        test::type(page->form()->usernameField(), QStringLiteral("player_01"));
-        test::type(page->form()->passwordField(), QStringLiteral("abc12345"));
-        test::type(page->form()->confirmField(), QStringLiteral("abc1234"));
+        test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
+        test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
+        test::type(confirmField(registerForm(page)), QStringLiteral("abc1234"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("register")));
     }
@@ -308,13 +310,15 @@ private Q_SLOTS:
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
         auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
-        QTest::mouseClick(login->form()->forgotLink(), Qt::LeftButton);
+        QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
         ForgotPasswordDialog* reset = nullptr;
         QTRY_VERIFY((reset = app.findChild<ForgotPasswordDialog*>()));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("reset_choose")));
-        reset->chooseMethod(ResetMethod::phone);
-        QTRY_COMPARE(reset->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTest::mouseClick(test::find<ResetMethodCard>(reset, QStringLiteral("通过手机号找回")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::find<CaptchaInputField>(reset)->imageBoxState(),
+                     QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("reset_phone")));
         reset->reject();
@@ -389,7 +393,8 @@ private Q_SLOTS:
             QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
             QTest::qWait(100);
             QVERIFY(app.grab().save(shot("settings")));
-            QTest::mouseClick(settings->entry(QStringLiteral("版本信息")), Qt::LeftButton);
+            QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("版本信息")),
+                              Qt::LeftButton);
             QTRY_VERIFY(app.findChild<VersionDialog*>());
             QTest::qWait(100);
             QVERIFY(app.grab().save(shot("version")));
@@ -470,7 +475,8 @@ private Q_SLOTS:
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
-        dialog->contact();
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("联系在线客服")),
+                          Qt::LeftButton);
         ConfirmDialog* ask = nullptr;
         QTRY_VERIFY((ask = app.findChild<ConfirmDialog*>()) != nullptr);
         QTest::qWait(100);
@@ -510,7 +516,8 @@ private Q_SLOTS:
         page->topBar()->openSettings();
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
-        QTest::mouseClick(settings->entry(QStringLiteral("诊断信息")), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("诊断信息")),
+                          Qt::LeftButton);
         DiagnosticsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<DiagnosticsDialog*>()));
         QTRY_VERIFY(dialog->summaryText().contains(QStringLiteral("安全存储: 正常")));

@@ -19,6 +19,7 @@
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "shell/navigator.h"
+#include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -52,7 +53,7 @@ struct Forgotten {
     }
     LoginPage* login() const { return qobject_cast<LoginPage*>(app->navigator()->currentWidget()); }
     ForgotPasswordDialog* open() {
-        QTest::mouseClick(login()->form()->forgotLink(), Qt::LeftButton);
+        QTest::mouseClick(test::sign_in::forgotLink(login()), Qt::LeftButton);
         ForgotPasswordDialog* dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = app->findChild<ForgotPasswordDialog*>()); },
                              test::kClientWaitMs))
@@ -60,6 +61,8 @@ struct Forgotten {
         return dialog;
     }
     QString toast() const { return test::toastText(); }
+    // The reset's own state, as the open dialog shows it.
+    AccountCodeFlowState flow() { return c.container.read(passwordResetCodeFlowProvider)->state(); }
 
     test::ClientFixture c;
     bool ready = false;
@@ -68,6 +71,80 @@ struct Forgotten {
 
 QString error(AppTextField* field) {
     return field->errorText().value_or(QString());
+}
+
+// The dialog's parts, found by what the user reads on them.
+AppTextField* emailField(const QWidget* d) {
+    return test::field(d, QStringLiteral("邮箱地址"));
+}
+AppTextField* phoneField(const QWidget* d) {
+    return test::field(d, QStringLiteral("手机号"));
+}
+AppTextField* codeField(const QWidget* d) {
+    return test::field(d, QStringLiteral("验证码"));
+}
+AppTextField* passwordField(const QWidget* d) {
+    return test::field(d, QStringLiteral("新密码"));
+}
+AppTextField* confirmField(const QWidget* d) {
+    return test::field(d, QStringLiteral("确认新密码"));
+}
+CaptchaInputField* captchaField(const QWidget* d) {
+    return test::find<CaptchaInputField>(d);
+}
+ResetMethodCard* phoneOption(const QWidget* d) {
+    return test::find<ResetMethodCard>(d, QStringLiteral("通过手机号找回"));
+}
+ResetMethodCard* emailOption(const QWidget* d) {
+    return test::find<ResetMethodCard>(d, QStringLiteral("通过邮箱找回"));
+}
+BusyButton* sendButton(const QWidget* d) {
+    return test::find<BusyButton>(d, QStringLiteral("发送验证码"));
+}
+QPushButton* verifyButton(const QWidget* d) {
+    return test::find<QPushButton>(d, QStringLiteral("验证"));
+}
+BusyButton* resetButton(const QWidget* d) {
+    return test::find<BusyButton>(d, QStringLiteral("重置密码"));
+}
+// Its text counts down, so it goes by its object name.
+QPushButton* resendLink(const QWidget* d) {
+    return test::find<QPushButton>(d, QStringLiteral("resendLink"));
+}
+QPushButton* backLink(const QWidget* d) {
+    return test::find<QPushButton>(d, QStringLiteral("backLink"));
+}
+QLabel* sentToLabel(const QWidget* d) {
+    return test::find<QLabel>(d, QStringLiteral("authHint"));
+}
+StepIndicator* indicator(const QWidget* d) {
+    return test::find<StepIndicator>(d);
+}
+QString title(const QWidget* d) {
+    return test::find<QLabel>(d, QStringLiteral("resetTitle"))->text();
+}
+QString subtitle(const QWidget* d) {
+    return test::find<QLabel>(d, QStringLiteral("accountDialogSubtitle"))->text();
+}
+// Circle 1..3 of the indicator: "active", "completed" or "idle" as drawn, the text in it, and
+// the label under it.
+QString circleState(const StepIndicator* i, int n) {
+    return test::findAt<QLabel>(i, QStringLiteral("stepCircle"), n - 1)
+        ->property("state")
+        .toString();
+}
+QString circleText(const StepIndicator* i, int n) {
+    return test::findAt<QLabel>(i, QStringLiteral("stepCircle"), n - 1)->text();
+}
+QString stepLabel(const StepIndicator* i, int n) {
+    return test::findAt<QLabel>(i, QStringLiteral("stepLabel"), n - 1)->text();
+}
+
+// Presses a busy button, the keyboard focus staying in the field, and waits until the request it
+// started has its answer.
+void pressAndWait(BusyButton* button) {
+    button->click();
+    QVERIFY(QTest::qWaitFor([button] { return !button->isBusy(); }, test::kClientWaitMs));
 }
 }  // namespace
 
@@ -88,85 +165,85 @@ private Q_SLOTS:
             f.c.f.service->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"))
                 .size(),
             1);
-        QCOMPARE(d->title(), QStringLiteral("找回密码"));
-        QCOMPARE(d->subtitle(), QStringLiteral("请选择验证方式"));
-        QVERIFY(!d->indicator()->isVisible());
-        QCOMPARE(d->phoneOption()->accessibleName(), QStringLiteral("通过手机号找回"));
-        QCOMPARE(d->emailOption()->accessibleName(), QStringLiteral("通过邮箱找回"));
+        QCOMPARE(title(d), QStringLiteral("找回密码"));
+        QCOMPARE(subtitle(d), QStringLiteral("请选择验证方式"));
+        QVERIFY(!indicator(d)->isVisible());
+        QCOMPARE(phoneOption(d)->accessibleName(), QStringLiteral("通过手机号找回"));
+        QCOMPARE(emailOption(d)->accessibleName(), QStringLiteral("通过邮箱找回"));
 
-        QTest::mouseClick(d->phoneOption(), Qt::LeftButton);
-        QCOMPARE(d->title(), QStringLiteral("手机找回"));
-        QCOMPARE(d->subtitle(), QStringLiteral("请输入您的注册手机号"));
-        QVERIFY(d->indicator()->isVisible());
-        QCOMPARE(d->indicator()->circleState(1), QStringLiteral("active"));
-        QCOMPARE(d->indicator()->label(1), QStringLiteral("验证手机"));
-        QCOMPARE(d->indicator()->circleState(2), QStringLiteral("idle"));
+        QTest::mouseClick(phoneOption(d), Qt::LeftButton);
+        QCOMPARE(title(d), QStringLiteral("手机找回"));
+        QCOMPARE(subtitle(d), QStringLiteral("请输入您的注册手机号"));
+        QVERIFY(indicator(d)->isVisible());
+        QCOMPARE(circleState(indicator(d), 1), QStringLiteral("active"));
+        QCOMPARE(stepLabel(indicator(d), 1), QStringLiteral("验证手机"));
+        QCOMPARE(circleState(indicator(d), 2), QStringLiteral("idle"));
 
         // The number's rules; a failing number leaves the captcha unchecked.
-        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QCOMPARE(error(d->phoneField()), QStringLiteral("请输入手机号"));
+        QTest::mouseClick(sendButton(d), Qt::LeftButton);
+        QCOMPARE(error(phoneField(d)), QStringLiteral("请输入手机号"));
         for (const QString& bad : {QStringLiteral("1380013800"), QStringLiteral("12800138000")}) {
-            test::type(d->phoneField()->lineEdit(), bad);
-            QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-            QCOMPARE(error(d->phoneField()), QStringLiteral("请输入正确的手机号"));
-            QCOMPARE(d->captchaError(), std::nullopt);
+            test::type(phoneField(d)->lineEdit(), bad);
+            QTest::mouseClick(sendButton(d), Qt::LeftButton);
+            QCOMPARE(error(phoneField(d)), QStringLiteral("请输入正确的手机号"));
+            QCOMPARE(f.flow().captchaError, std::nullopt);
         }
-        test::type(d->phoneField()->lineEdit(), kPhone + QStringLiteral("5"));
-        QCOMPARE(d->phoneField()->text(), kPhone);  // at most 11
-        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QCOMPARE(d->captchaError(), std::optional<QString>(QStringLiteral("请输入图形验证码")));
+        test::type(phoneField(d)->lineEdit(), kPhone + QStringLiteral("5"));
+        QCOMPARE(phoneField(d)->text(), kPhone);  // at most 11
+        QTest::mouseClick(sendButton(d), Qt::LeftButton);
+        QCOMPARE(f.flow().captchaError, std::optional<QString>(QStringLiteral("请输入图形验证码")));
         // A wrong answer: a new captcha, the answer emptied, the refusal under it.
-        QTRY_VERIFY(d->captchaId().has_value());
-        test::type(d->captchaField()->lineEdit(), QStringLiteral("00x0"));
-        await(d->sendCode());
-        QCOMPARE(d->captchaError(),
+        QTRY_VERIFY(f.flow().captchaId.has_value());
+        test::type(captchaField(d)->lineEdit(), QStringLiteral("00x0"));
+        pressAndWait(sendButton(d));
+        QCOMPARE(f.flow().captchaError,
                  std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
-        QCOMPARE(d->captchaField()->text(), QString());
-        QTRY_COMPARE(d->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QCOMPARE(captchaField(d)->text(), QString());
+        QTRY_COMPARE(captchaField(d)->imageBoxState(), QStringLiteral("image"));
 
         // The right answer: the code step; the number went with "+86" and is shown without.
-        test::type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
-        QTest::keyClick(d->captchaField()->lineEdit(), Qt::Key_Return);
+        test::type(captchaField(d)->lineEdit(), f.c.f.service->captchaAnswer(*f.flow().captchaId));
+        QTest::keyClick(captchaField(d)->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
         QCOMPARE(f.toast(), QStringLiteral("验证码已发送至您的手机"));
         const auto sent = f.c.f.service->requestsTo(QStringLiteral("POST"),
                                                     QStringLiteral("/api/v1/auth/send-reset-code"));
         QVERIFY(sent.last().body.contains("\"+8613800138000\""));
-        QCOMPARE(d->title(), QStringLiteral("验证身份"));
-        QCOMPARE(d->subtitle(), QStringLiteral("我们已向您的手机发送了验证码"));
-        QCOMPARE(d->sentToLabel()->text(), QStringLiteral("验证码已发送至 ") + kPhone);
-        QCOMPARE(d->resendLink()->text(), QStringLiteral("60秒后重发"));
-        QVERIFY(!d->resendLink()->isEnabled());
-        QCOMPARE(d->indicator()->circleText(1), QStringLiteral("✓"));
-        QCOMPARE(d->indicator()->circleState(1), QStringLiteral("completed"));
-        QCOMPARE(d->indicator()->circleState(2), QStringLiteral("active"));
+        QCOMPARE(title(d), QStringLiteral("验证身份"));
+        QCOMPARE(subtitle(d), QStringLiteral("我们已向您的手机发送了验证码"));
+        QCOMPARE(sentToLabel(d)->text(), QStringLiteral("验证码已发送至 ") + kPhone);
+        QCOMPARE(resendLink(d)->text(), QStringLiteral("60秒后重发"));
+        QVERIFY(!resendLink(d)->isEnabled());
+        QCOMPARE(circleText(indicator(d), 1), QStringLiteral("✓"));
+        QCOMPARE(circleState(indicator(d), 1), QStringLiteral("completed"));
+        QCOMPARE(circleState(indicator(d), 2), QStringLiteral("active"));
 
         // The code is checked here for its length only.
-        test::type(d->codeField()->lineEdit(), QStringLiteral("12345"));
-        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
-        QCOMPARE(error(d->codeField()), QStringLiteral("验证码长度不正确"));
+        test::type(codeField(d)->lineEdit(), QStringLiteral("12345"));
+        QTest::mouseClick(verifyButton(d), Qt::LeftButton);
+        QCOMPARE(error(codeField(d)), QStringLiteral("验证码长度不正确"));
         const QString code = f.c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
-        test::type(d->codeField()->lineEdit(), code);
-        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
+        test::type(codeField(d)->lineEdit(), code);
+        QTest::mouseClick(verifyButton(d), Qt::LeftButton);
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
-        QCOMPARE(d->title(), QStringLiteral("设置新密码"));
-        QCOMPARE(d->indicator()->circleState(3), QStringLiteral("active"));
-        QCOMPARE(d->indicator()->circleText(2), QStringLiteral("✓"));
+        QCOMPARE(title(d), QStringLiteral("设置新密码"));
+        QCOMPARE(circleState(indicator(d), 3), QStringLiteral("active"));
+        QCOMPARE(circleText(indicator(d), 2), QStringLiteral("✓"));
 
         // The password's rules, in order.
-        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
-        QCOMPARE(error(d->passwordField()), QStringLiteral("请输入新密码"));
-        test::type(d->passwordField()->lineEdit(), QStringLiteral("12345"));
-        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
-        QCOMPARE(error(d->passwordField()), QStringLiteral("密码至少需要6个字符"));
-        QCOMPARE(error(d->confirmField()), QString());
+        QTest::mouseClick(resetButton(d), Qt::LeftButton);
+        QCOMPARE(error(passwordField(d)), QStringLiteral("请输入新密码"));
+        test::type(passwordField(d)->lineEdit(), QStringLiteral("12345"));
+        QTest::mouseClick(resetButton(d), Qt::LeftButton);
+        QCOMPARE(error(passwordField(d)), QStringLiteral("密码至少需要6个字符"));
+        QCOMPARE(error(confirmField(d)), QString());
         const QString fresh = QStringLiteral(" new pass ");  // spaces are kept
-        test::type(d->passwordField()->lineEdit(), fresh);
-        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
-        QCOMPARE(error(d->confirmField()), QStringLiteral("请再次输入新密码"));
-        test::type(d->confirmField()->lineEdit(), QStringLiteral("other pass"));
-        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
-        QCOMPARE(error(d->confirmField()), QStringLiteral("两次输入的密码不一致"));
+        test::type(passwordField(d)->lineEdit(), fresh);
+        QTest::mouseClick(resetButton(d), Qt::LeftButton);
+        QCOMPARE(error(confirmField(d)), QStringLiteral("请再次输入新密码"));
+        test::type(confirmField(d)->lineEdit(), QStringLiteral("other pass"));
+        QTest::mouseClick(resetButton(d), Qt::LeftButton);
+        QCOMPARE(error(confirmField(d)), QStringLiteral("两次输入的密码不一致"));
         // Refused once (an expired code, as the service words it): under the new password.
         devservice::ScriptedAnswer expired;
         expired.status = 200;
@@ -174,40 +251,40 @@ private Q_SLOTS:
         expired.contentType = "application/json";
         f.c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/reset-password"),
                               expired);
-        test::type(d->confirmField()->lineEdit(), fresh);
-        await(d->resetPassword());
-        QVERIFY(error(d->passwordField()).contains(QStringLiteral("验证码错误或已过期")));
+        test::type(confirmField(d)->lineEdit(), fresh);
+        pressAndWait(resetButton(d));
+        QVERIFY(error(passwordField(d)).contains(QStringLiteral("验证码错误或已过期")));
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
 
         // Enter presses "重置密码" again: reset, the toast, and the new password signs in.
         test::ToastWatch toasts;
-        QTest::keyClick(d->confirmField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(confirmField(d)->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(toasts.last(), QStringLiteral("密码重置成功，请使用新密码登录"));
         QTRY_VERIFY(!f.app->findChild<ForgotPasswordDialog*>());
-        LoginForm* form = f.login()->form();
-        test::type(form->usernameField()->lineEdit(), kUser);
-        test::type(form->passwordField()->lineEdit(), fresh);
-        QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+        LoginForm* form = test::sign_in::loginForm(f.login());
+        test::type(test::sign_in::usernameField(form)->lineEdit(), kUser);
+        test::type(test::sign_in::passwordField(form)->lineEdit(), fresh);
+        QTest::mouseClick(test::sign_in::loginButton(form), Qt::LeftButton);
         QTRY_COMPARE(f.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
 
     void byEmailWithoutCaptcha() {
         Forgotten f;
         ForgotPasswordDialog* d = f.open();
-        QTest::mouseClick(d->emailOption(), Qt::LeftButton);
-        QCOMPARE(d->title(), QStringLiteral("邮箱找回"));
-        QCOMPARE(d->subtitle(), QStringLiteral("请输入您的注册邮箱"));
-        QCOMPARE(d->indicator()->label(1), QStringLiteral("验证邮箱"));
-        QVERIFY(!d->captchaField()->isVisible());
-        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QCOMPARE(error(d->emailField()), QStringLiteral("请输入邮箱地址"));
-        test::type(d->emailField()->lineEdit(), QStringLiteral("player@"));
-        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QCOMPARE(error(d->emailField()), QStringLiteral("请输入正确的邮箱地址"));
+        QTest::mouseClick(emailOption(d), Qt::LeftButton);
+        QCOMPARE(title(d), QStringLiteral("邮箱找回"));
+        QCOMPARE(subtitle(d), QStringLiteral("请输入您的注册邮箱"));
+        QCOMPARE(stepLabel(indicator(d), 1), QStringLiteral("验证邮箱"));
+        QVERIFY(!captchaField(d)->isVisible());
+        QTest::mouseClick(sendButton(d), Qt::LeftButton);
+        QCOMPARE(error(emailField(d)), QStringLiteral("请输入邮箱地址"));
+        test::type(emailField(d)->lineEdit(), QStringLiteral("player@"));
+        QTest::mouseClick(sendButton(d), Qt::LeftButton);
+        QCOMPARE(error(emailField(d)), QStringLiteral("请输入正确的邮箱地址"));
         // No account has this address: the service's words under the field.
-        test::type(d->emailField()->lineEdit(), QStringLiteral("nobody@example.com"));
-        await(d->sendCode());
-        QVERIFY(!error(d->emailField()).isEmpty());
+        test::type(emailField(d)->lineEdit(), QStringLiteral("nobody@example.com"));
+        pressAndWait(sendButton(d));
+        QVERIFY(!error(emailField(d)).isEmpty());
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputAccount);
         const auto sent = f.c.f.service->requestsTo(QStringLiteral("POST"),
                                                     QStringLiteral("/api/v1/auth/send-reset-code"));
@@ -223,16 +300,16 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         ForgotPasswordDialog* d = f.open();
         QVERIFY(d);
-        QTest::mouseClick(d->phoneOption(), Qt::LeftButton);
-        test::type(d->phoneField()->lineEdit(), kPhone);
-        QTRY_VERIFY(d->captchaId().has_value());
-        test::type(d->captchaField()->lineEdit(), f.c.f.service->captchaAnswer(*d->captchaId()));
-        await(d->sendCode());
+        QTest::mouseClick(phoneOption(d), Qt::LeftButton);
+        test::type(phoneField(d)->lineEdit(), kPhone);
+        QTRY_VERIFY(f.flow().captchaId.has_value());
+        test::type(captchaField(d)->lineEdit(), f.c.f.service->captchaAnswer(*f.flow().captchaId));
+        pressAndWait(sendButton(d));
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputCode);
-        test::type(d->codeField()->lineEdit(), QStringLiteral("AB12cd"));
-        QCOMPARE(d->codeField()->text(), QStringLiteral("AB12cd"));
-        QTest::mouseClick(d->verifyButton(), Qt::LeftButton);
-        QCOMPARE(error(d->codeField()), QString());
+        test::type(codeField(d)->lineEdit(), QStringLiteral("AB12cd"));
+        QCOMPARE(codeField(d)->text(), QStringLiteral("AB12cd"));
+        QTest::mouseClick(verifyButton(d), Qt::LeftButton);
+        QCOMPARE(error(codeField(d)), QString());
         QCOMPARE(d->step(), ForgotPasswordDialog::Step::inputPassword);
         QVERIFY(
             f.c.f.service
@@ -241,7 +318,7 @@ private Q_SLOTS:
         // The step circles show "✓" or a number; a reader hears the step and where it stands.
         QStringList names;
         for (const QLabel* circle :
-             d->indicator()->findChildren<QLabel*>(QStringLiteral("stepCircle")))
+             indicator(d)->findChildren<QLabel*>(QStringLiteral("stepCircle")))
             names << circle->accessibleName();
         QCOMPARE(names, (QStringList{QStringLiteral("第1步 验证手机：已完成"),
                                      QStringLiteral("第2步 验证码：已完成"),
@@ -259,13 +336,14 @@ private Q_SLOTS:
         f.c.f.service->script(QStringLiteral("POST"),
                               QStringLiteral("/api/v1/auth/send-reset-code"), slow);
         ForgotPasswordDialog* d = f.open();
-        QTest::mouseClick(d->emailOption(), Qt::LeftButton);
-        test::type(d->emailField()->lineEdit(), QStringLiteral("player@example.com"));
-        QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QVERIFY(d->sendButton()->isBusy());
-        QVERIFY(!d->sendButton()->isEnabled());
+        QTest::mouseClick(emailOption(d), Qt::LeftButton);
+        test::type(emailField(d)->lineEdit(), QStringLiteral("player@example.com"));
+        BusyButton* send = sendButton(d);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(send->isBusy());
+        QVERIFY(!send->isEnabled());
         QPointer<ForgotPasswordDialog> gone(d);
-        QTest::mouseClick(d->backLink(), Qt::LeftButton);
+        QTest::mouseClick(backLink(d), Qt::LeftButton);
         QTRY_VERIFY(gone.isNull());
         QTest::qWait(600);  // the answer arrives to nobody
         QCOMPARE(f.toast(), QString());

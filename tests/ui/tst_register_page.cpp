@@ -22,9 +22,11 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "sign_in_parts.h"
 #include "theme/app_colors.h"
 
 using namespace tarnwick;
+using namespace tarnwick::test::sign_in;
 
 namespace {
 const QString kUser = QStringLiteral("player01");
@@ -35,18 +37,18 @@ struct Page {
         app.show();
         app.navigator()->push(QStringLiteral("/register"));
         page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
-        form = page->form();
+        form = registerForm(page);
     }
     void fill(const QString& username, const QString& password, const QString& confirm,
               bool terms) {
-        for (auto [field, text] : {std::pair{form->usernameField(), username},
-                                   std::pair{form->passwordField(), password},
-                                   std::pair{form->confirmField(), confirm}}) {
+        for (auto [field, text] :
+             {std::pair{usernameField(form), username}, std::pair{passwordField(form), password},
+              std::pair{confirmField(form), confirm}}) {
             field->lineEdit()->clear();
             QTest::keyClicks(field->lineEdit(), text);
         }
-        if (form->termsBox()->isChecked() != terms)
-            QTest::mouseClick(form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
+        if (termsBox(form)->isChecked() != terms)
+            QTest::mouseClick(termsBox(form), Qt::LeftButton, {}, QPoint(8, 8));
     }
     QString toast() const { return test::toastText(); }
 
@@ -130,14 +132,14 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         test::ClientFixture c;
         Page p(c);
-        QVERIFY(!p.form->registerButton()->isEnabled());  // starts disabled
+        QVERIFY(!registerButton(p.form)->isEnabled());  // starts disabled
         p.fill(username, password, confirm, terms);
-        p.form->registerButton()->setFocus();  // no field keeps the focus: errors show
-        QCOMPARE(errorLine(p.form->usernameField()), usernameLine);
-        QCOMPARE(errorLine(p.form->confirmField()), confirmLine);
-        QCOMPARE(errorLine(p.form->passwordField()), QString());  // never an error
-        QCOMPARE(p.form->strengthIndicator()->isVisibleTo(p.form), !password.isEmpty());
-        QCOMPARE(p.form->registerButton()->isEnabled(), enabled);
+        registerButton(p.form)->setFocus();  // no field keeps the focus: errors show
+        QCOMPARE(errorLine(usernameField(p.form)), usernameLine);
+        QCOMPARE(errorLine(confirmField(p.form)), confirmLine);
+        QCOMPARE(errorLine(passwordField(p.form)), QString());  // never an error
+        QCOMPARE(strengthIndicator(p.form)->isVisibleTo(p.form), !password.isEmpty());
+        QCOMPARE(registerButton(p.form)->isEnabled(), enabled);
         QCOMPARE(p.page->isFormValid(), enabled);
     }
 
@@ -145,9 +147,9 @@ private Q_SLOTS:
     void focusedFieldShowsTheFocusBorderOverItsError() {
         test::ClientFixture c;
         Page p(c);
-        AppTextField* name = p.form->usernameField();
+        AppTextField* name = usernameField(p.form);
         name->setErrorText(QStringLiteral("用户名至少需要6个字符"));
-        p.form->passwordField()->lineEdit()->setFocus();
+        passwordField(p.form)->lineEdit()->setFocus();
         QTRY_COMPARE(name->borderState(), QStringLiteral("error"));
         name->lineEdit()->setFocus();
         QTRY_COMPARE(name->borderState(), QStringLiteral("focused"));
@@ -159,41 +161,41 @@ private Q_SLOTS:
         Page p(c);
         p.fill(QStringLiteral("player01"), QStringLiteral("abcdef"), QStringLiteral("abcdef"),
                true);
-        QVERIFY(p.form->registerButton()->isEnabled());
+        QVERIFY(registerButton(p.form)->isEnabled());
         // The words beside the box do not tick it.
-        QTest::mouseClick(p.form->termsText(), Qt::LeftButton, {}, QPoint(4, 4));
-        QVERIFY(p.form->termsBox()->isChecked());
-        QTest::mouseClick(p.form->termsBox(), Qt::LeftButton, {}, QPoint(8, 8));
-        QVERIFY(!p.form->registerButton()->isEnabled());
+        QTest::mouseClick(termsText(p.form), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(termsBox(p.form)->isChecked());
+        QTest::mouseClick(termsBox(p.form), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!registerButton(p.form)->isEnabled());
     }
 
     void strengthMeterFollowsThePassword() {
         test::ClientFixture c;
         Page p(c);
-        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc123"));
-        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 中"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::warning.colour());
-        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("!"));
-        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 强"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::success.colour());
-        p.form->passwordField()->lineEdit()->clear();
-        QTest::keyClicks(p.form->passwordField()->lineEdit(), QStringLiteral("abc"));
-        QCOMPARE(p.form->strengthIndicator()->labelText(), QStringLiteral("强度: 弱"));
-        QCOMPARE(barColour(p.form->strengthIndicator()), AppColors::error.colour());
-        p.form->passwordField()->lineEdit()->clear();
-        QVERIFY(!p.form->strengthIndicator()->isVisibleTo(p.form));
+        QTest::keyClicks(passwordField(p.form)->lineEdit(), QStringLiteral("abc123"));
+        QCOMPARE(strengthIndicator(p.form)->labelText(), QStringLiteral("强度: 中"));
+        QCOMPARE(barColour(strengthIndicator(p.form)), AppColors::warning.colour());
+        QTest::keyClicks(passwordField(p.form)->lineEdit(), QStringLiteral("!"));
+        QCOMPARE(strengthIndicator(p.form)->labelText(), QStringLiteral("强度: 强"));
+        QCOMPARE(barColour(strengthIndicator(p.form)), AppColors::success.colour());
+        passwordField(p.form)->lineEdit()->clear();
+        QTest::keyClicks(passwordField(p.form)->lineEdit(), QStringLiteral("abc"));
+        QCOMPARE(strengthIndicator(p.form)->labelText(), QStringLiteral("强度: 弱"));
+        QCOMPARE(barColour(strengthIndicator(p.form)), AppColors::error.colour());
+        passwordField(p.form)->lineEdit()->clear();
+        QVERIFY(!strengthIndicator(p.form)->isVisibleTo(p.form));
     }
 
     void eyeButtonsShowWhatAPressDoes() {
         test::ClientFixture c;
         Page p(c);
-        AppTextField* password = p.form->passwordField();
+        AppTextField* password = passwordField(p.form);
         QVERIFY(password->isObscured());
         QTest::mouseClick(password->visibilityButton(), Qt::LeftButton);
         QVERIFY(!password->isObscured());
-        QVERIFY(p.form->confirmField()->isObscured());  // each field has its own flag
+        QVERIFY(confirmField(p.form)->isObscured());  // each field has its own flag
         // Rebuilding the page keeps the flag it was told.
-        QTest::keyClicks(p.form->usernameField()->lineEdit(), QStringLiteral("a"));
+        QTest::keyClicks(usernameField(p.form)->lineEdit(), QStringLiteral("a"));
         QVERIFY(!password->isObscured());
     }
 
@@ -203,10 +205,10 @@ private Q_SLOTS:
         p.fill(QStringLiteral("  newplayer1 "), QStringLiteral("secret1"),
                QStringLiteral("secret1"), true);
         // A name with spaces around it breaks the rule; the trimmed form is what is sent.
-        QVERIFY(!p.form->registerButton()->isEnabled());
+        QVERIFY(!registerButton(p.form)->isEnabled());
         p.fill(QStringLiteral("newplayer1"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
-        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
         QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(p.app.navigator()->count(), 2);  // the login page stays underneath
         QVERIFY(qobject_cast<MainShell*>(p.app.navigator()->currentWidget()));
@@ -227,18 +229,18 @@ private Q_SLOTS:
         Page p(c);
         p.fill(QStringLiteral("newplayer2"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
-        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
+        QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
         QTRY_COMPARE(p.app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
         auto* login = qobject_cast<LoginPage*>(p.app.navigator()->currentWidget());
         QVERIFY(login);
-        QCOMPARE(login->form()->usernameField()->text(), QStringLiteral("newplayer2"));
-        QTRY_VERIFY(login->form()->errorBanner()->isVisibleTo(login->form()));
-        QCOMPARE(login->form()->errorBanner()->message(),
+        QCOMPARE(usernameField(loginForm(login))->text(), QStringLiteral("newplayer2"));
+        QTRY_VERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
+        QCOMPARE(errorBanner(loginForm(login))->message(),
                  QStringLiteral("注册成功，请登录（服务维护中）"));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
 
-        QTest::keyClicks(login->form()->passwordField()->lineEdit(), QStringLiteral("secret1"));
-        QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+        QTest::keyClicks(passwordField(loginForm(login))->lineEdit(), QStringLiteral("secret1"));
+        QTest::mouseClick(loginButton(loginForm(login)), Qt::LeftButton);
         QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
     }
 
@@ -256,8 +258,8 @@ private Q_SLOTS:
         // The account exists on the service; the client's own request is answered slowly.
         c.f.registerAccount(QStringLiteral("newplayer3"), QStringLiteral("secret1"));
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), slow);
-        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
-        QTest::mouseClick(p.form->loginLink(), Qt::LeftButton);  // back to the login page
+        QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
+        QTest::mouseClick(loginLink(p.form), Qt::LeftButton);  // back to the login page
         QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
         QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
@@ -269,14 +271,14 @@ private Q_SLOTS:
         c.f.registerAccount(kUser, kPassword);
         Page p(c);
         p.fill(kUser, QStringLiteral("secret1"), QStringLiteral("secret1"), true);
-        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
-        QTRY_VERIFY(p.form->errorBanner()->isVisible());
-        QVERIFY(p.form->errorBanner()->message().contains(QStringLiteral("用户已存在")));
-        QCOMPARE(p.form->usernameField()->text(), kUser);  // inputs keep their contents
-        QVERIFY(p.form->registerButton()->isEnabled());
+        QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
+        QTRY_VERIFY(errorBanner(p.form)->isVisible());
+        QVERIFY(errorBanner(p.form)->message().contains(QStringLiteral("用户已存在")));
+        QCOMPARE(usernameField(p.form)->text(), kUser);  // inputs keep their contents
+        QVERIFY(registerButton(p.form)->isEnabled());
         QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/register"));
-        QTest::keyClicks(p.form->confirmField()->lineEdit(), QStringLiteral("x"));
-        QVERIFY(!p.form->errorBanner()->isVisible());
+        QTest::keyClicks(confirmField(p.form)->lineEdit(), QStringLiteral("x"));
+        QVERIFY(!errorBanner(p.form)->isVisible());
     }
 
     void buttonShowsASpinnerWhileRegistering() {
@@ -288,11 +290,11 @@ private Q_SLOTS:
         Page p(c);
         p.fill(QStringLiteral("player02"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
-        QTest::mouseClick(p.form->registerButton(), Qt::LeftButton);
-        QTRY_VERIFY(!p.form->registerButton()->isEnabled());
-        QVERIFY(p.form->registerSpinner()->isVisible());
-        QTRY_VERIFY(p.form->registerButton()->isEnabled());
-        QVERIFY(!p.form->registerSpinner()->isVisible());
+        QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
+        QTRY_VERIFY(!registerButton(p.form)->isEnabled());
+        QVERIFY(spinnerOf(registerButton(p.form))->isVisible());
+        QTRY_VERIFY(registerButton(p.form)->isEnabled());
+        QVERIFY(!spinnerOf(registerButton(p.form))->isVisible());
     }
 
     void errorFromTheLoginPageIsNotCarriedOver() {
@@ -322,17 +324,17 @@ private Q_SLOTS:
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
                 .size(),
             1);
-        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        Q_EMIT termsText(p.form)->linkActivated(QStringLiteral("agreement"));
         QCOMPARE(
             c.urlOpener->opened,
             QList<QUrl>({QUrl(QStringLiteral("https://www.tarnwick.example/legal/agreement"))}));
-        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("privacy"));
+        Q_EMIT termsText(p.form)->linkActivated(QStringLiteral("privacy"));
         QCOMPARE(c.urlOpener->opened.last(),
                  QUrl(QStringLiteral("https://www.tarnwick.example/legal/privacy")));
         c.urlOpener->refuse = true;
-        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("privacy"));
+        Q_EMIT termsText(p.form)->linkActivated(QStringLiteral("privacy"));
         QCOMPARE(p.toast(), QStringLiteral("无法打开隐私政策"));
-        QVERIFY(!p.form->termsBox()->isChecked());  // links never tick the box
+        QVERIFY(!termsBox(p.form)->isChecked());  // links never tick the box
     }
 
     void policyLinkFailures_data() {
@@ -380,7 +382,7 @@ private Q_SLOTS:
                  ->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/client/system-config"))
                  .isEmpty());
         QTest::qWait(200);
-        Q_EMIT p.form->termsText()->linkActivated(which);
+        Q_EMIT termsText(p.form)->linkActivated(which);
         QCOMPARE(p.toast(), toast);
         QVERIFY(c.urlOpener->opened.isEmpty());
     }
@@ -396,11 +398,11 @@ private Q_SLOTS:
         Page p(c);
         QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), path).size(), 1);
         QTest::qWait(200);
-        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        Q_EMIT termsText(p.form)->linkActivated(QStringLiteral("agreement"));
         QCOMPARE(p.toast(), QStringLiteral("功能开发中..."));
         QTRY_COMPARE(c.f.service->requestsTo(QStringLiteral("GET"), path).size(), 2);
         QTest::qWait(200);
-        Q_EMIT p.form->termsText()->linkActivated(QStringLiteral("agreement"));
+        Q_EMIT termsText(p.form)->linkActivated(QStringLiteral("agreement"));
         QCOMPARE(
             c.urlOpener->opened,
             QList<QUrl>({QUrl(QStringLiteral("https://www.tarnwick.example/legal/agreement"))}));
@@ -409,7 +411,7 @@ private Q_SLOTS:
     void loginLinkReplacesTheRoute() {
         test::ClientFixture c;
         Page p(c);
-        QTest::mouseClick(p.form->loginLink(), Qt::LeftButton);
+        QTest::mouseClick(loginLink(p.form), Qt::LeftButton);
         QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
         QCOMPARE(p.app.navigator()->routeNames(),
                  QStringList({QStringLiteral("/"), QStringLiteral("/")}));
@@ -419,9 +421,9 @@ private Q_SLOTS:
         test::ClientFixture c;
         Page p(c);
         p.app.resize(900, 700);
-        QTRY_VERIFY(!p.page->scaffold()->isWide());
+        QTRY_VERIFY(!scaffoldOf(p.page)->isWide());
         p.app.resize(901, 700);
-        QTRY_VERIFY(p.page->scaffold()->isWide());
+        QTRY_VERIFY(scaffoldOf(p.page)->isWide());
     }
 };
 

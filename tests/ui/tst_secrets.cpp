@@ -43,9 +43,11 @@
 #include "shell/navigator_service.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
+#include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
+using namespace tarnwick::test::sign_in;
 using test::await;
 
 namespace {
@@ -108,11 +110,11 @@ private Q_SLOTS:
             app.show();
             auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
             QVERIFY(login);
-            QTest::keyClicks(login->form()->usernameField()->lineEdit(), kUser);
-            QTest::keyClicks(login->form()->passwordField()->lineEdit(), kPassword);
-            QTest::mouseClick(login->form()->rememberBox(), Qt::LeftButton);
-            QTest::mouseClick(login->form()->autoLoginBox(), Qt::LeftButton);
-            QTest::mouseClick(login->form()->loginButton(), Qt::LeftButton);
+            QTest::keyClicks(usernameField(loginForm(login))->lineEdit(), kUser);
+            QTest::keyClicks(passwordField(loginForm(login))->lineEdit(), kPassword);
+            QTest::mouseClick(rememberBox(loginForm(login)), Qt::LeftButton);
+            QTest::mouseClick(autoLoginBox(loginForm(login)), Qt::LeftButton);
+            QTest::mouseClick(loginButton(loginForm(login)), Qt::LeftButton);
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
             access = await(c.graph.tokenManager->getAccessToken()).value_or(QString());
             refresh = await(c.graph.tokenManager->getRefreshToken()).value_or(QString());
@@ -168,9 +170,11 @@ private Q_SLOTS:
             auto* diagnostics = new DiagnosticsDialog(&app, c.container);
             diagnostics->open();
             QTRY_VERIFY(diagnostics->summaryText().contains(QStringLiteral("安全存储: 正常")));
-            QTest::mouseClick(diagnostics->copyButton(), Qt::LeftButton);
+            QTest::mouseClick(test::find<QPushButton>(diagnostics, QStringLiteral("复制诊断信息")),
+                              Qt::LeftButton);
             QCOMPARE(c.clipboard->copied.size(), 1);
-            QTest::mouseClick(diagnostics->exportButton(), Qt::LeftButton);
+            QTest::mouseClick(test::find<QPushButton>(diagnostics, QStringLiteral("导出诊断文件")),
+                              Qt::LeftButton);
             QTRY_VERIFY(QFile::exists(exported));
             diagnostics->reject();
 

@@ -80,15 +80,7 @@ QString CustomerServiceDialog::bodyText() const {
     return text.isEmpty() ? QStringLiteral("暂无客服信息") : text;
 }
 
-QStringList CustomerServiceDialog::buttonLabels() const {
-    QStringList labels;
-    for (const QPushButton* b : findChildren<QPushButton*>())
-        if (!b->property("retired").toBool()) labels << b->text();
-    return labels;
-}
-
 void CustomerServiceDialog::rebuild() {
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setProperty("retired", true);
     clear(_content);
     while (_buttons->count() > 1) {
         QLayoutItem* item = _buttons->takeAt(1);

@@ -23,12 +23,11 @@ public:
 
     bool isWaiting() const { return _waiting; }
     QString bodyText() const;
-    QStringList buttonLabels() const;
-    // Runs the contact button, as a press on it does.
-    void contact();
 
 private:
     void rebuild();
+    // What a press on the contact button does.
+    void contact();
 
     std::shared_ptr<SystemConfig> _config;
     std::shared_ptr<UrlOpener> _opener;

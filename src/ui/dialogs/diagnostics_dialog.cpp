@@ -64,8 +64,10 @@ DiagnosticsDialog::DiagnosticsDialog(QWidget* over, ProviderContainer& container
     body()->addWidget(_log);
 
     _copy = new QPushButton(QStringLiteral("复制诊断信息"), host);
+    _copy->setObjectName(QStringLiteral("diagnosticsCopy"));
     _copy->setProperty("role", QStringLiteral("outlined"));
     _export = new QPushButton(QStringLiteral("导出诊断文件"), host);
+    _export->setObjectName(QStringLiteral("diagnosticsExport"));
     _export->setProperty("role", QStringLiteral("primary"));
     addButtonRow({_copy, _export});
 

@@ -25,9 +25,6 @@ public:
 
     // What is shown, as the clipboard and the file get it.
     QString summaryText() const;
-    QPushButton* copyButton() const { return _copy; }
-    QPushButton* exportButton() const { return _export; }
-    QPlainTextEdit* logView() const { return _log; }
 
 private:
     void showFacts();

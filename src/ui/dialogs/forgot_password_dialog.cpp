@@ -144,18 +144,6 @@ void StepIndicator::setStep(int current, const QString& firstLabel) {
             i + 1 < current ? QStringLiteral("completed") : QStringLiteral("idle"));
 }
 
-QString StepIndicator::circleState(int circle) const {
-    return _circles.at(circle - 1)->property("state").toString();
-}
-
-QString StepIndicator::circleText(int circle) const {
-    return _circles.at(circle - 1)->text();
-}
-
-QString StepIndicator::label(int circle) const {
-    return _labels.at(circle - 1)->text();
-}
-
 ForgotPasswordDialog::ForgotPasswordDialog(QWidget* over, ProviderContainer& container)
     : DialogFrame(over, resetLook()) {
     _flow = Watched(container, passwordResetCodeFlowProvider);
@@ -278,14 +266,6 @@ ForgotPasswordDialog::~ForgotPasswordDialog() {
 void ForgotPasswordDialog::endFlow() {
     disconnect(_flow.get(), nullptr, this, nullptr);
     _flow->end();
-}
-
-QString ForgotPasswordDialog::title() const {
-    return _title->text();
-}
-
-QString ForgotPasswordDialog::subtitle() const {
-    return _subtitle->text();
 }
 
 QString ForgotPasswordDialog::accountText() const {

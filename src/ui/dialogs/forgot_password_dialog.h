@@ -35,10 +35,6 @@ public:
     explicit StepIndicator(QWidget* parent = nullptr);
     // `current` is 1, 2 or 3; circles before it are completed.
     void setStep(int current, const QString& firstLabel);
-    // "active", "completed" or "idle" for circle 1..3; the text in it.
-    QString circleState(int circle) const;
-    QString circleText(int circle) const;
-    QString label(int circle) const;
 
 private:
     QList<QLabel*> _circles;
@@ -58,34 +54,14 @@ public:
 
     Step step() const { return _step; }
     ResetMethod method() const { return _method; }
-    QString title() const;
-    QString subtitle() const;
-    StepIndicator* indicator() const { return _indicator; }
-    QPushButton* backLink() const { return _back; }
-    ResetMethodCard* phoneOption() const { return _phoneOption; }
-    ResetMethodCard* emailOption() const { return _emailOption; }
-    AppTextField* emailField() const { return _email; }
-    AppTextField* phoneField() const { return _phone; }
-    CaptchaInputField* captchaField() const { return _captcha; }
-    BusyButton* sendButton() const { return _send; }
-    AppTextField* codeField() const { return _code; }
-    QLabel* sentToLabel() const { return _sentTo; }
-    QPushButton* resendLink() const { return _resend; }
-    QPushButton* verifyButton() const { return _verify; }
-    AppTextField* passwordField() const { return _password; }
-    AppTextField* confirmField() const { return _confirm; }
-    BusyButton* resetButton() const { return _reset; }
-    AccountCodeFlow* flow() const { return _flow.get(); }
-    std::optional<QString> captchaError() const { return _flow->state().captchaError; }
-    std::optional<QString> captchaId() const { return _flow->state().captchaId; }
 
+private:
+    // What the method cards, "发送验证码", "验证" and "重置密码" do.
     void chooseMethod(ResetMethod method);
     QCoro::Task<> loadCaptcha();
     QCoro::Task<> sendCode();
     void verifyCode();
     QCoro::Task<> resetPassword();
-
-private:
     void refresh();
     void endFlow();
     QString accountText() const;

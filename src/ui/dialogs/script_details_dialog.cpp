@@ -92,12 +92,6 @@ QString ScriptDetailsDialog::value(const QString& name) const {
     return FactRows::valueOf(_rows, name);
 }
 
-QStringList ScriptDetailsDialog::historyLines() const {
-    QStringList lines;
-    for (int i = 0; i < _history->count(); ++i) lines << _history->item(i)->text();
-    return lines;
-}
-
 void ScriptDetailsDialog::showFacts() {
     const QString unknown = notDownloadedText();
     // Recorded before this machine kept it (an older client verified the file).

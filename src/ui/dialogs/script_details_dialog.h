@@ -26,11 +26,6 @@ public:
 
     // The value shown under `name` ("名称", "MD5", "文件位置" ...); empty when there is none.
     QString value(const QString& name) const;
-    // The history as shown, oldest first.
-    QStringList historyLines() const;
-    QPushButton* revealButton() const { return _reveal; }
-    QPushButton* closeDialogButton() const { return _closeButton; }
-    QListWidget* historyView() const { return _history; }
 
     // A history entry as a line: local time, what happened and its detail.
     static QString historyLine(const ScriptEvent& event);

@@ -77,14 +77,7 @@ SettingsDialog::SettingsDialog(QWidget* over, ProviderContainer& container)
         const int result = row.result;
         connect(entry, &QPushButton::clicked, this, [this, result] { done(result); });
         body()->addWidget(entry);
-        _entries << entry;
     }
-}
-
-QPushButton* SettingsDialog::entry(const QString& title) const {
-    for (QPushButton* e : _entries)
-        if (e->accessibleName() == title) return e;
-    return nullptr;
 }
 
 QCoro::Task<> showSettingsDialog(QWidget* context, ProviderContainer& container) {

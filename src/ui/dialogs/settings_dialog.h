@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QList>
 #include <memory>
 
 #include "controls/dialog_frame.h"
@@ -27,12 +26,9 @@ public:
     enum { Agreement = 2, Privacy = 3, Version = 4, Diagnostics = 5 };
 
     SettingsDialog(QWidget* over, ProviderContainer& container);
-    QPushButton* entry(const QString& title) const;
-    const QList<QPushButton*>& entries() const { return _entries; }
 
 private:
     Watched<SystemConfig> _config;  // keeps the configuration arriving while it shows
-    QList<QPushButton*> _entries;
 };
 
 // Shows the settings dialog; a row closes it first, then opens its document, the version

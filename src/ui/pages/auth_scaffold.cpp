@@ -151,7 +151,7 @@ void AuthScaffold::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_shownOnce) return;
     _shownOnce = true;
-    if (_firstFocus) _firstFocus->setFocus();
+    if (_onFirstShown) _onFirstShown();
 }
 
 }  // namespace tarnwick

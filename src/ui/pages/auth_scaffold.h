@@ -38,12 +38,12 @@ public:
 
     // Runs, on the next turn of the event loop, whenever the window's size changes.
     void setOnResized(std::function<void()> onResized) { _onResized = std::move(onResized); }
-    // Takes the keyboard focus the first time the page is shown.
-    void setFirstFocus(QWidget* widget) { _firstFocus = widget; }
+    // Runs the first time the page is shown (the form takes the keyboard focus).
+    void setOnFirstShown(std::function<void()> onFirstShown) {
+        _onFirstShown = std::move(onFirstShown);
+    }
 
     bool isWide() const { return _wide; }
-    QWidget* card() const { return _card; }
-    AuthCloseButton* closeButton() const { return _close; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,7 +70,7 @@ private:
     bool _wide = false;
     bool _laidOut = false;
     std::function<void()> _onResized;
-    QWidget* _firstFocus = nullptr;
+    std::function<void()> _onFirstShown;
     bool _shownOnce = false;
 };
 

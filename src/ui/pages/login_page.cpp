@@ -158,6 +158,16 @@ void LoginForm::showNotice(const QString& notice, const QString& username) {
     refreshFromAuth();
 }
 
+void LoginForm::restartWith(const QString& username, const QString& notice) {
+    _username->setText(username);
+    _password->setText(QString());
+    showNotice(notice, username);
+}
+
+void LoginForm::focusFirstInput() {
+    _username->setFocus();
+}
+
 void LoginForm::showErrors() {
     _username->setErrorText(_usernameError);
     _password->setErrorText(_passwordError);
@@ -233,8 +243,16 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     // A stale error goes when the page opens and whenever the window is resized.
     QTimer::singleShot(0, this, [this] { _auth->clearError(); });
     _scaffold->setOnResized([this] { _auth->clearError(); });
-    _scaffold->setFirstFocus(_form->usernameField());
+    _scaffold->setOnFirstShown([this] { _form->focusFirstInput(); });
     startDetached(_loadSavedCredentials(), QStringLiteral("读取保存的登录信息失败"));
+}
+
+void LoginPage::showNotice(const QString& notice, const QString& username) {
+    _form->showNotice(notice, username);
+}
+
+void LoginPage::restartWith(const QString& username, const QString& notice) {
+    _form->restartWith(username, notice);
 }
 
 QCoro::Task<> LoginPage::_loadSavedCredentials() {

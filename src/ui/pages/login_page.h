@@ -34,21 +34,14 @@ public:
     // What a press on "登 录" does.
     QCoro::Task<> handleLogin();
 
-    AppTextField* usernameField() const { return _username; }
-    AppTextField* passwordField() const { return _password; }
-    QCheckBox* rememberBox() const { return _remember; }
-    QCheckBox* autoLoginBox() const { return _autoLogin; }
-    QPushButton* loginButton() const { return _loginButton; }
-    Spinner* loginSpinner() const { return _spinner; }
-    ErrorBanner* errorBanner() const { return _banner; }
-    QPushButton* registerLink() const { return _registerLink; }
-    QPushButton* forgotLink() const { return _forgotLink; }
-    const std::optional<QString>& usernameError() const { return _usernameError; }
-    const std::optional<QString>& passwordError() const { return _passwordError; }
-
     // A word for the user that stays in the banner until the next sign-in attempt (an expired
     // sign-in); `username` fills an empty name field.
     void showNotice(const QString& notice, const QString& username);
+    // The name filled in, the password emptied and `notice` in the banner: an account was made
+    // but its sign-in did not go through.
+    void restartWith(const QString& username, const QString& notice);
+    // Puts the keyboard focus into the first input.
+    void focusFirstInput();
 
 private:
     QCoro::Task<> enterMain();
@@ -84,8 +77,9 @@ public:
 
     explicit LoginPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    LoginForm* form() const { return _form; }
-    AuthScaffold* scaffold() const { return _scaffold; }
+    // The form's `showNotice` and `restartWith`.
+    void showNotice(const QString& notice, const QString& username);
+    void restartWith(const QString& username, const QString& notice);
 
 private:
     QCoro::Task<> _loadSavedCredentials();

@@ -131,6 +131,21 @@ RegisterForm::RegisterForm(QWidget* parent) : QWidget(parent) {
             [this](bool obscured) { Q_EMIT showConfirmPasswordChanged(!obscured); });
     connect(_loginLink, &QPushButton::clicked, this, &RegisterForm::goToLogin);
     connect(_termsText, &QLabel::linkActivated, this, &RegisterForm::policyLinkActivated);
+    for (AppTextField* field : {_username, _password, _confirm})
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, &RegisterForm::inputChanged);
+}
+
+QString RegisterForm::username() const {
+    return _username->text();
+}
+QString RegisterForm::password() const {
+    return _password->text();
+}
+QString RegisterForm::confirmation() const {
+    return _confirm->text();
+}
+void RegisterForm::focusFirstInput() {
+    _username->setFocus();
 }
 
 void RegisterForm::setView(const View& view) {
@@ -195,26 +210,23 @@ RegisterPage::RegisterPage(ProviderContainer& container, QWidget* parent)
         else
             launchConfigUrl(QStringLiteral("system.privacy_policy"), QStringLiteral("隐私政策"));
     });
-    for (AppTextField* field :
-         {_form->usernameField(), _form->passwordField(), _form->confirmField()}) {
-        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this] {
-            rebuild();
-            _auth->clearError();
-        });
-    }
+    connect(_form, &RegisterForm::inputChanged, this, [this] {
+        rebuild();
+        _auth->clearError();
+    });
     connect(_auth.get(), &Auth::stateChanged, this, [this] { rebuild(); });
     // A stale error goes when the page opens and whenever the window is resized.
     QTimer::singleShot(0, this, [this] { _auth->clearError(); });
     _scaffold->setOnResized([this] { _auth->clearError(); });
-    _scaffold->setFirstFocus(_form->usernameField());
+    _scaffold->setOnFirstShown([this] { _form->focusFirstInput(); });
     rebuild();
 }
 
 bool RegisterPage::isFormValid() const {
-    const QString password = _form->passwordField()->text();
-    return Validators::validateUsername(_form->usernameField()->text()).isValid &&
+    const QString password = _form->password();
+    return Validators::validateUsername(_form->username()).isValid &&
            Validators::validatePassword(password).isValid &&
-           Validators::validateConfirmation(password, _form->confirmField()->text()).isValid &&
+           Validators::validateConfirmation(password, _form->confirmation()).isValid &&
            _termsAccepted;
 }
 
@@ -228,8 +240,7 @@ void RegisterPage::rebuild() {
 QCoro::Task<> RegisterPage::handleRegister() {
     if (!isFormValid()) co_return;
     QPointer<RegisterPage> self(this);
-    const NewAccount account{_form->usernameField()->text().trimmed(),
-                             _form->passwordField()->text()};
+    const NewAccount account{_form->username().trimmed(), _form->password()};
     const auto auth = _auth.shared();  // kept alive across the await, whatever happens to the page
     // The navigator outlives the page: a registration that completes after the user left the
     // page still ends on the main frame, signed in, rather than silently on another page.
@@ -266,9 +277,7 @@ void RegisterPage::returnToLogin(const QString& username, const QString& message
     else
         navigator->replace(QStringLiteral("/"));
     if (auto* login = qobject_cast<LoginPage*>(navigator->currentWidget())) {
-        login->form()->usernameField()->setText(username);
-        login->form()->passwordField()->setText(QString());
-        login->form()->showNotice(message, username);
+        login->restartWith(username, message);
     }
 }
 

@@ -44,19 +44,17 @@ public:
     };
     void setView(const View& view);
 
-    AppTextField* usernameField() const { return _username; }
-    AppTextField* passwordField() const { return _password; }
-    AppTextField* confirmField() const { return _confirm; }
-    PasswordStrengthIndicator* strengthIndicator() const { return _strength; }
-    QCheckBox* termsBox() const { return _terms; }
-    QLabel* termsText() const { return _termsText; }
-    ErrorBanner* errorBanner() const { return _banner; }
-    QPushButton* registerButton() const { return _submit; }
-    Spinner* registerSpinner() const { return _spinner; }
-    QPushButton* loginLink() const { return _loginLink; }
+    // What is typed in the three fields.
+    QString username() const;
+    QString password() const;
+    QString confirmation() const;
+    // Puts the keyboard focus into the first input.
+    void focusFirstInput();
 
 Q_SIGNALS:
     void registerPressed();
+    // The text of one of the three fields changed.
+    void inputChanged();
     void termsAcceptedChanged(bool accepted);
     void showPasswordChanged(bool shown);
     void showConfirmPasswordChanged(bool shown);
@@ -83,8 +81,6 @@ class RegisterPage : public QWidget {
 public:
     explicit RegisterPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    RegisterForm* form() const { return _form; }
-    AuthScaffold* scaffold() const { return _scaffold; }
     bool isFormValid() const;
 
     QCoro::Task<> handleRegister();

@@ -147,7 +147,7 @@ void MyApp::returnToLogin(const QString& username) {
     _navigator->popUntilFirst();
     _navigator->replace(QStringLiteral("/"));
     if (auto* page = qobject_cast<LoginPage*>(_navigator->currentWidget()))
-        page->form()->showNotice(QStringLiteral("登录已过期，请重新登录"), username);
+        page->showNotice(QStringLiteral("登录已过期，请重新登录"), username);
 }
 
 }  // namespace tarnwick
