@@ -7,11 +7,11 @@
 #include "controls/app_text_field.h"
 #include "controls/error_banner.h"
 #include "controls/spinner.h"
-#include "pages/auth_close_button.h"
-#include "pages/auth_scaffold.h"
-#include "pages/login_page.h"
-#include "pages/password_strength_indicator.h"
-#include "pages/register_page.h"
+#include "pages/sign_in/auth_close_button.h"
+#include "pages/sign_in/auth_scaffold.h"
+#include "pages/sign_in/login_page.h"
+#include "pages/sign_in/password_strength_indicator.h"
+#include "pages/sign_in/register_page.h"
 #include "ui_find.h"
 
 // The parts of the sign-in and registration pages as the user sees them: each found by its

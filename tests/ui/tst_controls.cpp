@@ -21,7 +21,7 @@
 #include "controls/captcha_input_field.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
-#include "pages/auth_close_button.h"
+#include "pages/sign_in/auth_close_button.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"

@@ -14,7 +14,7 @@
 #include "dialogs/customer_service_dialog.h"
 #include "event_bus.h"
 #include "navigation/navigation.h"
-#include "pages/login_page.h"
+#include "pages/sign_in/login_page.h"
 #include "routes/my_app.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"

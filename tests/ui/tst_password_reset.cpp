@@ -14,7 +14,7 @@
 #include "controls/toast_helper.h"
 #include "dialogs/forgot_password_dialog.h"
 #include "infrastructure_providers.h"
-#include "pages/login_page.h"
+#include "pages/sign_in/login_page.h"
 #include "routes/my_app.h"
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"

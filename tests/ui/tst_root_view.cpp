@@ -11,7 +11,7 @@
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "navigation/shown_route.h"
-#include "pages/login_page.h"
+#include "pages/sign_in/login_page.h"
 #include "routes/my_app.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"

@@ -14,7 +14,7 @@
 #include "infrastructure_providers.h"
 #include "memory_trim.h"
 #include "navigation/shown_route.h"
-#include "pages/login_page.h"
+#include "pages/sign_in/login_page.h"
 #include "report_line.h"
 #include "routes/route_config.h"
 #include "shell/close_flow.h"

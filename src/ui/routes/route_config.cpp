@@ -1,10 +1,10 @@
 #include "routes/route_config.h"
 
-#include "pages/login_page.h"
-#include "pages/my_script_page.h"
-#include "pages/profile_page.h"
-#include "pages/register_page.h"
-#include "pages/script_list_page.h"
+#include "pages/catalog/script_list_page.h"
+#include "pages/library/my_script_page.h"
+#include "pages/profile/profile_page.h"
+#include "pages/sign_in/login_page.h"
+#include "pages/sign_in/register_page.h"
 #include "shell/main_shell.h"
 
 namespace tarnwick {

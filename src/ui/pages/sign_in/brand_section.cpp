@@ -1,4 +1,4 @@
-#include "pages/brand_section.h"
+#include "pages/sign_in/brand_section.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

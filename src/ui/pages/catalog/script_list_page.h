@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/script_models.h"
-#include "pages/card_grid_page.h"
+#include "pages/cards/card_grid_page.h"
 #include "watched.h"
 
 namespace tarnwick {

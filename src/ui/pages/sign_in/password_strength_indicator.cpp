@@ -1,4 +1,4 @@
-#include "pages/password_strength_indicator.h"
+#include "pages/sign_in/password_strength_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "pages/script_list_page.h"
+#include "pages/catalog/script_list_page.h"
 
 #include <QPointer>
 
@@ -6,10 +6,10 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/script_details_dialog.h"
-#include "pages/filter_bar.h"
-#include "pages/script_grid_model.h"
-#include "pages/tool_card.h"
-#include "pages/tool_card_context_menu.h"
+#include "pages/cards/script_grid_model.h"
+#include "pages/cards/tool_card_context_menu.h"
+#include "pages/catalog/filter_bar.h"
+#include "pages/catalog/tool_card.h"
 #include "scripts/script_list.h"
 #include "shell/navigator.h"
 #include "shell/sidebar.h"

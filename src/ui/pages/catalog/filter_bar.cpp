@@ -1,4 +1,4 @@
-#include "pages/filter_bar.h"
+#include "pages/catalog/filter_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

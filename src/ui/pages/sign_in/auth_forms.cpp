@@ -1,4 +1,4 @@
-#include "pages/auth_forms.h"
+#include "pages/sign_in/auth_forms.h"
 
 #include <QLabel>
 #include <QPushButton>

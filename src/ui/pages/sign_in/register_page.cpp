@@ -1,4 +1,4 @@
-#include "pages/register_page.h"
+#include "pages/sign_in/register_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,10 +17,10 @@
 #include "detached_task.h"
 #include "dialogs/settings_dialog.h"
 #include "infrastructure_providers.h"
-#include "pages/auth_forms.h"
-#include "pages/auth_scaffold.h"
-#include "pages/login_page.h"
-#include "pages/password_strength_indicator.h"
+#include "pages/sign_in/auth_forms.h"
+#include "pages/sign_in/auth_scaffold.h"
+#include "pages/sign_in/login_page.h"
+#include "pages/sign_in/password_strength_indicator.h"
 #include "platform/url_opener.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"

@@ -1,4 +1,4 @@
-#include "pages/tool_card_context_menu.h"
+#include "pages/cards/tool_card_context_menu.h"
 
 #include <qcorosignal.h>
 #include <QKeyEvent>

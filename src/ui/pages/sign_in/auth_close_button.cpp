@@ -1,4 +1,4 @@
-#include "pages/auth_close_button.h"
+#include "pages/sign_in/auth_close_button.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "pages/auth_scaffold.h"
+#include "pages/sign_in/auth_scaffold.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -9,8 +9,8 @@
 
 #include "controls/fit_scroll_area.h"
 #include "detached_task.h"
-#include "pages/auth_close_button.h"
-#include "pages/brand_section.h"
+#include "pages/sign_in/auth_close_button.h"
+#include "pages/sign_in/brand_section.h"
 #include "shell/tray_service.h"
 #include "shell/window_draggable_area.h"
 #include "theme/app_colors.h"

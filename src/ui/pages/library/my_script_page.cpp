@@ -1,4 +1,4 @@
-#include "pages/my_script_page.h"
+#include "pages/library/my_script_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,9 +12,9 @@
 #include "detached_task.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
-#include "pages/my_assist_card.h"
-#include "pages/script_grid_model.h"
-#include "pages/tool_card_context_menu.h"
+#include "pages/cards/script_grid_model.h"
+#include "pages/cards/tool_card_context_menu.h"
+#include "pages/library/my_assist_card.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
 #include "theme/app_colors.h"

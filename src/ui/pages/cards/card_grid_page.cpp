@@ -1,4 +1,4 @@
-#include "pages/card_grid_page.h"
+#include "pages/cards/card_grid_page.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -6,7 +6,7 @@
 
 #include "controls/assist_card_base.h"
 #include "controls/search_field.h"
-#include "pages/script_grid_model.h"
+#include "pages/cards/script_grid_model.h"
 
 namespace tarnwick {
 

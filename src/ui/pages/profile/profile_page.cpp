@@ -1,4 +1,4 @@
-#include "pages/profile_page.h"
+#include "pages/profile/profile_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "pages/login_page.h"
+#include "pages/sign_in/login_page.h"
 
 #include <QCheckBox>
 #include <QCoroTimer>
@@ -18,8 +18,8 @@
 #include "detached_task.h"
 #include "device_utils.h"
 #include "dialogs/forgot_password_dialog.h"
-#include "pages/auth_forms.h"
-#include "pages/auth_scaffold.h"
+#include "pages/sign_in/auth_forms.h"
+#include "pages/sign_in/auth_scaffold.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
 #include "validators.h"

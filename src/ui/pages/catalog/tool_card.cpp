@@ -1,4 +1,4 @@
-#include "pages/tool_card.h"
+#include "pages/catalog/tool_card.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "pages/placeholder_views.h"
+#include "pages/cards/placeholder_views.h"
 
 #include <QLabel>
 #include <QPushButton>

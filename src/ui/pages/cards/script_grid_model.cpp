@@ -1,4 +1,4 @@
-#include "pages/script_grid_model.h"
+#include "pages/cards/script_grid_model.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "pages/my_assist_card.h"
+#include "pages/library/my_assist_card.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "controls/card_grid_view.h"
-#include "pages/placeholder_views.h"
+#include "pages/cards/placeholder_views.h"
 #include "shell/main_shell.h"
 #include "shell/sidebar.h"
 
