@@ -297,7 +297,7 @@ devservice::Options newerClient() {
 devservice::Options chatLink() {
     devservice::Options o = test::ClientFixture::defaultOptions();
     o.config[QStringLiteral("system.customer_service.url")] =
-        QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes");
+        QStringLiteral("chatapp://message/?uin=10001&Site=kefu&Menu=yes");
     return o;
 }
 

@@ -146,9 +146,9 @@ private Q_SLOTS:
         QTest::newRow("https: at once")
             << QStringLiteral("https://support.example/chat") << false << false << true;
         QTest::newRow("chat program, 打开")
-            << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << true << true;
+            << QStringLiteral("chatapp://message/?uin=10001&Site=kefu") << true << true << true;
         QTest::newRow("chat program, 取消")
-            << QStringLiteral("tencent://message/?uin=10001&Site=kefu") << true << false << false;
+            << QStringLiteral("chatapp://message/?uin=10001&Site=kefu") << true << false << false;
         QTest::newRow("file: never")
             << QStringLiteral("file:///C:/Windows/System32/calc.exe") << false << false << false;
         QTest::newRow("ms-msdt: never")
@@ -157,7 +157,7 @@ private Q_SLOTS:
             << QStringLiteral("search-ms://query/?crumb=location:%5C%5Chost%5Cshare") << false
             << false << false;
         QTest::newRow("no host: never")
-            << QStringLiteral("tencent:/message") << false << false << false;
+            << QStringLiteral("chatapp:/message") << false << false << false;
     }
     void contactLinkKinds() {
         QFETCH(QString, url);

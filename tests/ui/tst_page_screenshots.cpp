@@ -463,7 +463,7 @@ private Q_SLOTS:
     void externalLinkAsks() {
         devservice::Options o = test::ClientFixture::defaultOptions();
         o.config[QStringLiteral("system.customer_service.url")] =
-            QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes");
+            QStringLiteral("chatapp://message/?uin=10001&Site=kefu&Menu=yes");
         Fixture c(o);
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));

@@ -321,7 +321,7 @@ private Q_SLOTS:
         QTest::newRow("http, root path") << QStringLiteral("http://example.com/") << web;
         QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.com/a") << web;
         QTest::newRow("chat program")
-            << QStringLiteral("tencent://message/?uin=10001&Site=kefu&Menu=yes") << ask;
+            << QStringLiteral("chatapp://message/?uin=10001&Site=kefu&Menu=yes") << ask;
         QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/x") << ask;
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << refused;
         QTest::newRow("file with a host") << QStringLiteral("file://server/share/x.exe") << refused;
@@ -336,7 +336,7 @@ private Q_SLOTS:
             << QStringLiteral("ms-appinstaller://h/?source=https://e/x.msix") << refused;
         QTest::newRow("relative") << QStringLiteral("/legal/privacy") << invalid;
         QTest::newRow("no path") << QStringLiteral("https://example.com") << invalid;
-        QTest::newRow("chat program without host") << QStringLiteral("tencent:/message") << invalid;
+        QTest::newRow("chat program without host") << QStringLiteral("chatapp:/message") << invalid;
         QTest::newRow("not a URL") << QStringLiteral("https://exa mple.com/") << invalid;
         QTest::newRow("empty") << QString() << invalid;
     }
