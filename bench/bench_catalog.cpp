@@ -31,7 +31,7 @@
 #include "qt_app_paths.h"
 #include "qt_process_runner.h"
 #include "qt_url_opener.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
 #include "shell/navigator.h"

@@ -23,7 +23,7 @@
 #include "platform/process_runner.h"
 #include "qt_url_opener.h"
 #include "repositories/script_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
 #include "shell/navigator.h"

@@ -40,7 +40,7 @@
 #include "qt_process_runner.h"
 #include "qt_tray_icon.h"
 #include "qt_url_opener.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "scripts/script_running.h"
 #include "service_graph.h"

@@ -8,7 +8,7 @@
 #include "platform/process_runner.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_running.h"
 #include "shell/navigator_service.h"
 #include "shell/tray_service.h"

@@ -23,7 +23,7 @@
 #include "qt_url_opener.h"
 #include "qt_window_manager.h"
 #include "report_line.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "service_graph.h"
 #include "settings_preferences.h"
 #include "shell/tray_service.h"

@@ -17,7 +17,7 @@
 #include "detached_task.h"
 #include "pages/sign_in/login_page.h"
 #include "repositories/auth_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "services/api_client.h"
 #include "services/token_manager.h"
 #include "settings_preferences.h"

@@ -20,7 +20,7 @@
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/verification_code_dialog.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
 

@@ -18,7 +18,7 @@
 #include "pages/catalog/tool_card.h"
 #include "pages/sign_in/login_page.h"
 #include "repositories/script_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_list.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"

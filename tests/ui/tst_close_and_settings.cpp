@@ -25,7 +25,7 @@
 #include "infrastructure_providers.h"
 #include "platform/window_manager.h"
 #include "preference_keys.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_running.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"

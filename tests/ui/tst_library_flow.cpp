@@ -39,7 +39,7 @@
 #include "pages/sign_in/login_page.h"
 #include "qt_process_runner.h"
 #include "repositories/script_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "scripts/script_running.h"
 #include "services/assistant_api_service.h"

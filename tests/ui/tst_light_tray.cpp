@@ -16,7 +16,7 @@
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/script_list_page.h"
 #include "pages/library/my_script_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_list.h"
 #include "scripts/script_running.h"
 #include "shell/main_shell.h"

@@ -29,7 +29,7 @@
 #include "pages/sign_in/login_page.h"
 #include "pages/sign_in/register_page.h"
 #include "repositories/auth_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "services/token_manager.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"

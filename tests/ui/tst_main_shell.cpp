@@ -15,7 +15,7 @@
 #include "event_bus.h"
 #include "navigation/navigation.h"
 #include "pages/sign_in/login_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"

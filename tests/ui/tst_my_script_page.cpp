@@ -19,7 +19,7 @@
 #include "pages/library/my_assist_card.h"
 #include "pages/library/my_script_page.h"
 #include "repositories/script_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
 #include "shell/sidebar.h"

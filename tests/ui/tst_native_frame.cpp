@@ -17,7 +17,7 @@
 #include "client_start.h"
 #include "qt_tray_icon.h"
 #include "qt_window_manager.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/top_bar.h"

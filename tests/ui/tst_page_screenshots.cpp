@@ -47,7 +47,7 @@
 #include "pages/sign_in/register_page.h"
 #include "platform/system_theme.h"
 #include "repositories/script_repository_impl.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "scripts/script_running.h"
 #include "shell/main_shell.h"

@@ -15,7 +15,7 @@
 #include "dialogs/forgot_password_dialog.h"
 #include "infrastructure_providers.h"
 #include "pages/sign_in/login_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "shell/navigator.h"

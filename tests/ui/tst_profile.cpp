@@ -16,7 +16,7 @@
 #include "dialogs/verification_code_dialog.h"
 #include "infrastructure_providers.h"
 #include "pages/profile/profile_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "shell/main_shell.h"

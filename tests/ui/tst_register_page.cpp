@@ -18,7 +18,7 @@
 #include "pages/sign_in/login_page.h"
 #include "pages/sign_in/password_strength_indicator.h"
 #include "pages/sign_in/register_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"

@@ -12,7 +12,7 @@
 #include "infrastructure_providers.h"
 #include "navigation/shown_route.h"
 #include "pages/sign_in/login_page.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "test_support.h"

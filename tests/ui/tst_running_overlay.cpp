@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "client_fixture.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_running.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"

@@ -21,7 +21,7 @@
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/script_list_page.h"
 #include "pages/catalog/tool_card.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "scripts/script_list.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"

@@ -34,7 +34,7 @@
 #include "pages/sign_in/auth_forms.h"
 #include "pages/sign_in/login_page.h"
 #include "preference_keys.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "services/api_client.h"
 #include "services/token_manager.h"
 #include "services/user_api_service.h"

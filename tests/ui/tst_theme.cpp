@@ -17,7 +17,7 @@
 #include "infrastructure_providers.h"
 #include "platform/system_theme.h"
 #include "qt_system_theme.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"

@@ -23,7 +23,7 @@
 #include "infrastructure_providers.h"
 #include "platform/window_manager.h"
 #include "preference_keys.h"
-#include "routes/my_app.h"
+#include "root/my_app.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
 #include "update/update_notifier.h"

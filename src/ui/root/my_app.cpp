@@ -1,4 +1,4 @@
-#include "routes/my_app.h"
+#include "root/my_app.h"
 
 #include <QApplication>
 #include <QEvent>
