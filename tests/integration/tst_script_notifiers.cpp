@@ -22,6 +22,7 @@
 #include "scripts/my_script.h"
 #include "scripts/script_list.h"
 #include "scripts/script_running.h"
+#include "scripts/tag_list.h"
 #include "service_fixture.h"
 #include "services/assistant_api_service.h"
 #include "taskbar_downloads.h"

@@ -15,6 +15,7 @@
 #include "controls/app_text_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "pages/sign_in/login_form.h"
 #include "pages/sign_in/login_page.h"
 #include "repositories/auth_repository_impl.h"
 #include "root/my_app.h"

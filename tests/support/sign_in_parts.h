@@ -9,9 +9,9 @@
 #include "controls/spinner.h"
 #include "pages/sign_in/auth_close_button.h"
 #include "pages/sign_in/auth_scaffold.h"
-#include "pages/sign_in/login_page.h"
+#include "pages/sign_in/login_form.h"
 #include "pages/sign_in/password_strength_indicator.h"
-#include "pages/sign_in/register_page.h"
+#include "pages/sign_in/register_form.h"
 #include "ui_find.h"
 
 // The parts of the sign-in and registration pages as the user sees them: each found by its

@@ -11,6 +11,7 @@
 
 #include "account/account_code_flow.h"
 #include "account/bind.h"
+#include "account/bind_state.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "controls/app_text_field.h"

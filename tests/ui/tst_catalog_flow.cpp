@@ -19,7 +19,7 @@
 #include "pages/sign_in/login_page.h"
 #include "repositories/script_repository_impl.h"
 #include "root/my_app.h"
-#include "scripts/script_list.h"
+#include "scripts/tag_list.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
 

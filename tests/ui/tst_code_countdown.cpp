@@ -15,6 +15,7 @@
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/forgot_password_dialog.h"
+#include "dialogs/reset_method_card.h"
 #include "dialogs/verification_code_dialog.h"
 #include "infrastructure_providers.h"
 #include "theme/app_theme.h"

@@ -29,6 +29,7 @@
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
 #include "dialogs/forgot_password_dialog.h"
+#include "dialogs/reset_method_card.h"
 #include "dialogs/script_details_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
@@ -41,6 +42,7 @@
 #include "pages/catalog/tool_card.h"
 #include "pages/library/my_assist_card.h"
 #include "pages/library/my_script_page.h"
+#include "pages/sign_in/login_form.h"
 #include "pages/sign_in/login_page.h"
 #include "pages/sign_in/register_page.h"
 #include "platform/system_theme.h"
@@ -55,6 +57,7 @@
 #include "shell/tray_service.h"
 #include "sign_in_parts.h"
 #include "theme/card_shadow.h"
+#include "theme/theme_cross_fade.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 

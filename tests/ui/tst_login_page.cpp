@@ -26,6 +26,7 @@
 #include "models/credentials.h"
 #include "pages/sign_in/auth_close_button.h"
 #include "pages/sign_in/auth_scaffold.h"
+#include "pages/sign_in/login_form.h"
 #include "pages/sign_in/login_page.h"
 #include "pages/sign_in/register_page.h"
 #include "repositories/auth_repository_impl.h"

@@ -14,6 +14,7 @@
 #include "controls/toast_helper.h"
 #include "dialogs/confirm_dialog.h"
 #include "downloads/script_downloader.h"
+#include "pages/cards/breadcrumb_nav.h"
 #include "pages/cards/placeholder_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/library/my_assist_card.h"
@@ -22,7 +23,6 @@
 #include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
-#include "shell/sidebar.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include "navigation/navigation.h"
 #include "navigation/shown_route.h"
+#include "pages/cards/breadcrumb_nav.h"
 #include "provider_container.h"
 #include "routes/route_config.h"
 #include "shell/navigator.h"

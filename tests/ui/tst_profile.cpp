@@ -8,7 +8,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
-#include "controls/account_widgets.h"
+#include "controls/logout_button.h"
 #include "controls/toast_helper.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/confirm_dialog.h"

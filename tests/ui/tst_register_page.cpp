@@ -17,6 +17,7 @@
 #include "pages/sign_in/auth_scaffold.h"
 #include "pages/sign_in/login_page.h"
 #include "pages/sign_in/password_strength_indicator.h"
+#include "pages/sign_in/register_form.h"
 #include "pages/sign_in/register_page.h"
 #include "root/my_app.h"
 #include "shell/main_shell.h"

@@ -23,6 +23,7 @@
 #include "pages/catalog/tool_card.h"
 #include "root/my_app.h"
 #include "scripts/script_list.h"
+#include "scripts/tag_list.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
 

@@ -23,6 +23,7 @@
 #include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
 #include "theme/sheet_palette.h"
+#include "theme/theme_cross_fade.h"
 #include "theme/theme_follower.h"
 
 using namespace tarnwick;

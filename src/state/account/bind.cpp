@@ -2,42 +2,12 @@
 
 #include <QPointer>
 
+#include "account/bind_state.h"
 #include "infrastructure_providers.h"
 #include "qobject_pointer.h"
 #include "services/user_api_service.h"
-#include "session/session.h"
 
 namespace tarnwick {
-
-void BindState::setState(BindStateData state) {
-    if (state == _state) return;
-    _state = std::move(state);
-    Q_EMIT stateChanged();
-}
-
-void BindState::setEmailBinding(bool binding) {
-    BindStateData next = _state;
-    next.isEmailBinding = binding;
-    setState(std::move(next));
-}
-
-void BindState::setEmailError(std::optional<QString> error) {
-    BindStateData next = _state;
-    next.emailError = std::move(error);
-    setState(std::move(next));
-}
-
-void BindState::setPhoneBinding(bool binding) {
-    BindStateData next = _state;
-    next.isPhoneBinding = binding;
-    setState(std::move(next));
-}
-
-void BindState::setPhoneError(std::optional<QString> error) {
-    BindStateData next = _state;
-    next.phoneError = std::move(error);
-    setState(std::move(next));
-}
 
 QCoro::Task<Result<void>> Bind::sendPhoneCode(CaptchaAnswer captcha, QString phone) {
     const auto service = _container.read(userApiServiceProvider);
@@ -76,12 +46,6 @@ QCoro::Task<Result<void>> Bind::unbindEmail(QString password) {
     co_return co_await service->unbindEmail(std::move(password));
 }
 
-const Provider<BindState> bindStateProvider(QStringLiteral("bindStateProvider"),
-                                            [](ProviderContainer& c) {
-                                                // Bound to the session: a new one per user.
-                                                c.read(sessionProvider);
-                                                return makeQObjectShared<BindState>();
-                                            });
 const Provider<Bind> bindProvider(QStringLiteral("bindProvider"),
                                   [](ProviderContainer& c) { return makeQObjectShared<Bind>(c); });
 

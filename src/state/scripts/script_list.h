@@ -111,22 +111,6 @@ private:
     bool _sessionEnded = false;                      // the user left: late answers are dropped
 };
 
-// The catalog's tags, fetched once; empty when the fetch failed.
-class TagList : public QObject {
-    Q_OBJECT
-public:
-    explicit TagList(ProviderContainer& container);
-    const std::optional<QList<TagModel>>& value() const { return _value; }
-
-Q_SIGNALS:
-    void valueChanged();
-
-private:
-    QCoro::Task<> fetch(ProviderContainer& container);
-    std::optional<QList<TagModel>> _value;
-};
-
 extern const Provider<ScriptList> scriptListProvider;  // kept alive once read
-extern const Provider<TagList> tagsProvider;           // kept alive once read
 
 }  // namespace tarnwick

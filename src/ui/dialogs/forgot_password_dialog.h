@@ -17,30 +17,10 @@ namespace tarnwick {
 class AppTextField;
 class BusyButton;
 class CaptchaInputField;
+class ResetMethodCard;
+class StepIndicator;
 
 enum class ResetMethod { email, phone };
-
-// A choice of the first step: icon tile, title, subtitle, chevron; the whole card presses.
-class ResetMethodCard : public QPushButton {
-    Q_OBJECT
-public:
-    ResetMethodCard(const QString& icon, const QString& title, const QString& subtitle,
-                    QWidget* parent = nullptr);
-};
-
-// Three numbered circles joined by lines: where the reset stands.
-class StepIndicator : public QWidget {
-    Q_OBJECT
-public:
-    explicit StepIndicator(QWidget* parent = nullptr);
-    // `current` is 1, 2 or 3; circles before it are completed.
-    void setStep(int current, const QString& firstLabel);
-
-private:
-    QList<QLabel*> _circles;
-    QList<QLabel*> _labels;
-    QList<QWidget*> _lines;
-};
 
 // "忘记密码？": choose e-mail or phone, prove it with a code, set a new password. It signs nobody
 // in.

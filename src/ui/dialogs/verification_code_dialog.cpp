@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "account/bind.h"
+#include "account/bind_state.h"
 #include "contact_masks.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"

@@ -13,9 +13,10 @@
 
 #include "auth/auth_provider.h"
 #include "contact_masks.h"
-#include "controls/account_widgets.h"
+#include "controls/logout_button.h"
 #include "controls/server_text.h"
 #include "controls/toast_helper.h"
+#include "controls/user_avatar_widget.h"
 #include "detached_task.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/confirm_dialog.h"

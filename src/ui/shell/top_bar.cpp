@@ -18,7 +18,7 @@
 #include "shell/profile_menu.h"
 #include "shell/tray_service.h"
 #include "shell/window_buttons.h"
-#include "shell/window_draggable_area.h"
+#include "shell/window_drag_handler.h"
 #include "shell/window_state_listener.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

@@ -1,37 +1,8 @@
 #pragma once
 
-#include <QObject>
-#include <QPointF>
 #include <QWidget>
-#include <memory>
 
 namespace tarnwick {
-
-class WindowManager;
-
-// Moves the frameless window when a drag starts on the watched widget: a native move where the
-// platform offers one, else the window follows the pointer by hand until the button is let go.
-// Presses that a child takes (buttons, fields) never reach it.
-class WindowDragHandler : public QObject {
-    Q_OBJECT
-public:
-    // With `doubleClickMaximizes`, a double click toggles between maximised and restored.
-    WindowDragHandler(QWidget* area, bool doubleClickMaximizes);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::shared_ptr<WindowManager> window() const;
-    QPointF windowPosition() const;
-    void moveWindow(QPointF topLeft);
-
-    QWidget* _area;
-    bool _doubleClickMaximizes;
-    bool _movingByHand = false;
-    QPointF _pressGlobal;
-    QPointF _windowAtPress;
-};
 
 // A transparent strip 40 high at the top of the sign-in pages; a drag on it moves the window.
 class WindowDraggableArea : public QWidget {

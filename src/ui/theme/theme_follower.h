@@ -1,33 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <memory>
+
+#include "theme/theme_cross_fade.h"
 
 namespace tarnwick {
 
 class SystemTheme;
-
-// The window as it looked before a theme change, laid over it and fading out, so the new theme
-// appears as a cross-fade. It never takes the pointer and deletes itself when done.
-class ThemeCrossFade : public QWidget {
-    Q_OBJECT
-public:
-    ThemeCrossFade(QPixmap before, int durationMs, QWidget* window);
-    qreal opacity() const { return _opacity; }
-    const QVariantAnimation& animation() const { return _fade; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPixmap _before;
-    qreal _opacity = 1.0;
-    QVariantAnimation _fade;
-};
 
 // Keeps the application's look on the theme the system uses: the light or the dark theme at
 // start-up, and a switch, cross-faded over 200 ms, each time the system's setting changes while

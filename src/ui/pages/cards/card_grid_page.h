@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "controls/card_grid_view.h"
+#include "pages/cards/breadcrumb_nav.h"
 #include "pages/cards/placeholder_views.h"
 #include "shell/main_shell.h"
-#include "shell/sidebar.h"
 
 namespace tarnwick {
 

@@ -6,13 +6,14 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/script_details_dialog.h"
+#include "pages/cards/breadcrumb_nav.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/cards/tool_card_context_menu.h"
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/tool_card.h"
 #include "scripts/script_list.h"
+#include "scripts/tag_list.h"
 #include "shell/navigator.h"
-#include "shell/sidebar.h"
 
 namespace tarnwick {
 

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "auth/auth_provider.h"
-#include "controls/account_widgets.h"
 #include "controls/entry_row.h"
+#include "controls/logout_button.h"
 #include "controls/server_text.h"
 #include "controls/toast_helper.h"
+#include "controls/user_avatar_widget.h"
 #include "detached_task.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/update_dialog.h"

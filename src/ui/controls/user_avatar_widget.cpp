@@ -1,4 +1,4 @@
-#include "controls/account_widgets.h"
+#include "controls/user_avatar_widget.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,14 +27,6 @@ void UserAvatarWidget::paintEvent(QPaintEvent*) {
     const int icon = qRound(_iconSize);
     LucideIcons::icon(QStringLiteral("user"), AppColors::onPrimary, icon)
         .paint(&painter, QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon));
-}
-
-LogoutButton::LogoutButton(QWidget* parent) : QPushButton(QStringLiteral("退出登录"), parent) {
-    setObjectName(QStringLiteral("logoutButton"));
-    setFixedHeight(48);
-    setCursor(Qt::PointingHandCursor);
-    setIcon(LucideIcons::controlIcon(QStringLiteral("log-out"), AppColors::errorText));
-    setIconSize(QSize(18, 18));
 }
 
 }  // namespace tarnwick

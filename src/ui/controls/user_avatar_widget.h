@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPushButton>
 #include <QWidget>
 
 namespace tarnwick {
@@ -17,13 +16,6 @@ protected:
 private:
     qreal _radius;
     qreal _iconSize;
-};
-
-// "退出登录": a full-width outlined button in red with the log-out icon.
-class LogoutButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit LogoutButton(QWidget* parent = nullptr);
 };
 
 }  // namespace tarnwick
