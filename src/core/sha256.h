@@ -20,6 +20,14 @@ public:
     // The 32-byte digest of everything added since the start or the last reset.
     QByteArray result() const;
     void reset();
+    // Bytes added since the start or the last reset.
+    std::uint64_t length() const { return _total; }
+
+    // The running state as bytes, for restoreState() in another run; empty where the toolkit's
+    // code does the work (its state cannot be had).
+    QByteArray saveState() const;
+    // Takes up a state saveState() gave; false (and nothing changed) for anything else.
+    bool restoreState(QByteArrayView saved);
 
     // Whether this processor has the instructions (false: the toolkit's code runs).
     static bool usesProcessorInstructions();

@@ -1,14 +1,35 @@
 #include "datasources/download_journal.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "sha256.h"
 
 namespace tarnwick {
 
 namespace {
 // A journal is a few hundred bytes; anything far larger is not one.
 constexpr qint64 kMaxJournalBytes = 64 * 1024;
+// The parts of a partial file a digest state's sample covers: where an executable's headers are,
+// and the bytes written last (those a crash or a torn write would have lost).
+constexpr qint64 kSampleHead = 64 << 10;
+constexpr qint64 kSampleTail = 1 << 20;
+
+std::optional<QJsonObject> readJsonObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJournalBytes) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+qint64 msOf(const QDateTime& time) {
+    return time.isValid() ? time.toMSecsSinceEpoch() : 0;
+}
 
 bool sameDigest(const std::optional<QString>& wanted, const QString& kept) {
     const QString w = wanted.value_or(QString()).trimmed();
@@ -25,13 +46,10 @@ QString DownloadJournal::journalPath(const QString& target) {
 }
 
 std::optional<DownloadJournal> DownloadJournal::read(const QString& target) {
-    QFile file(journalPath(target));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJournalBytes) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const std::optional<QJsonObject> object = readJsonObject(journalPath(target));
+    if (!object) return std::nullopt;
     try {
-        DownloadJournal journal = record::fromJson<DownloadJournal>(document.object());
+        DownloadJournal journal = record::fromJson<DownloadJournal>(*object);
         if (journal.bytesWritten < 0 || journal.expectedSize < 0) return std::nullopt;
         return journal;
     } catch (...) {
@@ -47,6 +65,68 @@ bool DownloadJournal::describes(const DownloadChecks& checks, const QString& wan
     return !validator.isEmpty() && expectedSize == checks.expectedSize &&
            sameDigest(checks.md5, md5) && sameDigest(checks.sha256, sha256) &&
            version == wantedVersion;
+}
+
+QString DigestSnapshot::path(const QString& target) {
+    return target + QStringLiteral(".part.digests");
+}
+
+std::optional<DigestSnapshot> DigestSnapshot::read(const QString& target) {
+    const std::optional<QJsonObject> object = readJsonObject(path(target));
+    if (!object) return std::nullopt;
+    try {
+        DigestSnapshot snapshot = record::fromJson<DigestSnapshot>(*object);
+        if (snapshot.bytes <= 0 || snapshot.sample.isEmpty()) return std::nullopt;
+        return snapshot;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QByteArray DigestSnapshot::toBytes() const {
+    return QJsonDocument(record::toJson(*this)).toJson(QJsonDocument::Compact);
+}
+
+std::optional<DigestSnapshot> DigestSnapshot::describe(const QString& partial, QString md5,
+                                                       QString sha256) {
+    const QFileInfo info(partial);
+    if (!info.exists()) return std::nullopt;
+    const std::optional<QString> sample = sampleOf(partial, info.size());
+    if (!sample) return std::nullopt;
+    DigestSnapshot s;
+    s.bytes = info.size();
+    s.modifiedMs = msOf(info.lastModified());
+    s.changedMs = msOf(info.metadataChangeTime());
+    s.sample = *sample;
+    s.md5 = std::move(md5);
+    s.sha256 = std::move(sha256);
+    return s;
+}
+
+bool DigestSnapshot::matches(const QString& partial) const {
+    const QFileInfo info(partial);
+    if (!info.exists() || info.size() != bytes || msOf(info.lastModified()) != modifiedMs ||
+        msOf(info.metadataChangeTime()) != changedMs)
+        return false;
+    const std::optional<QString> now = sampleOf(partial, bytes);
+    return now && *now == sample;
+}
+
+std::optional<QString> DigestSnapshot::sampleOf(const QString& file, qint64 bytes) {
+    QFile f(file);
+    if (bytes < 0 || !f.open(QIODevice::ReadOnly) || f.size() < bytes) return std::nullopt;
+    Sha256 digest;
+    const auto take = [&](qint64 from, qint64 length) {
+        if (length <= 0) return true;
+        if (!f.seek(from)) return false;
+        const QByteArray part = f.read(length);
+        digest.addData(part);
+        return part.size() == length;
+    };
+    const qint64 head = std::min(bytes, kSampleHead);
+    const qint64 tailFrom = std::max(head, bytes - kSampleTail);
+    if (!take(0, head) || !take(tailFrom, bytes - tailFrom)) return std::nullopt;
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 }  // namespace tarnwick
