@@ -18,6 +18,7 @@
 #include "datasources/verified_download.h"
 #include "md5.h"
 #include "service_fixture.h"
+#include "sha256.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -423,31 +424,42 @@ private Q_SLOTS:
     // file, which is then fetched once more from nothing: never a file accepted unverified.
     void resumesWhatAnEarlierRunLeft_data() {
         QTest::addColumn<QString>("between");  // what happens to the kept files between the runs
+        QTest::addColumn<bool>("withSha256");  // the SHA-256 worked out for the record too
         QTest::addColumn<qint64>("prefixRead");
         QTest::addColumn<int>("requests");
         QTest::addColumn<qint64>("received");
         const qint64 half = Large::kSize / 2;
-        QTest::newRow("saved digest state") << QString() << qint64(0) << 1 << half;
-        QTest::newRow("no saved state") << QStringLiteral("remove") << half << 1 << half;
-        QTest::newRow("damaged saved state") << QStringLiteral("damage") << half << 1 << half;
-        QTest::newRow("state of a shorter part") << QStringLiteral("shorter") << half << 1 << half;
+        QTest::newRow("saved digest state") << QString() << false << qint64(0) << 1 << half;
+        QTest::newRow("saved state of both digests") << QString() << true << qint64(0) << 1 << half;
+        QTest::newRow("no saved state") << QStringLiteral("remove") << false << half << 1 << half;
+        QTest::newRow("damaged saved state")
+            << QStringLiteral("damage") << false << half << 1 << half;
+        QTest::newRow("a damaged SHA-256 only recorded, not checked")
+            << QStringLiteral("damage sha256") << true << half << 1 << half;
+        QTest::newRow("state of a shorter part")
+            << QStringLiteral("shorter") << false << half << 1 << half;
         QTest::newRow("partial file changed, its time put back")
-            << QStringLiteral("change") << half << 2 << half + Large::kSize;
+            << QStringLiteral("change") << false << half << 2 << half + Large::kSize;
         QTest::newRow("state that lies about the digest")
-            << QStringLiteral("lie") << qint64(0) << 2 << half + Large::kSize;
+            << QStringLiteral("lie") << false << qint64(0) << 2 << half + Large::kSize;
     }
     void resumesWhatAnEarlierRunLeft() {
         QFETCH(QString, between);
+        QFETCH(bool, withSha256);
         QFETCH(qint64, prefixRead);
         QFETCH(int, requests);
         QFETCH(qint64, received);
+        if (withSha256 && !Sha256::usesProcessorInstructions())
+            QSKIP("the toolkit's SHA-256 code keeps its state to itself: nothing is saved");
+        DownloadOptions options;
+        options.reportSha256 = withSha256;
         Large l;
         l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
         l.fault(cutAfter(Large::kSize / 2));
         {
             HttpClient first{HttpClientOptions{}};
-            const DownloadResult cut =
-                await(downloadVerified(first, l.request, l.target, ProgressCallback()));
+            const DownloadResult cut = await(
+                downloadVerified(first, l.request, l.target, ProgressCallback(), {}, options));
             QVERIFY(cut.failure);
             QCOMPARE(cut.failure->kind, DownloadFailure::Kind::Transport);
         }
@@ -458,6 +470,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QCOMPARE(state->bytes, Large::kSize / 2);
         QVERIFY(state->matches(partial));
+        QCOMPARE(state->sha256.isEmpty(), !withSha256);
         const auto writeState = [&statePath](const QByteArray& bytes) {
             QFile file(statePath);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -466,7 +479,14 @@ private Q_SLOTS:
         if (between == QLatin1String("remove")) {
             QVERIFY(QFile::remove(statePath));
         } else if (between == QLatin1String("damage")) {
-            writeState(state->toBytes().left(40) + "\x01\xff");
+            writeState(QByteArray(state->toBytes().left(40) + "\x01\xff"));
+        } else if (between == QLatin1String("damage sha256")) {
+            // A byte of the SHA-256 state differs, in a file that still reads as JSON.
+            QByteArray bytes = readAll(statePath);
+            const qsizetype at = bytes.indexOf(state->sha256.toLatin1()) + 20;
+            QVERIFY(at > 20);
+            bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+            writeState(bytes);
         } else if (between == QLatin1String("shorter")) {
             // The state of the part's first 1000 bytes, said to be of all of them.
             Md5 shorter;
@@ -494,10 +514,11 @@ private Q_SLOTS:
         l.f.service->clearRequests();
         HttpClient second{HttpClientOptions{}};
         const DownloadResult r =
-            await(downloadVerified(second, l.request, l.target, ProgressCallback()));
+            await(downloadVerified(second, l.request, l.target, ProgressCallback(), {}, options));
         QVERIFY(r.path);
         QCOMPARE(r.stats.resumedFrom, Large::kSize / 2);
         QCOMPARE(r.stats.prefixBytesRead, prefixRead);
+        if (withSha256) QCOMPARE(r.sha256, hex(readAll(l.target), QCryptographicHash::Sha256));
         QCOMPARE(r.stats.bytesReceived, received);
         const auto asked = l.f.service->requestsTo(QStringLiteral("GET"), Large::fileRoute());
         QCOMPARE(asked.size(), requests);

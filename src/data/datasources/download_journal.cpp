@@ -31,6 +31,20 @@ qint64 msOf(const QDateTime& time) {
     return time.isValid() ? time.toMSecsSinceEpoch() : 0;
 }
 
+// A digest over every field of a digest state, written beside them: a state damaged in any
+// field (also one a check of the finished file would not see, such as a SHA-256 that is only
+// recorded) reads as none.
+QString checkOf(const DigestSnapshot& s) {
+    const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                             .arg(s.bytes)
+                             .arg(s.modifiedMs)
+                             .arg(s.changedMs)
+                             .arg(s.sample, s.md5, s.sha256);
+    Sha256 digest;
+    digest.addData(text.toUtf8());
+    return QString::fromLatin1(digest.result().toHex());
+}
+
 bool sameDigest(const std::optional<QString>& wanted, const QString& kept) {
     const QString w = wanted.value_or(QString()).trimmed();
     return w.compare(kept.trimmed(), Qt::CaseInsensitive) == 0;
@@ -76,7 +90,9 @@ std::optional<DigestSnapshot> DigestSnapshot::read(const QString& target) {
     if (!object) return std::nullopt;
     try {
         DigestSnapshot snapshot = record::fromJson<DigestSnapshot>(*object);
-        if (snapshot.bytes <= 0 || snapshot.sample.isEmpty()) return std::nullopt;
+        if (snapshot.bytes <= 0 || snapshot.sample.isEmpty() ||
+            object->value(QLatin1String("check")).toString() != checkOf(snapshot))
+            return std::nullopt;
         return snapshot;
     } catch (...) {
         return std::nullopt;
@@ -84,7 +100,9 @@ std::optional<DigestSnapshot> DigestSnapshot::read(const QString& target) {
 }
 
 QByteArray DigestSnapshot::toBytes() const {
-    return QJsonDocument(record::toJson(*this)).toJson(QJsonDocument::Compact);
+    QJsonObject object = record::toJson(*this);
+    object.insert(QLatin1String("check"), checkOf(*this));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 std::optional<DigestSnapshot> DigestSnapshot::describe(const QString& partial, QString md5,

@@ -82,7 +82,8 @@ struct DigestSnapshot {
 
     // "<target>.part.digests", beside the journal.
     static QString path(const QString& target);
-    // The state beside `target`; nothing when it is missing or damaged.
+    // The state beside `target`; nothing when it is missing or damaged (its "check", a digest
+    // over the fields that toBytes() adds, does not match them).
     static std::optional<DigestSnapshot> read(const QString& target);
     QByteArray toBytes() const;
 
