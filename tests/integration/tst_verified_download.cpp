@@ -499,9 +499,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
             QVERIFY(file.seek(1000));
-            const char byte = file.read(1).at(0);
+            const char was = file.read(1).at(0);
             QVERIFY(file.seek(1000));
-            QVERIFY(file.putChar(char(byte ^ 0x5a)));
+            QVERIFY(file.putChar(char(was ^ 0x5a)));
             file.flush();
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         } else if (between == QLatin1String("lie")) {
@@ -569,9 +569,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
             QVERIFY(file.seek(at));
-            const char byte = file.read(1).at(0);
+            const char was = file.read(1).at(0);
             QVERIFY(file.seek(at));
-            QVERIFY(file.putChar(char(byte ^ 0x01)));
+            QVERIFY(file.putChar(char(was ^ 0x01)));
             file.flush();
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         };
