@@ -62,9 +62,14 @@ double digestFloor(int mib, bool withSha256) {
     return seconds(t);
 }
 
-// MD5 of `mib` MiB in memory with the project's own code and with the toolkit's, best of
-// three each, alternately; prints both and gives the ratio (own / toolkit).
-double md5Against(int mib) {
+// MD5, and SHA-256 in portable code, of `mib` MiB in memory with the project's own code and
+// with the toolkit's, best of three each, alternately; prints both and gives the ratios (own /
+// toolkit).
+struct OwnAgainstToolkit {
+    double md5 = 0;
+    double sha256 = 0;
+};
+OwnAgainstToolkit digestsAgainst(int mib) {
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7);
     const auto run = [&](auto& digest) {
@@ -75,16 +80,24 @@ double md5Against(int mib) {
         (void)sink;
         return seconds(t);
     };
-    double own = 1e9, toolkit = 1e9;
+    double own = 1e9, toolkit = 1e9, ownSha = 1e9, toolkitSha = 1e9;
     for (int round = 0; round < 3; ++round) {
         Md5 mine;
         own = std::min(own, run(mine));
         QCryptographicHash theirs(QCryptographicHash::Md5);
         toolkit = std::min(toolkit, run(theirs));
+        Sha256 mineSha(Sha256::Code::Portable);
+        ownSha = std::min(ownSha, run(mineSha));
+        QCryptographicHash theirsSha(QCryptographicHash::Sha256);
+        toolkitSha = std::min(toolkitSha, run(theirsSha));
     }
     std::printf("MD5 of %d MiB in memory: own %.3f s, QCryptographicHash %.3f s (best of 3)\n", mib,
                 own, toolkit);
-    return own / toolkit;
+    std::printf(
+        "SHA-256 of %d MiB in memory, portable code: own %.3f s, QCryptographicHash %.3f s (best "
+        "of 3)\n",
+        mib, ownSha, toolkitSha);
+    return {own / toolkit, ownSha / toolkitSha};
 }
 
 // How late each tick of a 10 ms timer comes while it runs, in milliseconds.
@@ -303,7 +316,9 @@ int main(int argc, char* argv[]) {
         AppLogger::openFile(logDir);
     }
     std::printf("log file: %s\n", logDir.isEmpty() ? "off" : qPrintable(logDir));
-    bool over = bench::overGoal("MD5, own / QCryptographicHash", md5Against(mib), 1.05);
+    const OwnAgainstToolkit own = digestsAgainst(mib);
+    bool over = bench::overGoal("MD5, own / QCryptographicHash", own.md5, 1.05);
+    over |= bench::overGoal("SHA-256 portable code, own / QCryptographicHash", own.sha256, 1.05);
     bench::ServiceProcess service;
     if (!service.start({QStringLiteral("--large-file-mb"), QString::number(mib)})) return 1;
     auto signedIn = bench::signIn(service.base);

@@ -449,8 +449,6 @@ private Q_SLOTS:
         QFETCH(qint64, prefixRead);
         QFETCH(int, requests);
         QFETCH(qint64, received);
-        if (withSha256 && !Sha256::usesProcessorInstructions())
-            QSKIP("the toolkit's SHA-256 code keeps its state to itself: nothing is saved");
         DownloadOptions options;
         options.reportSha256 = withSha256;
         Large l;

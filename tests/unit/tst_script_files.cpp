@@ -100,8 +100,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < firstWide; ++i) QVERIFY(uchar(bytes[i]) < 0x80);
     }
 
-    // SHA-256 with the processor's instructions gives the toolkit's digest, whatever the length
-    // and however the bytes come in pieces (the padding's edges: 55, 56, 64 bytes).
+    // SHA-256, with the processor's instructions and with the portable code, gives the toolkit's
+    // digest, whatever the length and however the bytes come in pieces (the padding's edges: 55,
+    // 56, 64 bytes).
     void sha256AsTheToolkitHasIt_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("piece");
@@ -116,20 +117,23 @@ private Q_SLOTS:
         QFETCH(int, piece);
         QByteArray bytes(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i) bytes[i] = char((i * 131 + i / 251) & 0xff);
-        Sha256 digest;
-        for (qsizetype at = 0; at < bytes.size(); at += piece)
-            digest.addData(
-                QByteArrayView(bytes).sliced(at, std::min<qsizetype>(piece, bytes.size() - at)));
         const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        QCOMPARE(digest.result().toHex(), expected.toHex());
-        QCOMPARE(digest.result().toHex(), expected.toHex());  // asking twice changes nothing
+        for (const Sha256::Code code : {Sha256::Code::Best, Sha256::Code::Portable}) {
+            Sha256 digest(code);
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                digest.addData(QByteArrayView(bytes).sliced(
+                    at, std::min<qsizetype>(piece, bytes.size() - at)));
+            QCOMPARE(digest.result().toHex(), expected.toHex());
+            QCOMPARE(digest.result().toHex(), expected.toHex());  // asking twice changes nothing
+            digest.reset();
+            digest.addData(QByteArrayView("abc"));
+            QCOMPARE(
+                digest.result().toHex(),
+                QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        }
         if (length == 0 && piece == 1)
             qInfo("processor SHA instructions: %s",
                   Sha256::usesProcessorInstructions() ? "yes" : "no");
-        digest.reset();
-        digest.addData(QByteArrayView("abc"));
-        QCOMPARE(digest.result().toHex(),
-                 QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     }
 
     // MD5 gives the toolkit's digest whatever the length (the padding's edges: 55, 56, 64 bytes)
@@ -179,19 +183,18 @@ private Q_SLOTS:
             feed(second, view.sliced(at));
             QCOMPARE(second.result().toHex(), md5Expected.toHex());
 
-            Sha256 sha;
-            feed(sha, view.first(at));
-            const QByteArray shaSaved = sha.saveState();
-            Sha256 shaSecond;
-            if (!Sha256::usesProcessorInstructions()) {
-                // The toolkit's code keeps its state to itself: nothing to save, nothing taken.
-                QVERIFY(shaSaved.isEmpty());
-                QVERIFY(!shaSecond.restoreState(saved));
-                continue;
+            // SHA-256 the same, also from the one code's state into the other's.
+            for (const auto& [from, to] : {std::pair{Sha256::Code::Best, Sha256::Code::Best},
+                                           std::pair{Sha256::Code::Portable, Sha256::Code::Best},
+                                           std::pair{Sha256::Code::Best, Sha256::Code::Portable}}) {
+                Sha256 sha(from);
+                feed(sha, view.first(at));
+                Sha256 shaSecond(to);
+                QVERIFY(shaSecond.restoreState(sha.saveState()));
+                QCOMPARE(shaSecond.length(), std::uint64_t(at));
+                feed(shaSecond, view.sliced(at));
+                QCOMPARE(shaSecond.result().toHex(), shaExpected.toHex());
             }
-            QVERIFY(shaSecond.restoreState(shaSaved));
-            feed(shaSecond, view.sliced(at));
-            QCOMPARE(shaSecond.result().toHex(), shaExpected.toHex());
         }
     }
 
@@ -229,7 +232,6 @@ private Q_SLOTS:
             QVERIFY(!target.restoreState(bad));
             QCOMPARE(target.result().toHex(), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
         }
-        if (!Sha256::usesProcessorInstructions()) return;
         const QByteArray shaGood = sha.saveState();
         QByteArray shaOtherCount = shaGood;
         shaOtherCount[4] = char(9);
