@@ -8,6 +8,10 @@
 
 #include "sha256.h"
 
+#ifdef Q_OS_WIN
+#include "windows/file_probe_windows.h"
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -29,6 +33,17 @@ std::optional<QJsonObject> readJsonObject(const QString& path) {
 
 qint64 msOf(const QDateTime& time) {
     return time.isValid() ? time.toMSecsSinceEpoch() : 0;
+}
+
+// The last change of the file's data or metadata, which a write sets even when the modification
+// time is put back afterwards (0: the system keeps none). The toolkit gives the last write time
+// for it on Windows.
+qint64 changedMsOf(const QFileInfo& info) {
+#ifdef Q_OS_WIN
+    return windows::changeTimeMs(info.filePath()).value_or(0);
+#else
+    return msOf(info.metadataChangeTime());
+#endif
 }
 
 // A digest over every field of a digest state, written beside them: a state damaged in any
@@ -114,7 +129,7 @@ std::optional<DigestSnapshot> DigestSnapshot::describe(const QString& partial, Q
     DigestSnapshot s;
     s.bytes = info.size();
     s.modifiedMs = msOf(info.lastModified());
-    s.changedMs = msOf(info.metadataChangeTime());
+    s.changedMs = changedMsOf(info);
     s.sample = *sample;
     s.md5 = std::move(md5);
     s.sha256 = std::move(sha256);
@@ -124,7 +139,7 @@ std::optional<DigestSnapshot> DigestSnapshot::describe(const QString& partial, Q
 bool DigestSnapshot::matches(const QString& partial) const {
     const QFileInfo info(partial);
     if (!info.exists() || info.size() != bytes || msOf(info.lastModified()) != modifiedMs ||
-        msOf(info.metadataChangeTime()) != changedMs)
+        changedMsOf(info) != changedMs)
         return false;
     const std::optional<QString> now = sampleOf(partial, bytes);
     return now && *now == sample;
