@@ -10,8 +10,8 @@ namespace tarnwick {
 // SHA-256 as QCryptographicHash gives it, with the processor's SHA instructions where it has
 // them (most x86 processors since 2017 and 2019): about four times what portable code does, so
 // that a digest recorded beside MD5 costs less than the MD5 itself. Elsewhere portable code of
-// its own does the work, as fast as the toolkit's (bench_downloads prints both), so that the
-// running state can be saved everywhere.
+// its own does the work, about twice as fast as the toolkit's (bench_downloads prints both), so
+// that the running state can be saved everywhere.
 class Sha256 {
 public:
     enum class Code { Best, Portable };

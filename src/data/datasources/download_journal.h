@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -58,7 +57,9 @@ struct DownloadJournal {
 // takes it up only when the partial file still looks so: anything that touched the file since
 // (a virus scanner, another program) makes the kept part be read again as a whole, as does a
 // missing or damaged state. The finished file is checked against the expected digests either
-// way, so a state that lies ends in a failed check, never in an accepted file.
+// way, so a state that lies about the digests ends in a failed check, never in an accepted file.
+// A change that keeps the file's size, both times and the sampled bytes as they were is beyond
+// it, as it is beyond the look at a verified file before its start.
 struct DigestSnapshot {
     qint64 bytes = 0;       // the partial file's size the state covers
     qint64 modifiedMs = 0;  // its last modification, ms since the epoch
