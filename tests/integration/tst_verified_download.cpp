@@ -543,6 +543,7 @@ private Q_SLOTS:
         QTest::newRow("one byte less") << QStringLiteral("shorter") << false;
         QTest::newRow("touched") << QStringLiteral("touch") << false;
         QTest::newRow("gone") << QStringLiteral("remove") << false;
+        QTest::newRow("state of an earlier boot") << QStringLiteral("boot") << false;
     }
     void digestStateGuardsThePartialFile() {
         QFETCH(QString, change);
@@ -555,7 +556,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(payload(size)), size);
         }
-        const std::optional<DigestSnapshot> state =
+        std::optional<DigestSnapshot> state =
             DigestSnapshot::describe(path, QStringLiteral("AAAA"), QString());
         QVERIFY(state);
         QCOMPARE(state->bytes, size);
@@ -594,6 +595,10 @@ private Q_SLOTS:
                                      QFileDevice::FileModificationTime));
         } else if (change == QLatin1String("remove")) {
             QVERIFY(file.remove());
+        } else if (change == QLatin1String("boot")) {
+            // Written before the system started again: what it covers may not have reached the
+            // disk.
+            state->boot = QStringLiteral("9f1c0de4-0000-4000-8000-000000000000");
         }
         file.close();
         QCOMPARE(state->matches(path), matches);

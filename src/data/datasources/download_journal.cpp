@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 
 #include "sha256.h"
 
@@ -50,11 +51,11 @@ qint64 changedMsOf(const QFileInfo& info) {
 // field (also one a check of the finished file would not see, such as a SHA-256 that is only
 // recorded) reads as none.
 QString checkOf(const DigestSnapshot& s) {
-    const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6")
+    const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                              .arg(s.bytes)
                              .arg(s.modifiedMs)
                              .arg(s.changedMs)
-                             .arg(s.sample, s.md5, s.sha256);
+                             .arg(s.sample, s.md5, s.sha256, s.boot);
     Sha256 digest;
     digest.addData(text.toUtf8());
     return QString::fromLatin1(digest.result().toHex());
@@ -133,10 +134,12 @@ std::optional<DigestSnapshot> DigestSnapshot::describe(const QString& partial, Q
     s.sample = *sample;
     s.md5 = std::move(md5);
     s.sha256 = std::move(sha256);
+    s.boot = QString::fromLatin1(QSysInfo::bootUniqueId());
     return s;
 }
 
 bool DigestSnapshot::matches(const QString& partial) const {
+    if (!boot.isEmpty() && boot != QString::fromLatin1(QSysInfo::bootUniqueId())) return false;
     const QFileInfo info(partial);
     if (!info.exists() || info.size() != bytes || msOf(info.lastModified()) != modifiedMs ||
         changedMsOf(info) != changedMs)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -246,8 +247,8 @@ struct VerifyingFileWriter::Worker {
         }
     }
 
-    // The digests' state beside a kept partial file of `written` bytes, once those are on the
-    // disk: the next run goes on from there.
+    // The digests' state beside a kept partial file of `written` bytes: the next run goes on
+    // from there.
     void saveDigestState(qint64 written) {
         QString md5Saved, sha256Saved;
         qint64 covered = 0;
@@ -368,10 +369,13 @@ struct VerifyingFileWriter::Worker {
             // validator, so a later answer could not be told from another file's).
             if (written == 0 || !resumable) return fail(Kind::Kept);
             file.flush();
-            const bool onDisk = flushToDisk(file);
+            // The digests' state may be taken up only while the kept bytes are what it covers,
+            // also after a crash of the system: within one boot its cache holds them (the state
+            // names the boot), where boots cannot be told apart they go to the disk first.
+            const bool lasting = !QSysInfo::bootUniqueId().isEmpty() || flushToDisk(file);
             file.close();
             writeJournal(written);
-            if (onDisk) saveDigestState(written);
+            if (lasting) saveDigestState(written);
             r.kind = Kind::Kept;
             return r;
         }
