@@ -4,8 +4,9 @@
 // much the resident memory grows. Then the large assistant once more from a service in this
 // process whose connection is cut at 25 %, 50 % and 75 %: the retries resume, and the figures are
 // the bytes transferred and the time against an uncut download; and the same cuts as a client
-// that quits and starts again (a new download each time), which reads the kept part once more
-// into the digests.
+// that quits and starts again (a new download each time), which goes on from the digests' state
+// the last one kept beside its partial file. Before all that, the project's own MD5 (whose state
+// can be saved) against QCryptographicHash's over the same bytes in memory.
 //
 //   build/release/bench/bench_downloads [MiB, default 1024]
 //
@@ -30,6 +31,7 @@
 #include "dev_service.h"
 #include "downloads/download_journal.h"
 #include "downloads/verified_download.h"
+#include "md5.h"
 #include "services/api_client.h"
 #include "services/assistant_api_service.h"
 #include "sha256.h"
@@ -58,6 +60,44 @@ double digestFloor(int mib, bool withSha256) {
     if (withSha256) sink = sha.result().at(0);
     (void)sink;
     return seconds(t);
+}
+
+// MD5, and SHA-256 in portable code, of `mib` MiB in memory with the project's own code and
+// with the toolkit's, best of three each, alternately; prints both and gives the ratios (own /
+// toolkit).
+struct OwnAgainstToolkit {
+    double md5 = 0;
+    double sha256 = 0;
+};
+OwnAgainstToolkit digestsAgainst(int mib) {
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7);
+    const auto run = [&](auto& digest) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < mib; ++i) digest.addData(chunk);
+        volatile char sink = digest.result().at(0);
+        (void)sink;
+        return seconds(t);
+    };
+    double own = 1e9, toolkit = 1e9, ownSha = 1e9, toolkitSha = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        Md5 mine;
+        own = std::min(own, run(mine));
+        QCryptographicHash theirs(QCryptographicHash::Md5);
+        toolkit = std::min(toolkit, run(theirs));
+        Sha256 mineSha(Sha256::Code::Portable);
+        ownSha = std::min(ownSha, run(mineSha));
+        QCryptographicHash theirsSha(QCryptographicHash::Sha256);
+        toolkitSha = std::min(toolkitSha, run(theirsSha));
+    }
+    std::printf("MD5 of %d MiB in memory: own %.3f s, QCryptographicHash %.3f s (best of 3)\n", mib,
+                own, toolkit);
+    std::printf(
+        "SHA-256 of %d MiB in memory, portable code: own %.3f s, QCryptographicHash %.3f s (best "
+        "of 3)\n",
+        mib, ownSha, toolkitSha);
+    return {own / toolkit, ownSha / toolkitSha};
 }
 
 // How late each tick of a 10 ms timer comes while it runs, in milliseconds.
@@ -255,10 +295,13 @@ bool measureResume(int mib) {
         uncut.ok && warm.ok ? "verified" : "FAILED", uncut.wall, warm.wall);
     const Cut cut = cutDownload(service, url, route, path, checks, cuts);
     bool over = reportCut("resume: cut at 25 %, 50 %, 75 %, retried", cut, size, uncut.wall, true);
-    // Started again, the kept part is read once more into the digests: no time goal.
+    // Started again, each run goes on from the digests' state the last one kept: the same
+    // time goal as within one run, and nothing read again.
     const Cut restarted = restartedDownload(url, path, checks, cuts);
     over |= reportCut("resume: quit at 25 %, 50 %, 75 % and started again", restarted, size,
-                      uncut.wall, false);
+                      uncut.wall, true);
+    over |= bench::overGoal("resume: quit and started again, size read again / size",
+                            double(restarted.prefixRead) / size, 0.0, 3);
     return uncut.ok && cut.ok && restarted.ok && !over;
 }
 
@@ -273,6 +316,9 @@ int main(int argc, char* argv[]) {
         AppLogger::openFile(logDir);
     }
     std::printf("log file: %s\n", logDir.isEmpty() ? "off" : qPrintable(logDir));
+    const OwnAgainstToolkit own = digestsAgainst(mib);
+    bool over = bench::overGoal("MD5, own / QCryptographicHash", own.md5, 1.05);
+    over |= bench::overGoal("SHA-256 portable code, own / QCryptographicHash", own.sha256, 1.05);
     bench::ServiceProcess service;
     if (!service.start({QStringLiteral("--large-file-mb"), QString::number(mib)})) return 1;
     auto signedIn = bench::signIn(service.base);
@@ -298,7 +344,7 @@ int main(int argc, char* argv[]) {
     const double md5Floor = digestFloor(mib, false);
     const Run assistant =
         measure(http, url, path, {where.value().fileSize, where.value().fileMd5, std::nullopt});
-    bool over = report("assistant with MD5", assistant, md5Floor);
+    over |= report("assistant with MD5", assistant, md5Floor);
     QFile::remove(path);
     // As the client fetches an assistant: MD5 checked, SHA-256 worked out for its record (the
     // details dialog and the changed-digest prompt), against the MD5 floor all the same.

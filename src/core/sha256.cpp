@@ -1,5 +1,6 @@
 #include "sha256.h"
 
+#include <QtEndian>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,10 +12,12 @@
 namespace tarnwick {
 
 namespace {
+constexpr char kStateTag[4] = {'S', '2', '5', '6'};
+constexpr qsizetype kStateHeader = 4 + 8 + 8 * 4;
+
 constexpr std::array<std::uint32_t, 8> kInitial{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-#ifdef TARNWICK_SHA_INSTRUCTIONS
 alignas(16) constexpr std::uint32_t kRound[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -24,6 +27,64 @@ alignas(16) constexpr std::uint32_t kRound[64] = {
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+inline std::uint32_t rotateRight(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+// The compression function in plain C++ (FIPS 180-4, 6.2.2), over whole 64-byte blocks: the
+// message schedule kept as a ring of 16 words, eight rounds per pass with the working variables
+// renamed instead of moved.
+void compressPortable(std::uint32_t* state, const std::uint8_t* data, qsizetype blocks) {
+    for (qsizetype block = 0; block < blocks; ++block, data += 64) {
+        std::uint32_t w[16];
+        for (int i = 0; i < 16; ++i) w[i] = qFromBigEndian<std::uint32_t>(data + 4 * i);
+        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+        std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+        const auto round = [&w](std::uint32_t a_, std::uint32_t b_, std::uint32_t c_,
+                                std::uint32_t& d_, std::uint32_t e_, std::uint32_t f_,
+                                std::uint32_t g_, std::uint32_t& h_, int t) {
+            std::uint32_t word;
+            if (t < 16) {
+                word = w[t];
+            } else {
+                const std::uint32_t w15 = w[(t - 15) & 15], w2 = w[(t - 2) & 15];
+                const std::uint32_t s0 = rotateRight(w15, 7) ^ rotateRight(w15, 18) ^ (w15 >> 3);
+                const std::uint32_t s1 = rotateRight(w2, 17) ^ rotateRight(w2, 19) ^ (w2 >> 10);
+                word = w[t & 15] += s0 + w[(t - 7) & 15] + s1;
+            }
+            const std::uint32_t t1 =
+                h_ + (rotateRight(e_, 6) ^ rotateRight(e_, 11) ^ rotateRight(e_, 25)) +
+                (g_ ^ (e_ & (f_ ^ g_))) + kRound[t] + word;
+            const std::uint32_t t2 =
+                (rotateRight(a_, 2) ^ rotateRight(a_, 13) ^ rotateRight(a_, 22)) +
+                ((a_ & b_) | (c_ & (a_ | b_)));
+            d_ += t1;
+            h_ = t1 + t2;
+        };
+#pragma GCC unroll 8
+        for (int t = 0; t < 64; t += 8) {
+            round(a, b, c, d, e, f, g, h, t);
+            round(h, a, b, c, d, e, f, g, t + 1);
+            round(g, h, a, b, c, d, e, f, t + 2);
+            round(f, g, h, a, b, c, d, e, t + 3);
+            round(e, f, g, h, a, b, c, d, t + 4);
+            round(d, e, f, g, h, a, b, c, t + 5);
+            round(c, d, e, f, g, h, a, b, t + 6);
+            round(b, c, d, e, f, g, h, a, t + 7);
+        }
+        state[0] += a;
+        state[1] += b;
+        state[2] += c;
+        state[3] += d;
+        state[4] += e;
+        state[5] += f;
+        state[6] += g;
+        state[7] += h;
+    }
+}
+
+#ifdef TARNWICK_SHA_INSTRUCTIONS
 
 bool processorHasShaInstructions() {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -96,35 +157,30 @@ bool Sha256::usesProcessorInstructions() {
 #endif
 }
 
-Sha256::Sha256() : _fast(usesProcessorInstructions()) {
+Sha256::Sha256(Code code) : _fast(code == Code::Best && usesProcessorInstructions()) {
     reset();
 }
 
 void Sha256::reset() {
-    _portable.reset();
     _state = kInitial;
     _pendingBytes = 0;
     _total = 0;
 }
 
-void Sha256::compress(std::uint32_t* state, const std::uint8_t* blocks, qsizetype count) {
+void Sha256::compress(std::uint32_t* state, const std::uint8_t* blocks, qsizetype count) const {
 #ifdef TARNWICK_SHA_INSTRUCTIONS
-    compressWithInstructions(state, blocks, count);
-#else
-    Q_UNUSED(state);
-    Q_UNUSED(blocks);
-    Q_UNUSED(count);
+    if (_fast) {
+        compressWithInstructions(state, blocks, count);
+        return;
+    }
 #endif
+    compressPortable(state, blocks, count);
 }
 
 void Sha256::addData(QByteArrayView data) {
-    if (!_fast) {
-        _portable.addData(data);
-        return;
-    }
+    _total += std::uint64_t(data.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     qsizetype left = data.size();
-    _total += std::uint64_t(left);
     if (_pendingBytes > 0) {
         const qsizetype taken = std::min<qsizetype>(left, 64 - _pendingBytes);
         std::memcpy(_pending.data() + _pendingBytes, bytes, size_t(taken));
@@ -144,7 +200,6 @@ void Sha256::addData(QByteArrayView data) {
 }
 
 QByteArray Sha256::result() const {
-    if (!_fast) return _portable.result();
     // The padding: a one bit, zeros, and the length in bits, big-endian, to a whole block.
     std::array<std::uint32_t, 8> state = _state;
     std::array<std::uint8_t, 128> tail{};
@@ -159,6 +214,33 @@ QByteArray Sha256::result() const {
         for (int j = 0; j < 4; ++j)
             digest[4 * i + j] = char(std::uint8_t(state[size_t(i)] >> (24 - 8 * j)));
     return digest;
+}
+
+// The tag, the byte count (little-endian, 8 bytes), the eight state words (little-endian) and
+// the bytes of the unfinished block.
+QByteArray Sha256::saveState() const {
+    QByteArray saved(kStateHeader + _pendingBytes, Qt::Uninitialized);
+    char* out = saved.data();
+    std::memcpy(out, kStateTag, sizeof kStateTag);
+    qToLittleEndian<std::uint64_t>(_total, out + 4);
+    for (int i = 0; i < 8; ++i) qToLittleEndian<std::uint32_t>(_state[size_t(i)], out + 12 + 4 * i);
+    std::memcpy(out + kStateHeader, _pending.data(), size_t(_pendingBytes));
+    return saved;
+}
+
+bool Sha256::restoreState(QByteArrayView saved) {
+    if (saved.size() < kStateHeader || std::memcmp(saved.data(), kStateTag, sizeof kStateTag) != 0)
+        return false;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(saved.data());
+    const std::uint64_t total = qFromLittleEndian<std::uint64_t>(in + 4);
+    const qsizetype pending = qsizetype(total % 64);
+    if (saved.size() != kStateHeader + pending) return false;
+    _total = total;
+    for (int i = 0; i < 8; ++i)
+        _state[size_t(i)] = qFromLittleEndian<std::uint32_t>(in + 12 + 4 * i);
+    std::memcpy(_pending.data(), in + kStateHeader, size_t(pending));
+    _pendingBytes = pending;
+    return true;
 }
 
 }  // namespace tarnwick

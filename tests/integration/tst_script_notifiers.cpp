@@ -383,13 +383,15 @@ private Q_SLOTS:
             QVERIFY2(!it.key().endsWith(QStringLiteral("downloaded_scripts")) &&
                          !it.key().endsWith(QStringLiteral("script_paths")),
                      qPrintable(it.key()));
-        // Nothing under the assistant's name; its partial file and journal in the user's folder.
+        // Nothing under the assistant's name; its partial file, the digests' state and the
+        // journal in the user's folder.
         const QDir userFolder(
             c.dir.filePath(QStringLiteral("scripts/") + crypto_utils::md5Hash(kUser)));
         const QStringList left = userFolder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.size(), 3);
         QVERIFY2(left[0].endsWith(QStringLiteral(".exe.part")), qPrintable(left[0]));
-        QVERIFY2(left[1].endsWith(QStringLiteral(".exe.part.json")), qPrintable(left[1]));
+        QVERIFY2(left[1].endsWith(QStringLiteral(".exe.part.digests")), qPrintable(left[1]));
+        QVERIFY2(left[2].endsWith(QStringLiteral(".exe.part.json")), qPrintable(left[2]));
         const qint64 kept = QFileInfo(userFolder.filePath(left[0])).size();
         QVERIFY(kept > 0 && kept < bytes.size());
 

@@ -768,8 +768,9 @@ private Q_SLOTS:
         s.f.service->script(QStringLiteral("GET"), route, cut);
         QFile::remove(*single->getScriptLocalPath(QStringLiteral("1001")));
         QVERIFY(await(single->downloadScript(QStringLiteral("1001"), {}, kUser)).isFailure());
+        // The partial file, its journal and the digests' state.
         QCOMPARE(QDir(s.userFolder()).entryList({QStringLiteral("*.part*")}, QDir::Files).size(),
-                 2);
+                 3);
         QVERIFY(await(single->deleteScript(QStringLiteral("1001"))).isSuccess());
         QTRY_VERIFY(QDir(s.userFolder()).entryList(QDir::Files).isEmpty());
     }

@@ -16,7 +16,9 @@
 #endif
 
 #include "downloads/verified_download.h"
+#include "md5.h"
 #include "service_fixture.h"
+#include "sha256.h"
 #include "test_support.h"
 
 using namespace tarnwick;
@@ -416,31 +418,204 @@ private Q_SLOTS:
     }
 
     // A second downloader (the client started again) resumes the partial file a first one left
-    // when it was cut off, reading the kept part once into the digests.
+    // when it was cut off. It goes on from the digests' state saved beside it, or reads the kept
+    // part once into the digests when that state is missing, damaged or does not describe the
+    // partial file as it is; a state that lies about the digests fails the check of the whole
+    // file, which is then fetched once more from nothing: never a file accepted unverified.
+    void resumesWhatAnEarlierRunLeft_data() {
+        QTest::addColumn<QString>("between");  // what happens to the kept files between the runs
+        QTest::addColumn<bool>("withSha256");  // the SHA-256 worked out for the record too
+        QTest::addColumn<qint64>("prefixRead");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<qint64>("received");
+        const qint64 half = Large::kSize / 2;
+        QTest::newRow("saved digest state") << QString() << false << qint64(0) << 1 << half;
+        QTest::newRow("saved state of both digests") << QString() << true << qint64(0) << 1 << half;
+        QTest::newRow("no saved state") << QStringLiteral("remove") << false << half << 1 << half;
+        QTest::newRow("damaged saved state")
+            << QStringLiteral("damage") << false << half << 1 << half;
+        QTest::newRow("a damaged SHA-256 only recorded, not checked")
+            << QStringLiteral("damage sha256") << true << half << 1 << half;
+        QTest::newRow("state of a shorter part")
+            << QStringLiteral("shorter") << false << half << 1 << half;
+        QTest::newRow("partial file changed, its time put back")
+            << QStringLiteral("change") << false << half << 2 << half + Large::kSize;
+        QTest::newRow("state that lies about the digest")
+            << QStringLiteral("lie") << false << qint64(0) << 2 << half + Large::kSize;
+    }
     void resumesWhatAnEarlierRunLeft() {
+        QFETCH(QString, between);
+        QFETCH(bool, withSha256);
+        QFETCH(qint64, prefixRead);
+        QFETCH(int, requests);
+        QFETCH(qint64, received);
+        DownloadOptions options;
+        options.reportSha256 = withSha256;
         Large l;
         l.request = *await(askForAddress(l.f.api, l.f.service->baseUrl()));
         l.fault(cutAfter(Large::kSize / 2));
         {
             HttpClient first{HttpClientOptions{}};
-            const DownloadResult cut =
-                await(downloadVerified(first, l.request, l.target, ProgressCallback()));
+            const DownloadResult cut = await(
+                downloadVerified(first, l.request, l.target, ProgressCallback(), {}, options));
             QVERIFY(cut.failure);
             QCOMPARE(cut.failure->kind, DownloadFailure::Kind::Transport);
         }
-        QCOMPARE(QFileInfo(DownloadJournal::partialPath(l.target)).size(), Large::kSize / 2);
+        const QString partial = DownloadJournal::partialPath(l.target);
+        const QString statePath = DigestSnapshot::path(l.target);
+        QCOMPARE(QFileInfo(partial).size(), Large::kSize / 2);
+        std::optional<DigestSnapshot> state = DigestSnapshot::read(l.target);
+        QVERIFY(state);
+        QCOMPARE(state->bytes, Large::kSize / 2);
+        QVERIFY(state->matches(partial));
+        QCOMPARE(state->sha256.isEmpty(), !withSha256);
+        const auto writeState = [&statePath](const QByteArray& bytes) {
+            QFile file(statePath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        if (between == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(statePath));
+        } else if (between == QLatin1String("damage")) {
+            writeState(QByteArray(state->toBytes().left(40) + "\x01\xff"));
+        } else if (between == QLatin1String("damage sha256")) {
+            // A byte of the SHA-256 state differs, in a file that still reads as JSON.
+            QByteArray bytes = readAll(statePath);
+            const qsizetype at = bytes.indexOf(state->sha256.toLatin1()) + 20;
+            QVERIFY(at > 20);
+            bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+            writeState(bytes);
+        } else if (between == QLatin1String("shorter")) {
+            // The state of the part's first 1000 bytes, said to be of all of them.
+            Md5 shorter;
+            shorter.addData(readAll(partial).left(1000));
+            state->md5 = QString::fromLatin1(shorter.saveState().toBase64());
+            writeState(state->toBytes());
+        } else if (between == QLatin1String("change")) {
+            // A byte of the kept part changes, and the file's time is put back as it was.
+            QFile file(partial);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+            QVERIFY(file.seek(1000));
+            const char was = file.read(1).at(0);
+            QVERIFY(file.seek(1000));
+            QVERIFY(file.putChar(char(was ^ 0x5a)));
+            file.flush();
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        } else if (between == QLatin1String("lie")) {
+            // The right length and the partial file as it is, with the digest of other bytes.
+            Md5 other;
+            other.addData(QByteArray(Large::kSize / 2, 'x'));
+            state->md5 = QString::fromLatin1(other.saveState().toBase64());
+            writeState(state->toBytes());
+        }
         l.f.service->clearRequests();
         HttpClient second{HttpClientOptions{}};
         const DownloadResult r =
-            await(downloadVerified(second, l.request, l.target, ProgressCallback()));
+            await(downloadVerified(second, l.request, l.target, ProgressCallback(), {}, options));
         QVERIFY(r.path);
         QCOMPARE(r.stats.resumedFrom, Large::kSize / 2);
-        QCOMPARE(r.stats.prefixBytesRead, Large::kSize / 2);
-        QCOMPARE(r.stats.bytesReceived, Large::kSize / 2);
+        QCOMPARE(r.stats.prefixBytesRead, prefixRead);
+        if (withSha256) QCOMPARE(r.sha256, hex(readAll(l.target), QCryptographicHash::Sha256));
+        QCOMPARE(r.stats.bytesReceived, received);
         const auto asked = l.f.service->requestsTo(QStringLiteral("GET"), Large::fileRoute());
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.size(), requests);
         QCOMPARE(asked[0].header("Range"), "bytes=" + QByteArray::number(Large::kSize / 2) + "-");
+        if (requests > 1) QVERIFY(asked[1].header("Range").isEmpty());  // from nothing
         QCOMPARE(hex(readAll(l.target), QCryptographicHash::Md5), *l.request.checks.md5);
+        QCOMPARE(r.md5, *l.request.checks.md5);
+        QVERIFY(!QFileInfo::exists(statePath));
+        QVERIFY(!QFileInfo::exists(partial));
+    }
+
+    // What a saved digest state checks of the partial file before it is taken up: its size, its
+    // times and a sample of its first and last bytes. Any change shows, also one in the middle
+    // (beyond the sample) whose time was put back: the metadata change time gives it away.
+    void digestStateGuardsThePartialFile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("untouched") << QString() << true;
+        QTest::newRow("read only") << QStringLiteral("read") << true;
+        QTest::newRow("a byte of the head, time put back") << QStringLiteral("head") << false;
+        QTest::newRow("a byte of the tail, time put back") << QStringLiteral("tail") << false;
+        QTest::newRow("a byte in the middle, time put back") << QStringLiteral("middle") << false;
+        QTest::newRow("one byte more") << QStringLiteral("longer") << false;
+        QTest::newRow("one byte less") << QStringLiteral("shorter") << false;
+        QTest::newRow("touched") << QStringLiteral("touch") << false;
+        QTest::newRow("gone") << QStringLiteral("remove") << false;
+        QTest::newRow("state of an earlier boot") << QStringLiteral("boot") << false;
+    }
+    void digestStateGuardsThePartialFile() {
+        QFETCH(QString, change);
+        QFETCH(bool, matches);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.exe.part"));
+        const qint64 size = 3 << 20;  // the middle lies beyond the sampled head and tail
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(payload(size)), size);
+        }
+        std::optional<DigestSnapshot> state =
+            DigestSnapshot::describe(path, QStringLiteral("AAAA"), QString());
+        QVERIFY(state);
+        QCOMPARE(state->bytes, size);
+        QVERIFY(state->matches(path));
+        // Times as the file system keeps them: a change within the same millisecond shows too.
+        QTest::qWait(20);
+        const auto rewrite = [&path](qint64 at) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+            QVERIFY(file.seek(at));
+            const char was = file.read(1).at(0);
+            QVERIFY(file.seek(at));
+            QVERIFY(file.putChar(char(was ^ 0x01)));
+            file.flush();
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+        QFile file(path);
+        if (change == QLatin1String("read")) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().size(), size);
+        } else if (change == QLatin1String("head")) {
+            rewrite(10);
+        } else if (change == QLatin1String("tail")) {
+            rewrite(size - 10);
+        } else if (change == QLatin1String("middle")) {
+            rewrite(size / 2);
+        } else if (change == QLatin1String("longer")) {
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.putChar('x'));
+        } else if (change == QLatin1String("shorter")) {
+            QVERIFY(file.resize(size - 1));
+        } else if (change == QLatin1String("touch")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(file.remove());
+        } else if (change == QLatin1String("boot")) {
+            // Written before the system started again: what it covers may not have reached the
+            // disk.
+            state->boot = QStringLiteral("9f1c0de4-0000-4000-8000-000000000000");
+        }
+        file.close();
+        QCOMPARE(state->matches(path), matches);
+        // Its text form reads back as it was; a damaged one reads as nothing.
+        const QString target = dir.filePath(QStringLiteral("x.exe"));
+        {
+            QFile saved(DigestSnapshot::path(target));
+            QVERIFY(saved.open(QIODevice::WriteOnly));
+            saved.write(state->toBytes());
+        }
+        QCOMPARE(DigestSnapshot::read(target), state);
+        {
+            QFile saved(DigestSnapshot::path(target));
+            QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            saved.write(state->toBytes().chopped(2));
+        }
+        QVERIFY(!DigestSnapshot::read(target));
     }
 
     // A partial file whose journal is missing, damaged or of another version is not resumed.

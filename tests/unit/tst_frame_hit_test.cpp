@@ -1,11 +1,13 @@
 // The Windows window's plain rules: the client frame's hit tests (resize edges and corners,
 // caption, controls on it and the maximise button) at the monitor scales users have, and what
 // counts as the window in front when a click on the notification area has taken the focus; and
-// the arguments that open Explorer on a file's folder with the file selected.
+// the arguments that open Explorer on a file's folder with the file selected; a file time as
+// milliseconds.
 
 #include <QTest>
 
 #include "windows/explorer_select.h"
+#include "windows/file_probe_windows.h"
 #include "windows/frame_hit_test.h"
 #include "windows/tray_click_rules.h"
 
@@ -40,6 +42,17 @@ const qreal kScales[] = {1.0, 1.25, 1.5, 2.0};
 class TestFrameHitTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A file's ChangeTime as the digest state of a partial file keeps it: FILETIME's 100 ns steps
+    // since 1601 as milliseconds since 1970.
+    void fileTimesAsMilliseconds() {
+        QCOMPARE(windows::fileTimeToMs(116444736000000000LL), qint64(0));
+        // 2023-11-14 22:13:20.123 UTC, and 9,999 steps more still in the same millisecond.
+        const qint64 at = 116444736000000000LL + 1700000000123LL * 10000;
+        QCOMPARE(windows::fileTimeToMs(at), qint64(1700000000123));
+        QCOMPARE(windows::fileTimeToMs(at + 9999), qint64(1700000000123));
+        QCOMPARE(windows::fileTimeToMs(at + 10000), qint64(1700000000124));
+    }
+
     void answers_data() {
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<bool>("signIn");

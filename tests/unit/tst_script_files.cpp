@@ -13,6 +13,7 @@
 #include "downloads/script_downloader.h"
 #include "downloads/verifying_file_writer.h"
 #include "launch/launch_script.h"
+#include "md5.h"
 #include "sha256.h"
 #include "test_support.h"
 
@@ -100,8 +101,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < firstWide; ++i) QVERIFY(uchar(bytes[i]) < 0x80);
     }
 
-    // SHA-256 with the processor's instructions gives the toolkit's digest, whatever the length
-    // and however the bytes come in pieces (the padding's edges: 55, 56, 64 bytes).
+    // SHA-256, with the processor's instructions and with the portable code, gives the toolkit's
+    // digest, whatever the length and however the bytes come in pieces (the padding's edges: 55,
+    // 56, 64 bytes).
     void sha256AsTheToolkitHasIt_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("piece");
@@ -116,20 +118,137 @@ private Q_SLOTS:
         QFETCH(int, piece);
         QByteArray bytes(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i) bytes[i] = char((i * 131 + i / 251) & 0xff);
-        Sha256 digest;
-        for (qsizetype at = 0; at < bytes.size(); at += piece)
-            digest.addData(
-                QByteArrayView(bytes).sliced(at, std::min<qsizetype>(piece, bytes.size() - at)));
         const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        QCOMPARE(digest.result().toHex(), expected.toHex());
-        QCOMPARE(digest.result().toHex(), expected.toHex());  // asking twice changes nothing
+        for (const Sha256::Code code : {Sha256::Code::Best, Sha256::Code::Portable}) {
+            Sha256 digest(code);
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                digest.addData(QByteArrayView(bytes).sliced(
+                    at, std::min<qsizetype>(piece, bytes.size() - at)));
+            QCOMPARE(digest.result().toHex(), expected.toHex());
+            QCOMPARE(digest.result().toHex(), expected.toHex());  // asking twice changes nothing
+            digest.reset();
+            digest.addData(QByteArrayView("abc"));
+            QCOMPARE(
+                digest.result().toHex(),
+                QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        }
         if (length == 0 && piece == 1)
             qInfo("processor SHA instructions: %s",
                   Sha256::usesProcessorInstructions() ? "yes" : "no");
-        digest.reset();
-        digest.addData(QByteArrayView("abc"));
-        QCOMPARE(digest.result().toHex(),
-                 QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    }
+
+    // MD5 gives the toolkit's digest whatever the length (the padding's edges: 55, 56, 64 bytes)
+    // and however the bytes come in pieces; and both digests go on from a saved state in a new
+    // object as if they had never stopped, split at every odd offset of the short inputs.
+    void digestsGoOnFromASavedState_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("piece");
+        for (const int length : {0, 1, 55, 56, 63, 64, 65, 127, 128, 129, 1000, 1048579})
+            for (const int piece : {1, 7, 64, 4096, 1 << 30}) {
+                if (piece == 1 && length > 4096) continue;
+                QTest::addRow("%d bytes in pieces of %d", length, piece) << length << piece;
+            }
+    }
+    void digestsGoOnFromASavedState() {
+        QFETCH(int, length);
+        QFETCH(int, piece);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) bytes[i] = char((i * 167 + i / 253) & 0xff);
+        const QByteArray md5Expected = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+        const QByteArray shaExpected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const auto feed = [piece](auto& digest, QByteArrayView data) {
+            for (qsizetype at = 0; at < data.size(); at += piece)
+                digest.addData(data.sliced(at, std::min<qsizetype>(piece, data.size() - at)));
+        };
+        Md5 whole;
+        feed(whole, bytes);
+        QCOMPARE(whole.result().toHex(), md5Expected.toHex());
+        QCOMPARE(whole.result().toHex(), md5Expected.toHex());  // asking twice changes nothing
+        QCOMPARE(whole.length(), std::uint64_t(length));
+
+        // Up to 1000 bytes at every odd offset; the large input at a few, odd ones among them.
+        QList<int> splits;
+        if (length <= 1000)
+            for (int at = 1; at < length; at += 2) splits.append(at);
+        else
+            splits = {1, 63, 65, 4097, length / 2 + 1, length - 1};
+        const QByteArrayView view(bytes);
+        for (const int at : splits) {
+            Md5 first;
+            feed(first, view.first(at));
+            const QByteArray saved = first.saveState();
+            Md5 second;
+            second.addData(QByteArrayView("something else"));
+            QVERIFY(second.restoreState(saved));
+            QCOMPARE(second.length(), std::uint64_t(at));
+            feed(second, view.sliced(at));
+            QCOMPARE(second.result().toHex(), md5Expected.toHex());
+
+            // SHA-256 the same, also from the one code's state into the other's.
+            for (const auto& [from, to] : {std::pair{Sha256::Code::Best, Sha256::Code::Best},
+                                           std::pair{Sha256::Code::Portable, Sha256::Code::Best},
+                                           std::pair{Sha256::Code::Best, Sha256::Code::Portable}}) {
+                Sha256 sha(from);
+                feed(sha, view.first(at));
+                Sha256 shaSecond(to);
+                QVERIFY(shaSecond.restoreState(sha.saveState()));
+                QCOMPARE(shaSecond.length(), std::uint64_t(at));
+                feed(shaSecond, view.sliced(at));
+                QCOMPARE(shaSecond.result().toHex(), shaExpected.toHex());
+            }
+        }
+    }
+
+    // The known answers of RFC 1321, and states that are not one: refused, nothing changed.
+    void md5KnownAnswersAndBadStates() {
+        const QList<QPair<QByteArray, QByteArray>> known{
+            {"", "d41d8cd98f00b204e9800998ecf8427e"},
+            {"a", "0cc175b9c0f1b6a831c399e269772661"},
+            {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+            {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+            {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+            {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+             "57edf4a22be3c955ac49da2e2107b67a"}};
+        for (const auto& [text, digest] : known) {
+            Md5 md5;
+            md5.addData(text);
+            QCOMPARE(md5.result().toHex(), digest);
+        }
+        Md5 md5;
+        md5.addData(QByteArrayView("abcdefghij"));
+        const QByteArray good = md5.saveState();
+        QCOMPARE(good.size(), 4 + 8 + 16 + 10);
+        QByteArray wrongTag = good;
+        wrongTag[0] = 'X';
+        QByteArray longer = good + 'x';
+        QByteArray shorter = good.chopped(1);
+        QByteArray otherCount = good;
+        otherCount[4] = char(11);  // 11 bytes counted, 10 kept of the unfinished block
+        Sha256 sha;
+        sha.addData(QByteArrayView("abcdefghij"));
+        for (const QByteArray& bad : {QByteArray(), QByteArray("MD5"), wrongTag, longer, shorter,
+                                      otherCount, sha.saveState()}) {
+            Md5 target;
+            target.addData(QByteArrayView("abc"));
+            QVERIFY(!target.restoreState(bad));
+            QCOMPARE(target.result().toHex(), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
+        }
+        const QByteArray shaGood = sha.saveState();
+        QByteArray shaOtherCount = shaGood;
+        shaOtherCount[4] = char(9);
+        for (const QByteArray& bad :
+             {QByteArray(), good, shaGood.chopped(1), QByteArray(shaGood + 'x'), shaOtherCount}) {
+            Sha256 target;
+            target.addData(QByteArrayView("abc"));
+            QVERIFY(!target.restoreState(bad));
+            QCOMPARE(
+                target.result().toHex(),
+                QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        }
+        Sha256 restored;
+        QVERIFY(restored.restoreState(shaGood));
+        QCOMPARE(restored.result(),
+                 QCryptographicHash::hash("abcdefghij", QCryptographicHash::Sha256));
     }
 
     // The record of a verified file, and what a look at the file makes of it.

@@ -291,6 +291,7 @@ void ScriptDownloader::removePartialFiles(const QString& scriptId,
         if (journal ? journal->owner != scriptId : !bare.endsWith(tail)) continue;
         QFile::remove(DownloadJournal::partialPath(target));
         QFile::remove(DownloadJournal::journalPath(target));
+        QFile::remove(DigestSnapshot::path(target));
     }
 }
 

@@ -141,6 +141,7 @@ ResumePoint prepareResume(const QString& target, const DownloadChecks& checks,
                                         QStringLiteral("）: ") + target;
     QFile::remove(partial);
     QFile::remove(journalFile);
+    QFile::remove(DigestSnapshot::path(target));
     return {};
 }
 

@@ -1,8 +1,8 @@
 #include "downloads/verifying_file_writer.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,9 +16,13 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
+#include "md5.h"
 #include "sha256.h"
 
 namespace tarnwick {
@@ -49,6 +53,17 @@ std::filesystem::path fsPath(const QString& path) {
 void removeQuietly(const QString& path) {
     if (QFile::exists(path)) QFile::remove(path);
 }
+
+// Waits until what was written to `file` is on the disk itself, not only in the system's cache.
+bool flushToDisk(QFile& file) {
+    const int handle = file.handle();
+    if (handle < 0) return false;
+#ifdef Q_OS_WIN
+    return ::_commit(handle) == 0;
+#else
+    return ::fsync(handle) == 0;
+#endif
+}
 }  // namespace
 
 // Two threads work through every buffer: one writes it to the partial file, the other feeds the
@@ -78,6 +93,14 @@ struct VerifyingFileWriter::Worker {
     bool digestsDone = false;
     QString md5Hex;
     QString sha256Hex;
+    // The digests' states when they ended (base64; empty: not computed or not saveable) and the
+    // bytes they cover: what a kept partial file saves for the next run.
+    QString md5State;
+    QString sha256State;
+    qint64 digested = 0;
+    // Set once the digest thread has looked at the saved state: the partial file may change
+    // only after that.
+    bool prefixDecided = false;
     qint64 prefixRead = 0;
     QString failure;  // why a write failed; later buffers are refused
     bool settled = false;
@@ -114,8 +137,28 @@ struct VerifyingFileWriter::Worker {
         return c;
     }
 
+    // The digests' state a stopped run saved, when it covers exactly the kept part and the
+    // partial file still looks as it did then. Read once: the file changes from here on.
+    bool takeUpSavedState(Md5& md5, Sha256& sha256) {
+        const std::optional<DigestSnapshot> saved = DigestSnapshot::read(path);
+        removeQuietly(DigestSnapshot::path(path));
+        if (!computeMd5 && !computeSha256) return false;
+        if (!saved || saved->bytes != resumeFrom || !saved->matches(partial)) return false;
+        const auto restore = [this](auto& digest, const QString& state) {
+            return digest.restoreState(QByteArray::fromBase64(state.toLatin1())) &&
+                   digest.length() == std::uint64_t(resumeFrom);
+        };
+        if ((computeMd5 && !restore(md5, saved->md5)) ||
+            (computeSha256 && !restore(sha256, saved->sha256))) {
+            md5.reset();
+            sha256.reset();
+            return false;
+        }
+        return true;
+    }
+
     void digestLoop() {
-        QCryptographicHash md5(QCryptographicHash::Md5);
+        Md5 md5;
         Sha256 sha256;  // the processor's SHA instructions where it has them
         // Both digests of a large buffer side by side; one after the other where a thread
         // cannot be had.
@@ -135,7 +178,17 @@ struct VerifyingFileWriter::Worker {
             if (computeMd5) md5.addData(bytes);
             if (computeSha256) sha256.addData(bytes);
         };
-        if (resumeFrom > 0) {
+        bool restored = false;
+        if (resumeFrom > 0)
+            restored = takeUpSavedState(md5, sha256);
+        else
+            removeQuietly(DigestSnapshot::path(path));  // of bytes that are no longer kept
+        {
+            std::lock_guard lock(mutex);
+            prefixDecided = true;
+        }
+        wake.notify_all();
+        if (resumeFrom > 0 && !restored) {
             // The bytes of an earlier run: read once, here, while the transfer already runs.
             QFile earlier(partial);
             qint64 read = 0;
@@ -171,6 +224,9 @@ struct VerifyingFileWriter::Worker {
             std::lock_guard lock(mutex);
             if (computeMd5) md5Hex = QString::fromLatin1(md5.result().toHex());
             if (computeSha256) sha256Hex = QString::fromLatin1(sha256.result().toHex());
+            if (computeMd5) md5State = QString::fromLatin1(md5.saveState().toBase64());
+            if (computeSha256) sha256State = QString::fromLatin1(sha256.saveState().toBase64());
+            digested = qint64(computeMd5 ? md5.length() : sha256.length());
             digestsDone = true;
         }
         wake.notify_all();
@@ -191,8 +247,36 @@ struct VerifyingFileWriter::Worker {
         }
     }
 
+    // The digests' state beside a kept partial file of `written` bytes: the next run goes on
+    // from there.
+    void saveDigestState(qint64 written) {
+        QString md5Saved, sha256Saved;
+        qint64 covered = 0;
+        {
+            std::lock_guard lock(mutex);
+            md5Saved = md5State;
+            sha256Saved = sha256State;
+            covered = digested;
+        }
+        if ((!computeMd5 && !computeSha256) || (computeMd5 && md5Saved.isEmpty()) ||
+            (computeSha256 && sha256Saved.isEmpty()) || covered != written)
+            return;
+        const std::optional<DigestSnapshot> snapshot =
+            DigestSnapshot::describe(partial, md5Saved, sha256Saved);
+        if (!snapshot || snapshot->bytes != written) return;
+        QSaveFile file(DigestSnapshot::path(path));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(snapshot->toBytes());
+            file.commit();
+        }
+    }
+
     // The file lives and dies on this thread.
     void writeLoop() {
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return prefixDecided; });
+        }
         QFile file(partial);
         QString writeError;
         qint64 written = resumeFrom;
@@ -255,6 +339,7 @@ struct VerifyingFileWriter::Worker {
         file.close();
         removeQuietly(partial);
         removeQuietly(DownloadJournal::journalPath(path));
+        removeQuietly(DigestSnapshot::path(path));
     }
 
     VerificationOutcome conclude(End ending, QFile& file, qint64 written,
@@ -284,8 +369,13 @@ struct VerifyingFileWriter::Worker {
             // validator, so a later answer could not be told from another file's).
             if (written == 0 || !resumable) return fail(Kind::Kept);
             file.flush();
+            // The digests' state may be taken up only while the kept bytes are what it covers,
+            // also after a crash of the system: within one boot its cache holds them (the state
+            // names the boot), where boots cannot be told apart they go to the disk first.
+            const bool lasting = !QSysInfo::bootUniqueId().isEmpty() || flushToDisk(file);
             file.close();
             writeJournal(written);
+            if (lasting) saveDigestState(written);
             r.kind = Kind::Kept;
             return r;
         }

@@ -35,14 +35,16 @@ struct VerificationOutcome {
 // hold back while the queue is full.
 //
 // The digests run over the whole file: a writer that starts on a partial file left by an earlier
-// run reads that prefix once into them on the digest thread (a hash state cannot be saved), and
-// bytes of later transfers are added as they come; `restart()` starts the file and the digests
-// over (the server sent the file from its beginning).
+// run goes on from the digests' state that run saved beside it (DigestSnapshot) when it covers
+// exactly the kept bytes and the file still looks as it did; otherwise it reads that prefix once
+// into them on the digest thread. Bytes of later transfers are added as they come; `restart()`
+// starts the file and the digests over (the server sent the file from its beginning).
 //
 // `finish()` checks size and digests on the worker and gives the file its name only when all
 // pass (waiting, up to about ten seconds, while another program such as a virus scanner holds
 // the file); a failed check removes the partial file. `keep()`, and the destructor, leave the
-// partial file with its journal for a later resume; `discard()` removes both. The earlier file
+// partial file with its journal and the digests' state for a later resume; `discard()` removes
+// them. The earlier file
 // at `path` stays untouched unless the new one replaces it whole.
 class VerifyingFileWriter : public QIODevice {
     Q_OBJECT

@@ -20,5 +20,19 @@ unsigned long openForReadError(const QString& path) {
     return 0;
 }
 
+std::optional<qint64> changeTimeMs(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    FILE_BASIC_INFO info{};
+    const BOOL ok = GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info);
+    CloseHandle(file);
+    if (!ok || info.ChangeTime.QuadPart == 0) return std::nullopt;
+    return fileTimeToMs(info.ChangeTime.QuadPart);
+}
+
 }  // namespace tarnwick::windows
 #endif
