@@ -1,5 +1,7 @@
 #include "md5.h"
 
+#include "digest_state.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -8,7 +10,6 @@ namespace tarnwick {
 namespace {
 constexpr std::array<std::uint32_t, 4> kInitial{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 constexpr char kStateTag[4] = {'M', 'D', '5', '\x01'};
-constexpr qsizetype kStateHeader = 4 + 8 + 4 * 4;
 
 inline std::uint32_t rotate(std::uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
@@ -165,30 +166,12 @@ QByteArray Md5::result() const {
     return digest;
 }
 
-// The tag, the byte count (little-endian, 8 bytes), the four state words (little-endian) and the
-// bytes of the unfinished block.
 QByteArray Md5::saveState() const {
-    const qsizetype pending = qsizetype(_total % 64);
-    QByteArray saved(kStateHeader + pending, Qt::Uninitialized);
-    char* out = saved.data();
-    std::memcpy(out, kStateTag, sizeof kStateTag);
-    qToLittleEndian<std::uint64_t>(_total, out + 4);
-    for (int i = 0; i < 4; ++i) qToLittleEndian<std::uint32_t>(_state[size_t(i)], out + 12 + 4 * i);
-    std::memcpy(out + kStateHeader, _pending.data(), size_t(pending));
-    return saved;
+    return digest_state::save(kStateTag, _total, _state, _pending.data());
 }
 
 bool Md5::restoreState(QByteArrayView saved) {
-    if (saved.size() < kStateHeader || std::memcmp(saved.data(), kStateTag, sizeof kStateTag) != 0)
-        return false;
-    const auto* in = reinterpret_cast<const std::uint8_t*>(saved.data());
-    const std::uint64_t total = qFromLittleEndian<std::uint64_t>(in + 4);
-    const qsizetype pending = qsizetype(total % 64);
-    if (saved.size() != kStateHeader + pending) return false;
-    _total = total;
-    for (int i = 0; i < 4; ++i) _state[size_t(i)] = word(in + 12 + 4 * i);
-    std::memcpy(_pending.data(), in + kStateHeader, size_t(pending));
-    return true;
+    return digest_state::restore(saved, kStateTag, _total, _state, _pending.data());
 }
 
 }  // namespace tarnwick

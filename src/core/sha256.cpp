@@ -1,5 +1,7 @@
 #include "sha256.h"
 
+#include "digest_state.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -13,7 +15,6 @@ namespace tarnwick {
 
 namespace {
 constexpr char kStateTag[4] = {'S', '2', '5', '6'};
-constexpr qsizetype kStateHeader = 4 + 8 + 8 * 4;
 
 constexpr std::array<std::uint32_t, 8> kInitial{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
@@ -216,30 +217,13 @@ QByteArray Sha256::result() const {
     return digest;
 }
 
-// The tag, the byte count (little-endian, 8 bytes), the eight state words (little-endian) and
-// the bytes of the unfinished block.
 QByteArray Sha256::saveState() const {
-    QByteArray saved(kStateHeader + _pendingBytes, Qt::Uninitialized);
-    char* out = saved.data();
-    std::memcpy(out, kStateTag, sizeof kStateTag);
-    qToLittleEndian<std::uint64_t>(_total, out + 4);
-    for (int i = 0; i < 8; ++i) qToLittleEndian<std::uint32_t>(_state[size_t(i)], out + 12 + 4 * i);
-    std::memcpy(out + kStateHeader, _pending.data(), size_t(_pendingBytes));
-    return saved;
+    return digest_state::save(kStateTag, _total, _state, _pending.data());
 }
 
 bool Sha256::restoreState(QByteArrayView saved) {
-    if (saved.size() < kStateHeader || std::memcmp(saved.data(), kStateTag, sizeof kStateTag) != 0)
-        return false;
-    const auto* in = reinterpret_cast<const std::uint8_t*>(saved.data());
-    const std::uint64_t total = qFromLittleEndian<std::uint64_t>(in + 4);
-    const qsizetype pending = qsizetype(total % 64);
-    if (saved.size() != kStateHeader + pending) return false;
-    _total = total;
-    for (int i = 0; i < 8; ++i)
-        _state[size_t(i)] = qFromLittleEndian<std::uint32_t>(in + 12 + 4 * i);
-    std::memcpy(_pending.data(), in + kStateHeader, size_t(pending));
-    _pendingBytes = pending;
+    if (!digest_state::restore(saved, kStateTag, _total, _state, _pending.data())) return false;
+    _pendingBytes = qsizetype(_total % 64);
     return true;
 }
 
