@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
     auto* page = qobject_cast<MyScriptPage*>(window.navigator()->currentWidget());
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 30000 && page->model()->rowCount() == 0)
+    while (wait.elapsed() < 30000 && page->findChild<CardGridView*>()->model()->rowCount() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     auto* card = page->cardFor(QStringLiteral("bench-large"));
     if (!card) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "client_waits.h"
+#include "control_parts.h"
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
@@ -227,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(picture.save(&buffer, "PNG"));
         field.setImage(png);
         QCOMPARE(field.imageBoxState(), QStringLiteral("image"));
-        QTest::mouseClick(field.imageBox(), Qt::LeftButton);
-        QTest::mouseClick(field.refreshBox(), Qt::LeftButton);
+        QTest::mouseClick(test::captchaImageOf(&field), Qt::LeftButton);
+        QTest::mouseClick(test::captchaRefreshOf(&field), Qt::LeftButton);
         QCOMPARE(refresh.count(), 2);
         QTest::keyClicks(field.lineEdit(), QStringLiteral("ab12cd"));
         QCOMPARE(field.text(), QStringLiteral("ab12"));  // at most the given length

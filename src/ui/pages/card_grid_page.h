@@ -25,10 +25,6 @@ public:
     using View = ContentViews::View;
 
     View shownView() const;
-    CardGridView* grid() const { return _grid; }
-    ScriptGridModel* model() const { return _model; }
-    ErrorView* errorView() const { return _errorView; }
-    EmptyView* emptyView() const { return _emptyView; }
 
 protected:
     struct Skeleton {
@@ -55,6 +51,9 @@ protected:
     void showState(bool loading, const std::optional<QString>& errorMessage);
     // The card on screen showing the assistant `id`, or none.
     AssistCardBase* shownCard(const QString& id) const;
+    CardGridView* grid() const { return _grid; }
+    ScriptGridModel* model() const { return _model; }
+    EmptyView* emptyView() const { return _emptyView; }
 
 private:
     ContentViews* _views = nullptr;

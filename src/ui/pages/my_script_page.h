@@ -23,8 +23,6 @@ class MyScriptPage : public CardGridPage {
 public:
     explicit MyScriptPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    SearchField* searchField() const { return _search; }
-    QToolButton* refreshButton() const { return _refresh; }
     MyAssistCard* cardFor(const QString& id) const;
 
     // Starts the assistant and says how that went, while the page is shown.

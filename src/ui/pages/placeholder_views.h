@@ -25,7 +25,6 @@ class ErrorView : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorView(std::function<void()> onRetry, QWidget* parent = nullptr);
-    QPushButton* retryButton() const { return _retry; }
     // The failure's message, as the notifier holds it.
     void setMessage(const QString& message);
     QString title() const;

@@ -22,8 +22,6 @@ public:
 
     QString nameShown() const;
     QString idShown() const;
-    QPushButton* entry(const QString& title) const;
-    LogoutButton* logoutButton() const { return _logout; }
 
     QCoro::Task<> logout();
 

@@ -21,7 +21,6 @@ class ScriptListPage : public CardGridPage {
 public:
     explicit ScriptListPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    FilterBar* filterBar() const { return _filterBar; }
     // The card showing the assistant `id`, when it is on screen.
     ToolCard* cardFor(const QString& id) const;
 

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "controls/account_widgets.h"
+#include "controls/action_button.h"
+#include "controls/app_drop_down.h"
+#include "controls/card_grid_view.h"
+#include "controls/elided_label.h"
+#include "controls/search_field.h"
+#include "pages/filter_bar.h"
+#include "pages/my_assist_card.h"
+#include "pages/placeholder_views.h"
+#include "pages/script_grid_model.h"
+#include "pages/tool_card.h"
+#include "pages/tool_card_context_menu.h"
+#include "ui_find.h"
+
+// The parts of the card pages (catalog and library), their cards and the profile page as the
+// user sees them: each found by its visible text or, where it has none that stays put, by its
+// object name, below the page, bar or card it belongs to.
+namespace tarnwick::test {
+
+// A card page: the grid, what it shows, the stand-ins and the filter row.
+inline CardGridView* gridOf(const QObject* page) {
+    return find<CardGridView>(page);
+}
+// The rows the page's grid shows.
+inline ScriptGridModel* modelOf(const QObject* page) {
+    auto* model = qobject_cast<ScriptGridModel*>(gridOf(page)->model());
+    if (!model)
+        detail::failLookup("tarnwick::ScriptGridModel", QString(), page, 0, QStringLiteral("one"),
+                           __FILE__, __LINE__);
+    return model;
+}
+inline ErrorView* errorViewOf(const QObject* page) {
+    return find<ErrorView>(page);
+}
+inline EmptyView* emptyViewOf(const QObject* page) {
+    return find<EmptyView>(page);
+}
+inline QPushButton* retryButtonOf(const QObject* errorView) {
+    return find<QPushButton>(errorView, QStringLiteral("重新加载"));
+}
+inline FilterBar* filterBarOf(const QObject* page) {
+    return find<FilterBar>(page);
+}
+inline SearchField* searchFieldOf(const QObject* root) {
+    return find<SearchField>(root, QStringLiteral("搜索"));
+}
+inline QToolButton* refreshButtonOf(const QObject* root) {
+    return find<QToolButton>(root, QStringLiteral("刷新"));
+}
+// The catalog's filter row: the tag field, then the sort field (their names carry the choice).
+inline AppDropDown* tagDropDownOf(const QObject* bar) {
+    return findAt<AppDropDown>(bar, QStringLiteral("dropDown"), 0);
+}
+inline AppDropDown* sortDropDownOf(const QObject* bar) {
+    return findAt<AppDropDown>(bar, QStringLiteral("dropDown"), 1);
+}
+inline SortOrderArrows* orderArrowsOf(const QObject* bar) {
+    return find<SortOrderArrows>(bar);
+}
+
+// A library card's buttons.
+inline QPushButton* downloadButtonOf(const QObject* card) {
+    return find<QPushButton>(card, QStringLiteral("downloadAction"));
+}
+inline ActionButton* startButtonOf(const QObject* card) {
+    return find<ActionButton>(card, QStringLiteral("startAction"));
+}
+inline ActionButton* deleteButtonOf(const QObject* card) {
+    return find<ActionButton>(card, QStringLiteral("deleteAction"));
+}
+inline QPushButton* continueButtonOf(const QObject* card) {
+    return find<QPushButton>(card, QStringLiteral("changeContinue"));
+}
+inline QPushButton* cancelButtonOf(const QObject* card) {
+    return find<QPushButton>(card, QStringLiteral("changeCancel"));
+}
+
+// A catalog card's middle and its button.
+inline ToolCardContent* contentOf(const QObject* card) {
+    return find<ToolCardContent>(card);
+}
+inline ToolCardActions* actionsOf(const QObject* card) {
+    return find<ToolCardActions>(card);
+}
+inline ElidedLabel* descriptionOf(const QObject* content) {
+    return find<ElidedLabel>(content, QStringLiteral("cardDescription"));
+}
+inline QPushButton* cardButtonOf(const QObject* actions) {
+    return find<QPushButton>(actions, QStringLiteral("cardAction"));
+}
+
+// A card's menu: its entries top to bottom.
+inline QList<QPushButton*> entriesOf(const QObject* menu) {
+    return findAll<QPushButton>(menu, QStringLiteral("contextMenuRow"));
+}
+
+// The profile page: an entry by its title, and signing out.
+inline QPushButton* entryOf(const QObject* page, const QString& title) {
+    return find<QPushButton>(page, title);
+}
+inline LogoutButton* logoutButtonOf(const QObject* page) {
+    return find<LogoutButton>(page);
+}
+
+}  // namespace tarnwick::test
