@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,10 +11,14 @@
 #include "controls/card_grid_view.h"
 #include "controls/elided_label.h"
 #include "controls/search_field.h"
+#include "controls/spinner.h"
 #include "pages/filter_bar.h"
 #include "pages/my_assist_card.h"
+#include "pages/my_script_page.h"
 #include "pages/placeholder_views.h"
+#include "pages/profile_page.h"
 #include "pages/script_grid_model.h"
+#include "pages/script_list_page.h"
 #include "pages/tool_card.h"
 #include "pages/tool_card_context_menu.h"
 #include "ui_find.h"
@@ -35,6 +40,29 @@ inline ScriptGridModel* modelOf(const QObject* page) {
                            __FILE__, __LINE__);
     return model;
 }
+// Which of loading, failed, the grid and empty the page shows.
+inline ContentViews::View shownViewOf(const QObject* page) {
+    const QWidget* shown = find<ContentViews>(page)->currentWidget();
+    if (shown == find<LoadingView>(page)) return ContentViews::View::Loading;
+    if (shown == find<ErrorView>(page)) return ContentViews::View::Error;
+    if (shown == gridOf(page)) return ContentViews::View::Grid;
+    return ContentViews::View::Empty;
+}
+// The card on screen showing the assistant `id`, or none.
+template <class Card>
+Card* shownCardOf(const QObject* page, const QString& id) {
+    for (QWidget* card : gridOf(page)->shownCards()) {
+        auto* shown = qobject_cast<Card*>(card);
+        if (shown && shown->assistant().id == id) return shown;
+    }
+    return nullptr;
+}
+inline ToolCard* catalogCardOf(const ScriptListPage* page, const QString& id) {
+    return shownCardOf<ToolCard>(page, id);
+}
+inline MyAssistCard* libraryCardOf(const MyScriptPage* page, const QString& id) {
+    return shownCardOf<MyAssistCard>(page, id);
+}
 inline ErrorView* errorViewOf(const QObject* page) {
     return find<ErrorView>(page);
 }
@@ -44,6 +72,14 @@ inline EmptyView* emptyViewOf(const QObject* page) {
 inline QPushButton* retryButtonOf(const QObject* errorView) {
     return find<QPushButton>(errorView, QStringLiteral("重新加载"));
 }
+// A stand-in's title (the empty view's has a look of its own) and line of advice.
+inline QString placeholderTitleOf(const QObject* view) {
+    const char* name = qobject_cast<const EmptyView*>(view) ? "emptyTitle" : "placeholderTitle";
+    return find<QLabel>(view, QString::fromLatin1(name))->text();
+}
+inline QString placeholderLineOf(const QObject* view) {
+    return find<QLabel>(view, QStringLiteral("placeholderLine"))->text();
+}
 inline FilterBar* filterBarOf(const QObject* page) {
     return find<FilterBar>(page);
 }
@@ -52,6 +88,10 @@ inline SearchField* searchFieldOf(const QObject* root) {
 }
 inline QToolButton* refreshButtonOf(const QObject* root) {
     return find<QToolButton>(root, QStringLiteral("刷新"));
+}
+// The turning arc on the refresh button while the list loads.
+inline bool refreshSpinnerShownOf(const QObject* bar) {
+    return find<Spinner>(refreshButtonOf(bar))->isVisible();
 }
 // The catalog's filter row: the tag field, then the sort field (their names carry the choice).
 inline AppDropDown* tagDropDownOf(const QObject* bar) {
@@ -81,6 +121,12 @@ inline QPushButton* cancelButtonOf(const QObject* card) {
     return find<QPushButton>(card, QStringLiteral("changeCancel"));
 }
 
+// What the card's notice row says, when it is on screen.
+inline QString noticeOf(const QObject* card) {
+    const QLabel* notice = find<QLabel>(card, QStringLiteral("downloadNotice"));
+    return notice->parentWidget()->isVisible() ? notice->text() : QString();
+}
+
 // A catalog card's middle and its button.
 inline ToolCardContent* contentOf(const QObject* card) {
     return find<ToolCardContent>(card);
@@ -103,6 +149,12 @@ inline QList<QPushButton*> entriesOf(const QObject* menu) {
 // The profile page: an entry by its title, and signing out.
 inline QPushButton* entryOf(const QObject* page, const QString& title) {
     return find<QPushButton>(page, title);
+}
+inline QString profileNameOf(const QObject* page) {
+    return find<QLabel>(page, QStringLiteral("profilePageName"))->text();
+}
+inline QString profileIdOf(const QObject* page) {
+    return find<QLabel>(page, QStringLiteral("profilePageId"))->text();
 }
 inline LogoutButton* logoutButtonOf(const QObject* page) {
     return find<LogoutButton>(page);

@@ -47,7 +47,8 @@ inline ClampedTextLabel* bannerTextOf(const QObject* banner) {
 
 // A pulsing icon's pulse.
 inline QSequentialAnimationGroup* pulseOf(const QObject* icon) {
-    auto* pulse = icon->findChild<QSequentialAnimationGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* pulse =
+        icon->findChild<QSequentialAnimationGroup*>(QString(), Qt::FindDirectChildrenOnly);
     if (!pulse)
         detail::failLookup("QSequentialAnimationGroup", QString(), icon, 0, QStringLiteral("one"),
                            __FILE__, __LINE__);

@@ -53,7 +53,7 @@ private Q_SLOTS:
         // The whole demo catalog.
         auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
         QVERIFY(page);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Grid);
         QTRY_COMPARE(test::modelOf(page)->rowCount(), 42);
 
         // Search narrows it to what mentions the word; clearing brings all back.
@@ -115,7 +115,7 @@ private Q_SLOTS:
         const int port = c.f.service->port();
         c.f.service->stop();
         QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Error);
 
         // It starts again (same port, same state): "重新加载" brings the grid back.
         options.port = port;
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY2(restarted->start(&error), qPrintable(error));
         c.f.service = std::move(restarted);
         QTest::mouseClick(test::retryButtonOf(test::errorViewOf(page)), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Grid);
         QCOMPARE(test::modelOf(page)->rowCount(), 42);
     }
 };

@@ -245,7 +245,7 @@ ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
     if (!page) return nullptr;
-    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
+    if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
         return nullptr;
     QTest::qWait(100);
@@ -394,7 +394,7 @@ const QList<Screen>& allScreens() {
              if (!page) return false;
              test::searchFieldOf(test::filterBarOf(page))->setText(QStringLiteral("找不到的辅助"));
              QTest::qWait(100);
-             return page->shownView() == ScriptListPage::View::Empty;
+             return test::shownViewOf(page) == ScriptListPage::View::Empty;
          }},
         {"catalog error",
          [](test::ClientFixture& c, MyApp& app) {
@@ -407,7 +407,7 @@ const QList<Screen>& allScreens() {
              c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
              QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
              const bool shown = QTest::qWaitFor(
-                 [page] { return page->shownView() == ScriptListPage::View::Error; },
+                 [page] { return test::shownViewOf(page) == ScriptListPage::View::Error; },
                  test::kClientWaitMs);
              QTest::qWait(100);
              return shown;
@@ -518,9 +518,9 @@ const QList<Screen>& allScreens() {
              if (!openCatalog(c, app)) return false;
              app.navigator()->replace(QStringLiteral("/my-scripts"));
              auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-             const bool empty =
-                 QTest::qWaitFor([page] { return page->shownView() == MyScriptPage::View::Empty; },
-                                 test::kClientWaitMs);
+             const bool empty = QTest::qWaitFor(
+                 [page] { return test::shownViewOf(page) == MyScriptPage::View::Empty; },
+                 test::kClientWaitMs);
              QTest::qWait(100);
              return empty;
          }},

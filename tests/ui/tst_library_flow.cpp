@@ -155,7 +155,7 @@ private Q_SLOTS:
 
         // Two assistants from the catalog into the library.
         auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
         QStringList names;
         for (int row : {0, 1}) {
             auto* card = static_cast<ToolCard*>(test::gridOf(catalog)->cardFor(row));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
         auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
-        MyAssistCard* first = library->cardFor(test::modelOf(library)->script(0).id);
+        MyAssistCard* first = test::libraryCardOf(library, test::modelOf(library)->script(0).id);
         QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
 
         // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("运行中")));
 
         // A second start while the first runs: launched all the same, and said so.
-        MyAssistCard* second = library->cardFor(test::modelOf(library)->script(1).id);
+        MyAssistCard* second = test::libraryCardOf(library, test::modelOf(library)->script(1).id);
         toasts.restart();
         QTest::mouseClick(test::downloadButtonOf(second), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已有辅助在运行中"));
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!tray->toolTip.contains(name));
 
         // Delete with the confirmation: the library and the disk lose it.
-        first = library->cardFor(test::modelOf(library)->script(0).id);
+        first = test::libraryCardOf(library, test::modelOf(library)->script(0).id);
         QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
         const auto path = c.graph.scriptRepository->getScriptLocalPath(first->assistant().id);
         QVERIFY(path && QFileInfo::exists(*path));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
         QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY2(toasts.last().startsWith(QStringLiteral("下载失败：")),
@@ -298,14 +298,14 @@ private Q_SLOTS:
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         test::ToastWatch toasts;
         QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         const QString words = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
         QTRY_COMPARE(toasts.last(), words);
         QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
-        QCOMPARE(card->notice(), words);
+        QCOMPARE(test::noticeOf(card), words);
         QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
         QCOMPARE(test::downloadButtonOf(card)->accessibleName().isEmpty()
                      ? test::downloadButtonOf(card)->text()
@@ -526,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window.app));
         MyScriptPage* library = window.library;
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
-        MyAssistCard* card = library->cardFor(id);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY(library->overlay()->isVisible());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
@@ -588,7 +588,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 
         // Never downloaded here: words instead of blanks, nothing to open.
-        dialog = openDetails(library->cardFor(QStringLiteral("1002")), &window.app);
+        dialog = openDetails(test::libraryCardOf(library, QStringLiteral("1002")), &window.app);
         QVERIFY(dialog);
         for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
             QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
@@ -601,8 +601,8 @@ private Q_SLOTS:
         // The catalog card's menu: "详细信息" for an assistant in the library only.
         window.app.navigator()->replace(QStringLiteral("/scripts"));
         auto* catalog = qobject_cast<ScriptListPage*>(window.app.navigator()->currentWidget());
-        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
-        QTRY_VERIFY(catalog->cardFor(id));
+        QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
+        QTRY_VERIFY(test::catalogCardOf(catalog, id));
         const auto menuTexts = [&](ToolCard* tool) {
             tool->setFocus(Qt::TabFocusReason);
             QTest::keyClick(tool, Qt::Key_F10, Qt::ShiftModifier);
@@ -615,16 +615,18 @@ private Q_SLOTS:
             QTest::keyClick(menu, Qt::Key_Escape);
             return texts;
         };
-        QVERIFY(menuTexts(catalog->cardFor(id)).contains(QStringLiteral("详细信息")));
+        QVERIFY(menuTexts(test::catalogCardOf(catalog, id)).contains(QStringLiteral("详细信息")));
         QString outside;
         for (int row = 0; row < test::modelOf(catalog)->rowCount() && outside.isEmpty(); ++row) {
             const QString other = test::modelOf(catalog)->script(row).id;
-            if (other != id && other != QStringLiteral("1002") && catalog->cardFor(other))
+            if (other != id && other != QStringLiteral("1002") &&
+                test::catalogCardOf(catalog, other))
                 outside = other;
         }
         QVERIFY(!outside.isEmpty());
-        QVERIFY(!menuTexts(catalog->cardFor(outside)).contains(QStringLiteral("详细信息")));
-        dialog = openDetails(catalog->cardFor(id), &window.app);
+        QVERIFY(
+            !menuTexts(test::catalogCardOf(catalog, outside)).contains(QStringLiteral("详细信息")));
+        dialog = openDetails(test::catalogCardOf(catalog, id), &window.app);
         QVERIFY(dialog);
         QCOMPARE(dialog->value(QStringLiteral("文件位置")), QDir::toNativeSeparators(path));
         dialog->reject();
@@ -673,16 +675,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window.app));
         MyScriptPage* library = window.library;
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
         QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);  // "重新下载"
         QTRY_COMPARE(card->state(), MyAssistCard::State::changePrompt);
-        QVERIFY2(card->notice().startsWith(words), qPrintable(card->notice()));
+        QVERIFY2(test::noticeOf(card).startsWith(words), qPrintable(test::noticeOf(card)));
         if (change.startsWith(QLatin1String("host")))
-            QVERIFY(card->notice().contains(QStringLiteral("localhost")));
+            QVERIFY(test::noticeOf(card).contains(QStringLiteral("localhost")));
         for (QPushButton* b : {test::continueButtonOf(card), test::cancelButtonOf(card)}) {
             QVERIFY(b->isVisible());
             QCOMPARE(b->accessibleName(), b->text());

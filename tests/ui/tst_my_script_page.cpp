@@ -115,10 +115,10 @@ private Q_SLOTS:
         if (card->state() == MyAssistCard::State::ready) {
             QCOMPARE(test::startButtonOf(card)->text(), button);
             QCOMPARE(test::deleteButtonOf(card)->text(), QStringLiteral("删除"));
-            QCOMPARE(card->notice(), QString());
+            QCOMPARE(test::noticeOf(card), QString());
         } else {
             QCOMPARE(test::downloadButtonOf(card)->text(), button);
-            QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+            QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
             // No action while downloading.
             QCOMPARE(test::downloadButtonOf(card)->isEnabled(),
                      card->state() != MyAssistCard::State::downloading);
@@ -143,11 +143,11 @@ private Q_SLOTS:
         card->bind(script, download);
         host.show();
         QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("下载中 42%"));
-        QCOMPARE(card->notice(), QStringLiteral("网络中断，正在重试 (2/4)…"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("网络中断，正在重试 (2/4)…"));
         download.notice.reset();
         download.currentBytes = 43;
         card->bind(script, download);
-        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
     }
 
     void deleteFailureTexts() {
@@ -164,7 +164,7 @@ private Q_SLOTS:
     // The keyboard: Delete asks to delete the current card (Esc says no); Enter runs it.
     void keyboard() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
         await(l.c.container.read(myScriptProvider)
                   ->startScript(test::modelOf(l.page())->script(0).id));
         auto* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
@@ -210,18 +210,22 @@ private Q_SLOTS:
     void emptyLibraryAndSearch() {
         Library l({});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
-        QCOMPARE(test::emptyViewOf(l.page())->title(), QStringLiteral("暂无已下载的辅助"));
-        QCOMPARE(test::emptyViewOf(l.page())->line(), QStringLiteral("去辅助库添加你需要的辅助吧"));
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Empty);
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("暂无已下载的辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("去辅助库添加你需要的辅助吧"));
         QTest::keyClicks(test::searchFieldOf(l.page()), QStringLiteral("zz"));
-        QCOMPARE(test::emptyViewOf(l.page())->title(), QStringLiteral("没有找到匹配的辅助"));
-        QCOMPARE(test::emptyViewOf(l.page())->line(), QStringLiteral("请尝试使用其他关键词搜索"));
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("没有找到匹配的辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("请尝试使用其他关键词搜索"));
     }
 
     void sortedByNameWithTheCardsStates() {
         Library l({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
         QCOMPARE(test::modelOf(l.page())->rowCount(), 3);
         for (int i = 1; i < 3; ++i)
             QVERIFY(test::modelOf(l.page())->script(i - 1).name <
@@ -230,14 +234,14 @@ private Q_SLOTS:
         MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QCOMPARE(card->state(), MyAssistCard::State::needsDownload);
         QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
-        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
     }
 
     // Library cards keep their plain frame under the pointer: the glow is the catalog's.
     void noHoverGlow() {
         Library l({QStringLiteral("1001")});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
         auto* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QVERIFY(card);
         card->clearFocus();
@@ -261,7 +265,7 @@ private Q_SLOTS:
 
     void downloadThenStartThenRun() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
         MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         const QString name = card->assistant().name;
         test::ToastWatch toasts;
@@ -274,10 +278,9 @@ private Q_SLOTS:
         QCOMPARE(test::deleteButtonOf(card)->text(), QStringLiteral("删除"));
         // A second press within the second is ignored by the card.
         QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
-        QVERIFY(card->isStartBusy());
-        QVERIFY(!test::startButtonOf(card)->isEnabled());
+        QVERIFY(!test::startButtonOf(card)->isEnabled());  // busy
         QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
-        QTRY_VERIFY(!card->isStartBusy());
+        QTRY_VERIFY(test::startButtonOf(card)->isEnabled());
         QCOMPARE(l.c.processes->started.size(), 2);
     }
 
@@ -296,7 +299,7 @@ private Q_SLOTS:
     // 删除: the confirmation first; 取消 keeps it, 删除 removes it with a toast.
     void deleteWithConfirmation() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
         const ScriptModel script = test::modelOf(l.page())->script(0);
         await(l.c.container.read(myScriptProvider)->startScript(script.id));  // on disk now
         MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
@@ -311,15 +314,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
         QCOMPARE(test::modelOf(l.page())->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
-        QVERIFY(card->isDeleteBusy());
-        QVERIFY(!test::deleteButtonOf(card)->isEnabled());
-        QTRY_VERIFY(!card->isDeleteBusy());
+        QVERIFY(!test::deleteButtonOf(card)->isEnabled());  // busy
+        QTRY_VERIFY(test::deleteButtonOf(card)->isEnabled());
         QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Empty);
     }
 };
 

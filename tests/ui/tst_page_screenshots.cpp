@@ -102,7 +102,7 @@ ScriptListPage* openCatalog(Fixture& c, MyApp& app, QSize size) {
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
     if (!page) return nullptr;
-    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
+    if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
         return nullptr;
     QTest::qWait(150);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         // A search that finds nothing.
         test::searchFieldOf(test::filterBarOf(page))->setText(QStringLiteral("找不到的辅助"));
         QTest::qWait(100);
-        QCOMPARE(page->shownView(), ScriptListPage::View::Empty);
+        QCOMPARE(test::shownViewOf(page), ScriptListPage::View::Empty);
         QVERIFY(app.grab().save(shot("catalog_empty")));
         test::searchFieldOf(test::filterBarOf(page))->clearText();
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
         down.contentType = "application/json";
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
         QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Error);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("catalog_error")));
     }
@@ -333,7 +333,7 @@ private Q_SLOTS:
         // The empty library first.
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Empty);
+        QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Empty);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_empty")));
         // Three assistants: one ready and running, one not on this machine, one downloading.
@@ -365,7 +365,7 @@ private Q_SLOTS:
         // The delete confirmation.
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Grid);
         startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
         QTRY_VERIFY(app.findChild<ConfirmDialog*>());
         QTest::qWait(100);

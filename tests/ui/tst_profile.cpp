@@ -204,8 +204,8 @@ private Q_SLOTS:
         p.app->navigator()->replace(QStringLiteral("/profile"));
         auto* page = qobject_cast<ProfilePage*>(p.app->navigator()->currentWidget());
         QVERIFY(page);
-        QCOMPARE(page->nameShown(), kUser);
-        QCOMPARE(page->idShown(), QStringLiteral("ID: ") + p.auth()->state().user->id);
+        QCOMPARE(test::profileNameOf(page), kUser);
+        QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: ") + p.auth()->state().user->id);
         QCOMPARE(page->sidebar()->selectedIndex(), 0);
         for (const QString& title : {QStringLiteral("设置"), QStringLiteral("帮助与反馈")}) {
             QTest::mouseClick(test::entryOf(page, title), Qt::LeftButton);
@@ -240,8 +240,8 @@ private Q_SLOTS:
         app.show();
         app.navigator()->replace(QStringLiteral("/profile"));
         auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());
-        QCOMPARE(page->nameShown(), QStringLiteral("用户"));
-        QCOMPARE(page->idShown(), QStringLiteral("ID: -"));
+        QCOMPARE(test::profileNameOf(page), QStringLiteral("用户"));
+        QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: -"));
         QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
         ProfileMenuContent* panel = page->topBar()->profileMenu()->content();
         QCOMPARE(panel->header()->name(), QStringLiteral("用户"));

@@ -62,9 +62,9 @@ struct Catalog {
     std::unique_ptr<MyApp> app;
 };
 
-#define OPEN_CATALOG(catalog)                                                \
-    QVERIFY((catalog).open());                                               \
-    QTRY_COMPARE((catalog).page()->shownView(), ScriptListPage::View::Grid); \
+#define OPEN_CATALOG(catalog)                                                      \
+    QVERIFY((catalog).open());                                                     \
+    QTRY_COMPARE(test::shownViewOf((catalog).page()), ScriptListPage::View::Grid); \
     QCOMPARE(test::modelOf((catalog).page())->rowCount(), 42)
 
 // A key to whatever holds the focus, which must be something.
@@ -143,11 +143,11 @@ private Q_SLOTS:
             QStringLiteral("GET"), kAssistants,
             answer(500, R"({"code":5000,"message":"服务器内部错误"})", 600));
         QVERIFY(catalog.open());
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Loading);
-        QVERIFY(test::filterBarOf(catalog.page())->isSpinnerShown());
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Loading);
+        QVERIFY(test::refreshSpinnerShownOf(test::filterBarOf(catalog.page())));
         // Then the failure: a refusal of the service is not called a network failure; the view
         // says what the service answered, as plain text.
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Error);
         QCOMPARE(catalog.list()->state().errorMessage.has_value(), true);
         const auto labels = test::errorViewOf(catalog.page())->findChildren<QLabel*>();
         QStringList texts;
@@ -155,19 +155,21 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("加载失败")));
         QVERIFY(!texts.contains(QStringLiteral("网络连接失败")));
         QVERIFY(texts.join(QString()).contains(QStringLiteral("服务器内部错误 (5000)")));
-        QVERIFY(!test::filterBarOf(catalog.page())->isSpinnerShown());
+        QVERIFY(!test::refreshSpinnerShownOf(test::filterBarOf(catalog.page())));
         // "重新加载" brings the grid.
         QCOMPARE(test::retryButtonOf(test::errorViewOf(catalog.page()))->text(),
                  QStringLiteral("重新加载"));
         QTest::mouseClick(test::retryButtonOf(test::errorViewOf(catalog.page())), Qt::LeftButton);
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
         QCOMPARE(test::modelOf(catalog.page())->rowCount(), 42);
         // A search that finds nothing: the empty view.
         QTest::keyClicks(test::searchFieldOf(test::filterBarOf(catalog.page())),
                          QStringLiteral("zzzz-nothing"));
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Empty);
-        QCOMPARE(test::emptyViewOf(catalog.page())->title(), QStringLiteral("未找到相关辅助"));
-        QCOMPARE(test::emptyViewOf(catalog.page())->line(), QStringLiteral("试试调整筛选条件"));
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Empty);
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(catalog.page())),
+                 QStringLiteral("未找到相关辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(catalog.page())),
+                 QStringLiteral("试试调整筛选条件"));
     }
 
     // What the error view says for each way the catalog can fail: only a failure of the network
@@ -204,11 +206,12 @@ private Q_SLOTS:
         }
         catalog.c.f.service->script(QStringLiteral("GET"), kAssistants, a);
         QVERIFY(catalog.open());
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
-        QCOMPARE(test::errorViewOf(catalog.page())->title(), title);
-        QVERIFY2(test::errorViewOf(catalog.page())->line().contains(line),
-                 qPrintable(test::errorViewOf(catalog.page())->line()));
-        QVERIFY(!test::errorViewOf(catalog.page())->line().contains(QStringLiteral("Exception")));
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Error);
+        QCOMPARE(test::placeholderTitleOf(test::errorViewOf(catalog.page())), title);
+        QVERIFY2(test::placeholderLineOf(test::errorViewOf(catalog.page())).contains(line),
+                 qPrintable(test::placeholderLineOf(test::errorViewOf(catalog.page()))));
+        QVERIFY(!test::placeholderLineOf(test::errorViewOf(catalog.page()))
+                     .contains(QStringLiteral("Exception")));
     }
 
     void filterBarDrivesTheNotifier() {
@@ -274,7 +277,7 @@ private Q_SLOTS:
         Catalog catalog;
         OPEN_CATALOG(catalog);
         FilterBar* bar = test::filterBarOf(catalog.page());
-        QVERIFY(!bar->isSpinnerShown());
+        QVERIFY(!test::refreshSpinnerShownOf(bar));
         // One refresh alone: the requests a load takes (the catalog comes in pages).
         catalog.c.f.service->clearRequests();
         QTest::mouseClick(test::refreshButtonOf(bar), Qt::LeftButton);
@@ -286,14 +289,14 @@ private Q_SLOTS:
         // The press marks the load at once; the answer comes on a later turn.
         QTest::mouseClick(test::refreshButtonOf(bar), Qt::LeftButton);
         QVERIFY(catalog.list()->state().isLoading);
-        QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Loading);
+        QVERIFY(test::refreshSpinnerShownOf(bar));
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Loading);
         QTest::mouseClick(test::refreshButtonOf(bar),
                           Qt::LeftButton);  // does nothing while loading
         QTRY_VERIFY(!catalog.list()->state().isLoading);
         QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("GET"), kAssistants).size(),
                  oneLoad);
-        QVERIFY(!bar->isSpinnerShown());
+        QVERIFY(!test::refreshSpinnerShownOf(bar));
     }
 
     void addingFromTheCard() {
@@ -318,7 +321,7 @@ private Q_SLOTS:
         toasts.restart();
         QTest::mouseClick(test::cardButtonOf(catalog.card(1)), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("辅助不存在 (4001)"));
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
         QVERIFY(!catalog.list()->state().errorMessage);
         QCOMPARE(test::cardButtonOf(catalog.card(1))->text(), QStringLiteral("添加到我的辅助"));
     }
@@ -331,7 +334,7 @@ private Q_SLOTS:
         await(page->addToMyScripts(assistant(QStringLiteral("无名"))));
         QCOMPARE(catalog.toast(), QStringLiteral("用户未登录"));
         QVERIFY(!catalog.list()->state().errorMessage);
-        QVERIFY(page->shownView() != ScriptListPage::View::Error);
+        QVERIFY(test::shownViewOf(page) != ScriptListPage::View::Error);
     }
 
     void cardTap() {
@@ -536,7 +539,7 @@ private Q_SLOTS:
         Catalog catalog(options);
         QVERIFY(catalog.open());
         QTRY_VERIFY(test::modelOf(catalog.page())->rowCount() == 2000);
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
         CardGridView* grid = test::gridOf(catalog.page());
         const int columns = grid->gridDelegate().crossAxisCount;
         const int rowsOnScreen =

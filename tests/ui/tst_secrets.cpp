@@ -125,7 +125,7 @@ private Q_SLOTS:
 
             // An assistant into the library, downloaded, verified and started.
             auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
-            QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
+            QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
             auto* card = static_cast<ToolCard*>(test::gridOf(catalog)->cardFor(0));
             QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
             QTRY_COMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
@@ -133,7 +133,8 @@ private Q_SLOTS:
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
             auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
             QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
-            MyAssistCard* first = library->cardFor(test::modelOf(library)->script(0).id);
+            MyAssistCard* first =
+                test::libraryCardOf(library, test::modelOf(library)->script(0).id);
             QTest::mouseClick(test::downloadButtonOf(first), Qt::LeftButton);
             QTRY_COMPARE(c.processes->started.size(), 1);
             QTRY_COMPARE(first->state(), MyAssistCard::State::ready);

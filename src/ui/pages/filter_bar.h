@@ -51,8 +51,6 @@ public:
     explicit FilterBar(Callbacks callbacks, QWidget* parent = nullptr);
     void setValues(const Values& values);
 
-    bool isSpinnerShown() const;
-
     // The sort field's one item.
     static QList<DropdownItem> sortItems();
 

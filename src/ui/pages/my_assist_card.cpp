@@ -152,10 +152,6 @@ void MyAssistCard::bind(const ScriptModel& script, const std::optional<DownloadP
         _continue->setFocus(Qt::OtherFocusReason);
 }
 
-QString MyAssistCard::notice() const {
-    return _noticeRow->isVisible() ? _notice->text() : QString();
-}
-
 void MyAssistCard::refreshButtons() {
     _noticeRow->setVisible(_state != State::ready || _startNotice);
     // Where the card tells what comes after: a file that is gone or changed by name, and a

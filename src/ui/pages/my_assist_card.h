@@ -49,10 +49,6 @@ public:
     // current × 100 / total, whole; 0 for an unknown total.
     static int percentOf(const DownloadProgress& progress);
 
-    QString notice() const;
-    bool isStartBusy() const { return _startBusy; }
-    bool isDeleteBusy() const { return _deleteBusy; }
-
 Q_SIGNALS:
     void startRequested();
     void deleteRequested();

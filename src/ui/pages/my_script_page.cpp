@@ -129,10 +129,6 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
     return card;
 }
 
-MyAssistCard* MyScriptPage::cardFor(const QString& id) const {
-    return static_cast<MyAssistCard*>(shownCard(id));
-}
-
 void MyScriptPage::refresh() {
     const MyScriptState& state = _library->state();
     _search->setInitialText(state.searchKeyword);

@@ -27,8 +27,6 @@ public:
     explicit ErrorView(std::function<void()> onRetry, QWidget* parent = nullptr);
     // The failure's message, as the notifier holds it.
     void setMessage(const QString& message);
-    QString title() const;
-    QString line() const;
 
 private:
     QPushButton* _retry;
@@ -43,8 +41,6 @@ public:
     EmptyView(const QString& iconFile, int iconSize, const QString& title, const QString& line,
               QWidget* parent = nullptr);
     void setTexts(const QString& title, const QString& line);
-    QString title() const;
-    QString line() const;
 
 private:
     QLabel* _title;
@@ -59,7 +55,6 @@ public:
     explicit ContentViews(QWidget* parent = nullptr);
     void setViews(QWidget* loading, QWidget* error, QWidget* grid, QWidget* empty);
     void choose(bool loading, bool failed, bool hasRows);
-    View shown() const;
 
 private:
     QWidget* _views[4] = {};

@@ -109,14 +109,6 @@ void ProfilePage::refresh() {
     _idLabel->setText(QStringLiteral("ID: ") + (user ? user->id : QStringLiteral("-")));
 }
 
-QString ProfilePage::nameShown() const {
-    return _name->text();
-}
-
-QString ProfilePage::idShown() const {
-    return _idLabel->text();
-}
-
 QCoro::Task<> ProfilePage::logout() {
     QPointer<ProfilePage> self(this);
     const std::shared_ptr<Auth> auth = _auth.shared();

@@ -20,9 +20,6 @@ class ProfilePage : public MainShell {
 public:
     explicit ProfilePage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QString nameShown() const;
-    QString idShown() const;
-
     QCoro::Task<> logout();
 
 private:
