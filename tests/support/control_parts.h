@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QSequentialAnimationGroup>
 #include <QToolButton>
 
+#include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
 #include "controls/captcha_input_field.h"
 #include "controls/clamped_text_label.h"
@@ -25,6 +28,22 @@ inline QToolButton* dialogCloseOf(const QObject* dialog) {
 }
 inline bool hasDialogClose(const QObject* dialog) {
     return !findAll<QToolButton>(dialog, QStringLiteral("dialogClose")).isEmpty();
+}
+
+// A drop-down's open menu (one closed a moment ago may wait, hidden, to be deleted).
+inline QFrame* dropDownMenuOf(const QObject* dropDown) {
+    QList<QFrame*> open;
+    for (QFrame* menu : findAll<QFrame>(dropDown, QStringLiteral("dropDownMenu")))
+        if (menu->isVisible()) open.append(menu);
+    if (open.size() != 1)
+        detail::failLookup("QFrame", QStringLiteral("dropDownMenu"), dropDown, open.size(),
+                           QStringLiteral("one open"), __FILE__, __LINE__);
+    return open.first();
+}
+
+// Taps row `index` of a drop-down's open menu.
+inline void chooseRow(const QObject* dropDown, qsizetype index) {
+    findAt<QPushButton>(dropDownMenuOf(dropDown), QStringLiteral("dropDownRow"), index)->click();
 }
 
 // A text field's eye ("显示密码" / "隐藏密码").

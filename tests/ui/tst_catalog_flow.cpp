@@ -8,6 +8,7 @@
 
 #include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
@@ -76,21 +77,21 @@ private Q_SLOTS:
         QTRY_VERIFY(c.container.read(tagsProvider)->value().has_value());
         tags->toggle();
         QVERIFY(tags->isOpen());
-        QVERIFY(tags->menu()->findChildren<QPushButton*>().size() > 1);
-        const QString tagName = tags->menu()->findChildren<QPushButton*>()[1]->text();
-        tags->choose(1);
+        QVERIFY(test::dropDownMenuOf(tags)->findChildren<QPushButton*>().size() > 1);
+        const QString tagName = test::dropDownMenuOf(tags)->findChildren<QPushButton*>()[1]->text();
+        test::chooseRow(tags, 1);
         QCOMPARE(tags->shownText(), tagName);
         QVERIFY(test::modelOf(page)->rowCount() > 0 && test::modelOf(page)->rowCount() < 42);
         for (const ScriptModel& s : test::modelOf(page)->scripts())
             QVERIFY(s.tags.contains(tagName));
         tags->toggle();
-        tags->choose(0);
+        test::chooseRow(tags, 0);
         QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // "发布时间", newest first, then oldest first with the arrows.
         AppDropDown* sort = test::sortDropDownOf(test::filterBarOf(page));
         sort->toggle();
-        sort->choose(0);
+        test::chooseRow(sort, 0);
         const QDateTime newestFirst = test::modelOf(page)->script(0).updatedAt;
         for (const ScriptModel& s : test::modelOf(page)->scripts())
             QVERIFY(s.updatedAt <= newestFirst);

@@ -357,8 +357,8 @@ private Q_SLOTS:
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         // What the library says of the start while it waits, at each of its changes; let go
         // meanwhile, the file is released once the start says that it waits.
@@ -373,13 +373,13 @@ private Q_SLOTS:
             }
         });
         test::ToastWatch toasts;
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         if (letGo) {
             QTRY_VERIFY(library->overlay()->isVisible());
             QCOMPARE(c.processes->started.size(), 1);
         } else {
             // Held throughout: the card names the wait while it lasts.
-            QTRY_COMPARE(card->notice(), QStringLiteral("正在等待安全软件检查…"));
+            QTRY_COMPARE(test::noticeOf(card), QStringLiteral("正在等待安全软件检查…"));
             QTRY_COMPARE(
                 toasts.last(),
                 QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
@@ -392,7 +392,7 @@ private Q_SLOTS:
         }
         // The wait was named, and the words went with it.
         QCOMPARE(said, (QStringList{QStringLiteral("正在等待安全软件检查…"), QString()}));
-        QTRY_COMPARE(card->notice(), QString());
+        QTRY_COMPARE(test::noticeOf(card), QString());
 #endif
     }
 
@@ -426,10 +426,10 @@ private Q_SLOTS:
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
@@ -439,8 +439,8 @@ private Q_SLOTS:
         // run as it is; other refusals leave the card ready.
         if (code == 225 || code == 226) {
             QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
-            QCOMPARE(card->notice(), toast);
-            QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+            QCOMPARE(test::noticeOf(card), toast);
+            QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
         } else {
             QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         }
@@ -472,10 +472,10 @@ private Q_SLOTS:
 
         c.root(tray);
         LibraryWindow window(c);
-        QTRY_COMPARE(window.library->model()->rowCount(), 1);
-        MyAssistCard* card = window.library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(window.library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(window.library, id);
         const QString name = card->assistant().name;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         // PowerShell runs and the prompt is open: the batch file waits in the temporary folder.
         QTRY_COMPARE(c.processes->started.size(), 1);
         QTRY_COMPARE(

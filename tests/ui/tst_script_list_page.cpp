@@ -12,6 +12,7 @@
 #include "auth/auth_provider.h"
 #include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/card_grid_view.h"
 #include "controls/elided_label.h"
 #include "controls/search_field.h"
@@ -236,17 +237,17 @@ private Q_SLOTS:
                     catalog.c.container.read(tagsProvider)->value().has_value());
         tags->toggle();
         QVERIFY(tags->isOpen());
-        const auto rows = tags->menu()->findChildren<QPushButton*>();
+        const auto rows = test::dropDownMenuOf(tags)->findChildren<QPushButton*>();
         QVERIFY(rows.size() > 1);
         QCOMPARE(rows.first()->text(), QStringLiteral("所有标签"));
-        tags->choose(1);
+        test::chooseRow(tags, 1);
         const auto tag = list->state().selectedTagId;
         QVERIFY(tag && !tag->isEmpty());
         QVERIFY(test::modelOf(page)->rowCount() < 42);
         for (const ScriptModel& s : test::modelOf(page)->scripts())
             QVERIFY(s.tagIds.contains(*tag));
         tags->toggle();
-        tags->choose(0);
+        test::chooseRow(tags, 0);
         QCOMPARE(list->state().selectedTagId, std::optional<QString>(QString()));
         QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
         QCOMPARE(list->state().sortOrder, QStringLiteral("desc"));
         test::sortDropDownOf(bar)->toggle();
-        test::sortDropDownOf(bar)->choose(0);
+        test::chooseRow(test::sortDropDownOf(bar), 0);
         QCOMPARE(list->state().selectedSort, std::optional<QString>(QStringLiteral("newest")));
         QCOMPARE(test::sortDropDownOf(bar)->shownText(), QStringLiteral("发布时间"));
         const auto& desc = test::modelOf(page)->scripts();
