@@ -26,6 +26,7 @@
 #include "controls/search_field.h"
 #include "models/credentials.h"
 #include "pages/filter_bar.h"
+#include "pages/placeholder_views.h"
 #include "pages/script_grid_model.h"
 #include "pages/script_list_page.h"
 #include "qt_app_paths.h"
@@ -90,8 +91,9 @@ bool show(Shown& s, const QString& base, const QString& folder, int entries) {
     s.page = qobject_cast<ScriptListPage*>(s.window->navigator()->currentWidget());
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 120000 &&
-           !(s.page->shownView() == ScriptListPage::View::Grid && rowsShown(s.page) == entries))
+    while (t.elapsed() < 120000 && !(s.page->findChild<ContentViews*>()->currentWidget() ==
+                                         s.page->findChild<CardGridView*>() &&
+                                     rowsShown(s.page) == entries))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (rowsShown(s.page) != entries) {
         std::fprintf(stderr, "the catalog did not load (%d rows)\n", rowsShown(s.page));
