@@ -25,6 +25,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "models/credentials.h"
+#include "pages/cards/placeholder_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/script_list_page.h"
@@ -40,6 +41,11 @@
 using namespace tarnwick;
 
 namespace {
+
+// The rows the page's grid shows.
+int rowsShown(const ScriptListPage* page) {
+    return page->findChild<CardGridView*>()->model()->rowCount();
+}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -85,11 +91,12 @@ bool show(Shown& s, const QString& base, const QString& folder, int entries) {
     s.page = qobject_cast<ScriptListPage*>(s.window->navigator()->currentWidget());
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 120000 && !(s.page->shownView() == ScriptListPage::View::Grid &&
-                                     s.page->model()->rowCount() == entries))
+    while (t.elapsed() < 120000 && !(s.page->findChild<ContentViews*>()->currentWidget() ==
+                                         s.page->findChild<CardGridView*>() &&
+                                     rowsShown(s.page) == entries))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (s.page->model()->rowCount() != entries) {
-        std::fprintf(stderr, "the catalog did not load (%d rows)\n", s.page->model()->rowCount());
+    if (rowsShown(s.page) != entries) {
+        std::fprintf(stderr, "the catalog did not load (%d rows)\n", rowsShown(s.page));
         return false;
     }
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -145,14 +152,14 @@ int main(int argc, char* argv[]) {
     bench::PaintCounter counter;
     app.installEventFilter(&counter);
     ScriptListPage* page = many.page;
-    CardGridView* grid = page->grid();
+    auto* grid = page->findChild<CardGridView*>();
     const int columns = grid->gridDelegate().crossAxisCount;
     const int rowsOnScreen = static_cast<int>(std::ceil(grid->viewport()->height() / 304.0)) + 1;
     const int cap = (rowsOnScreen + 1) * columns;
     int mostCards = grid->aliveCardCount();
 
     // Keystrokes: digits narrow the 10,000 names, backspaces widen them again.
-    SearchField* search = page->filterBar()->searchField();
+    auto* search = page->findChild<FilterBar*>()->findChild<SearchField*>();
     search->setFocus();
     std::vector<double> keys;
     const QList<Qt::Key> typed{Qt::Key_1,         Qt::Key_2,         Qt::Key_3, Qt::Key_Backspace,

@@ -79,9 +79,14 @@ int main(int argc, char* argv[]) {
     auto* page = qobject_cast<MyScriptPage*>(window.navigator()->currentWidget());
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 30000 && page->model()->rowCount() == 0)
+    while (wait.elapsed() < 30000 && page->findChild<CardGridView*>()->model()->rowCount() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    auto* card = page->cardFor(QStringLiteral("bench-large"));
+    MyAssistCard* card = nullptr;
+    for (QWidget* shown : page->findChild<CardGridView*>()->shownCards()) {
+        auto* candidate = qobject_cast<MyAssistCard*>(shown);
+        if (candidate && candidate->assistant().id == QStringLiteral("bench-large"))
+            card = candidate;
+    }
     if (!card) {
         std::fprintf(stderr, "the library did not show the assistant\n");
         return 1;
@@ -89,7 +94,8 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 
     bench::PaintCounter paints;
-    card->downloadButton()->installEventFilter(&paints);
+    auto* download = card->findChild<QPushButton*>(QStringLiteral("downloadAction"));
+    download->installEventFilter(&paints);
     QList<double> late;
     QElapsedTimer since;
     QTimer ticker;
@@ -104,7 +110,7 @@ int main(int argc, char* argv[]) {
     took.start();
     since.start();
     ticker.start();
-    card->downloadButton()->click();
+    download->click();
     while (took.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const auto state = card->state();

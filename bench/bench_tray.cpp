@@ -32,6 +32,7 @@
 #include "bench_client.h"
 #include "bench_support.h"
 #include "client_start.h"
+#include "controls/card_grid_view.h"
 #include "models/credentials.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/catalog/script_list_page.h"
@@ -208,7 +209,8 @@ int main(int argc, char* argv[]) {
     window->resize(1200, 800);
     window->navigator()->replace(QStringLiteral("/scripts"));
     auto* catalog = qobject_cast<ScriptListPage*>(window->navigator()->currentWidget());
-    if (!spinUntil([&] { return catalog->model()->rowCount() == 42; })) return 1;
+    if (!spinUntil([&] { return catalog->findChild<CardGridView*>()->model()->rowCount() == 42; }))
+        return 1;
     spin(1000);
     window->navigator()->push(QStringLiteral("/my-scripts"));
     if (!spinUntil([&] { return !container.read(myScriptProvider)->state().isLoading; })) return 1;

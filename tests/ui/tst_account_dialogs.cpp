@@ -14,6 +14,7 @@
 #include "account/bind_state.h"
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
 #include "controls/captcha_input_field.h"
@@ -286,7 +287,7 @@ private Q_SLOTS:
         // still goes out with it.
         a.c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
                               answer(500, R"({"code":9001,"message":"x"})"));
-        QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
+        QTest::mouseClick(test::captchaRefreshOf(dialog->captchaField()), Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
         QCOMPARE(dialog->flow()->state().captchaId, std::optional<QString>(QStringLiteral("c1")));
         test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.last().body.contains("\"captcha_id\":\"c1\""));
         // The service's own again: a picture.
-        QTest::mouseClick(dialog->captchaField()->refreshBox(), Qt::LeftButton);
+        QTest::mouseClick(test::captchaRefreshOf(dialog->captchaField()), Qt::LeftButton);
         QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
         // "取消": closed without a result.
         QTest::mouseClick(dialog->actions()->cancel(), Qt::LeftButton);

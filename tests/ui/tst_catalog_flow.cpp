@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
@@ -52,55 +54,58 @@ private Q_SLOTS:
         // The whole demo catalog.
         auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
         QVERIFY(page);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
-        QTRY_COMPARE(page->model()->rowCount(), 42);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::modelOf(page)->rowCount(), 42);
 
         // Search narrows it to what mentions the word; clearing brings all back.
-        SearchField* search = page->filterBar()->searchField();
+        SearchField* search = test::searchFieldOf(test::filterBarOf(page));
         test::commitText(search, QStringLiteral("原神"));
-        const int found = page->model()->rowCount();
+        const int found = test::modelOf(page)->rowCount();
         QVERIFY(found > 0 && found < 42);
-        for (const ScriptModel& s : page->model()->scripts()) {
+        for (const ScriptModel& s : test::modelOf(page)->scripts()) {
             const QString all = s.name + s.description + s.tags.join(QString()) + s.creatorName;
             QVERIFY(all.contains(QStringLiteral("原神")));
         }
-        QVERIFY(page->grid()->cardFor(0));
-        QCOMPARE(static_cast<ToolCard*>(page->grid()->cardFor(0))->assistant().id,
-                 page->model()->script(0).id);
+        QVERIFY(test::gridOf(page)->cardFor(0));
+        QCOMPARE(static_cast<ToolCard*>(test::gridOf(page)->cardFor(0))->assistant().id,
+                 test::modelOf(page)->script(0).id);
         QTest::keyClick(search, Qt::Key_Escape);
-        QCOMPARE(page->model()->rowCount(), 42);
+        QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // A tag narrows it to the assistants that carry it.
-        AppDropDown* tags = page->filterBar()->tagDropDown();
+        AppDropDown* tags = test::tagDropDownOf(test::filterBarOf(page));
         QTRY_VERIFY(c.container.read(tagsProvider)->value().has_value());
         tags->toggle();
         QVERIFY(tags->isOpen());
-        QVERIFY(tags->menu()->findChildren<QPushButton*>().size() > 1);
-        const QString tagName = tags->menu()->findChildren<QPushButton*>()[1]->text();
-        tags->choose(1);
+        QVERIFY(test::dropDownMenuOf(tags)->findChildren<QPushButton*>().size() > 1);
+        const QString tagName = test::dropDownMenuOf(tags)->findChildren<QPushButton*>()[1]->text();
+        test::chooseRow(tags, 1);
         QCOMPARE(tags->shownText(), tagName);
-        QVERIFY(page->model()->rowCount() > 0 && page->model()->rowCount() < 42);
-        for (const ScriptModel& s : page->model()->scripts()) QVERIFY(s.tags.contains(tagName));
+        QVERIFY(test::modelOf(page)->rowCount() > 0 && test::modelOf(page)->rowCount() < 42);
+        for (const ScriptModel& s : test::modelOf(page)->scripts())
+            QVERIFY(s.tags.contains(tagName));
         tags->toggle();
-        tags->choose(0);
-        QCOMPARE(page->model()->rowCount(), 42);
+        test::chooseRow(tags, 0);
+        QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // "发布时间", newest first, then oldest first with the arrows.
-        AppDropDown* sort = page->filterBar()->sortDropDown();
+        AppDropDown* sort = test::sortDropDownOf(test::filterBarOf(page));
         sort->toggle();
-        sort->choose(0);
-        const QDateTime newestFirst = page->model()->script(0).updatedAt;
-        for (const ScriptModel& s : page->model()->scripts()) QVERIFY(s.updatedAt <= newestFirst);
-        QTest::mouseClick(page->filterBar()->orderArrows(), Qt::LeftButton);
-        const QDateTime oldestFirst = page->model()->script(0).updatedAt;
-        for (const ScriptModel& s : page->model()->scripts()) QVERIFY(s.updatedAt >= oldestFirst);
+        test::chooseRow(sort, 0);
+        const QDateTime newestFirst = test::modelOf(page)->script(0).updatedAt;
+        for (const ScriptModel& s : test::modelOf(page)->scripts())
+            QVERIFY(s.updatedAt <= newestFirst);
+        QTest::mouseClick(test::orderArrowsOf(test::filterBarOf(page)), Qt::LeftButton);
+        const QDateTime oldestFirst = test::modelOf(page)->script(0).updatedAt;
+        for (const ScriptModel& s : test::modelOf(page)->scripts())
+            QVERIFY(s.updatedAt >= oldestFirst);
         QVERIFY(oldestFirst < newestFirst);
 
         // Add the first card's assistant: the service's library holds it.
-        auto* card = static_cast<ToolCard*>(page->grid()->cardFor(0));
+        auto* card = static_cast<ToolCard*>(test::gridOf(page)->cardFor(0));
         const QString added = card->assistant().id;
-        QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
-        QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+        QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
+        QTRY_COMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
         const auto library = test::await(c.graph.scriptRepository->getMyScripts());
         QVERIFY(library.isSuccess());
         QStringList ids;
@@ -110,8 +115,8 @@ private Q_SLOTS:
         // The service stops: a refresh ends in the error view.
         const int port = c.f.service->port();
         c.f.service->stop();
-        QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
+        QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Error);
 
         // It starts again (same port, same state): "重新加载" brings the grid back.
         options.port = port;
@@ -119,9 +124,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(restarted->start(&error), qPrintable(error));
         c.f.service = std::move(restarted);
-        QTest::mouseClick(page->errorView()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
-        QCOMPARE(page->model()->rowCount(), 42);
+        QTest::mouseClick(test::retryButtonOf(test::errorViewOf(page)), Qt::LeftButton);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Grid);
+        QCOMPARE(test::modelOf(page)->rowCount(), 42);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "app_logger.h"
 #include "client_fixture.h"
 #include "config/system_config_notifier.h"
+#include "control_parts.h"
 #include "controls/toast_helper.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/diagnostics_dialog.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         s.pressClose();
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("主界面关闭提示"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("主界面关闭提示"));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogBody")));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                  QStringLiteral("请选择主界面窗口关闭的默认行为。"));
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(dialog->card()->width() <= 448);
 
         // The cross, a click outside and Esc: no choice, the window stays, nothing stored.
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(test::dialogCloseOf(dialog), Qt::LeftButton);
         QTRY_VERIFY(!s.closeDialog());
         s.pressClose();
         QTRY_VERIFY((dialog = s.closeDialog()));
@@ -325,15 +326,15 @@ private Q_SLOTS:
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("设置"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("设置"));
         QVERIFY(dialog->card()->width() <= 480);
         QStringList names;
         for (QPushButton* e : test::findAll<QPushButton>(dialog, QStringLiteral("profileEntry")))
             names << e->accessibleName();
         QCOMPARE(names, (QStringList{QStringLiteral("用户协议"), QStringLiteral("隐私政策"),
                                      QStringLiteral("版本信息"), QStringLiteral("诊断信息")}));
-        QVERIFY(dialog->closeButton());
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(test::dialogCloseOf(dialog));
+        QTest::mouseClick(test::dialogCloseOf(dialog), Qt::LeftButton);
         QTRY_VERIFY(!s.settings());
 
         // Each document closes the dialog, then goes to the system's opener.
@@ -388,7 +389,7 @@ private Q_SLOTS:
         DiagnosticsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.app->findChild<DiagnosticsDialog*>()) && dialog->isOpen());
         QVERIFY(!s.settings());
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("诊断信息"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("诊断信息"));
 
         // The rows, each value named on the accessibility interface by its row.
         const auto rows = [dialog] {
@@ -549,7 +550,7 @@ private Q_SLOTS:
         // The start-up check finds it first; that dialog is closed before asking by hand.
         UpdateDialog* first = nullptr;
         QTRY_VERIFY((first = s.app->findChild<UpdateDialog*>()) && first->isOpen());
-        QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(test::dialogCloseOf(first), Qt::LeftButton);
         QTRY_VERIFY(!s.app->findChild<UpdateDialog*>());
         QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
@@ -562,7 +563,7 @@ private Q_SLOTS:
         QTest::mouseClick(version->checkButton(), Qt::LeftButton);
         UpdateDialog* update = nullptr;
         QTRY_VERIFY((update = s.app->findChild<UpdateDialog*>()) && update->isOpen());
-        QCOMPARE(update->titleLabel()->text(), QStringLiteral("发现新版本 1.3.0"));
+        QCOMPARE(test::dialogTitleOf(update)->text(), QStringLiteral("发现新版本 1.3.0"));
         QVERIFY(!s.app->findChild<VersionDialog*>() ||
                 !s.app->findChild<VersionDialog*>()->isOpen());
     }

@@ -17,6 +17,7 @@
 #include "account/bind.h"
 #include "app_constants.h"
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
 #include "controls/captcha_input_field.h"
 #include "controls/card_grid_view.h"
@@ -247,7 +248,7 @@ ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
     if (!page) return nullptr;
-    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
+    if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
         return nullptr;
     QTest::qWait(100);
@@ -266,10 +267,11 @@ MyScriptPage* openLibrary(test::ClientFixture& c, MyApp& app) {
             return nullptr;
     const auto library = c.container.read(myScriptProvider);
     test::await(library->loadData());
-    if (!QTest::qWaitFor([page] { return page->model()->rowCount() == 3; }, test::kClientWaitMs))
+    if (!QTest::qWaitFor([page] { return test::modelOf(page)->rowCount() == 3; },
+                         test::kClientWaitMs))
         return nullptr;
-    test::await(library->startScript(page->model()->script(0).id));
-    auto* last = static_cast<MyAssistCard*>(page->grid()->cardFor(2));
+    test::await(library->startScript(test::modelOf(page)->script(0).id));
+    auto* last = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(2));
     DownloadProgress downloading;
     downloading.scriptId = last->assistant().id;
     downloading.currentBytes = 45;
@@ -372,7 +374,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             auto* card = static_cast<ToolCard*>(page->grid()->cardFor(1));
+             auto* card = static_cast<ToolCard*>(test::gridOf(page)->cardFor(1));
              QContextMenuEvent press(QContextMenuEvent::Mouse, card->cardRect().center(),
                                      card->mapToGlobal(card->cardRect().center()));
              QApplication::sendEvent(card, &press);
@@ -385,17 +387,17 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->filterBar()->tagDropDown()->toggle();
+             test::tagDropDownOf(test::filterBarOf(page))->toggle();
              QTest::qWait(100);
-             return page->filterBar()->tagDropDown()->isOpen();
+             return test::tagDropDownOf(test::filterBarOf(page))->isOpen();
          }},
         {"catalog empty",
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->filterBar()->searchField()->setText(QStringLiteral("找不到的辅助"));
+             test::searchFieldOf(test::filterBarOf(page))->setText(QStringLiteral("找不到的辅助"));
              QTest::qWait(100);
-             return page->shownView() == ScriptListPage::View::Empty;
+             return test::shownViewOf(page) == ScriptListPage::View::Empty;
          }},
         {"catalog error",
          [](test::ClientFixture& c, MyApp& app) {
@@ -406,9 +408,9 @@ const QList<Screen>& allScreens() {
              down.body = R"({"code":5000,"message":"服务不可用"})";
              down.contentType = "application/json";
              c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
-             QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
+             QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
              const bool shown = QTest::qWaitFor(
-                 [page] { return page->shownView() == ScriptListPage::View::Error; },
+                 [page] { return test::shownViewOf(page) == ScriptListPage::View::Error; },
                  test::kClientWaitMs);
              QTest::qWait(100);
              return shown;
@@ -454,8 +456,9 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              MyScriptPage* page = openLibrary(c, app);
              if (!page) return false;
-             startDetached(showScriptDetailsDialog(&app, c.container, page->model()->script(0)),
-                           QString());
+             startDetached(
+                 showScriptDetailsDialog(&app, c.container, test::modelOf(page)->script(0)),
+                 QString());
              auto* dialog = waitFor<ScriptDetailsDialog>(app);
              return dialog && QTest::qWaitFor(
                                   [dialog] {
@@ -468,7 +471,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              MyScriptPage* page = openLibrary(c, app);
              if (!page) return false;
-             auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(1));
+             auto* card = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(1));
              card->bind(card->assistant(), std::nullopt, std::nullopt, std::nullopt,
                         QStringLiteral("下载来源已变化：此前从 127.0.0.1 下载，现在来自 "
                                        "mirror.example.com。是否继续运行？"));
@@ -518,9 +521,9 @@ const QList<Screen>& allScreens() {
              if (!openCatalog(c, app)) return false;
              app.navigator()->replace(QStringLiteral("/my-scripts"));
              auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-             const bool empty =
-                 QTest::qWaitFor([page] { return page->shownView() == MyScriptPage::View::Empty; },
-                                 test::kClientWaitMs);
+             const bool empty = QTest::qWaitFor(
+                 [page] { return test::shownViewOf(page) == MyScriptPage::View::Empty; },
+                 test::kClientWaitMs);
              QTest::qWait(100);
              return empty;
          }},
@@ -538,7 +541,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              MyScriptPage* page = openLibrary(c, app);
              if (!page) return false;
-             startDetached(page->handleDelete(page->model()->script(2)), QString());
+             startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
              return waitFor<ConfirmDialog>(app) != nullptr;
          }},
         {"close confirm",

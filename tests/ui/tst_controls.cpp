@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "client_waits.h"
+#include "control_parts.h"
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QTest::mouseClick(drop, Qt::LeftButton);
         QVERIFY(drop->isOpen());
         QCOMPARE(drop->arrowRotation(), 180);
-        QCOMPARE(drop->menu()->width(), 160);
+        QCOMPARE(test::dropDownMenuOf(drop)->width(), 160);
         // The arrow turns half a turn over 200 ms.
         QTest::qWait(80);
         QVERIFY(drop->arrowAngle() > 0 && drop->arrowAngle() < 180);
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QTRY_COMPARE(drop->arrowAngle(), 0.0);  // back where it started
 
         drop->toggle();
-        drop->choose(1);
+        test::chooseRow(drop, 1);
         QCOMPARE(chosen, QVariant(QStringLiteral("t1")));
         QVERIFY(!drop->isOpen());
         drop->setSelected(chosen);
@@ -113,12 +114,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         drop->toggle();
         QVERIFY(drop->isOpen());
-        QCOMPARE(drop->menu()->height(), 300);
-        auto* scroll = drop->menu()->findChild<QScrollArea*>();
+        QCOMPARE(test::dropDownMenuOf(drop)->height(), 300);
+        auto* scroll = test::dropDownMenuOf(drop)->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QVERIFY(scroll->verticalScrollBar()->value() > 0);  // the chosen row is in view
-        const auto rows = drop->menu()->findChildren<QPushButton*>();
+        const auto rows = test::dropDownMenuOf(drop)->findChildren<QPushButton*>();
         QCOMPARE(rows.size(), 40);
         QTest::mouseClick(rows[35], Qt::LeftButton);
         QCOMPARE(chosen, QVariant(35));
@@ -227,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(picture.save(&buffer, "PNG"));
         field.setImage(png);
         QCOMPARE(field.imageBoxState(), QStringLiteral("image"));
-        QTest::mouseClick(field.imageBox(), Qt::LeftButton);
-        QTest::mouseClick(field.refreshBox(), Qt::LeftButton);
+        QTest::mouseClick(test::captchaImageOf(&field), Qt::LeftButton);
+        QTest::mouseClick(test::captchaRefreshOf(&field), Qt::LeftButton);
         QCOMPARE(refresh.count(), 2);
         QTest::keyClicks(field.lineEdit(), QStringLiteral("ab12cd"));
         QCOMPARE(field.text(), QStringLiteral("ab12"));  // at most the given length

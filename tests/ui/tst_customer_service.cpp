@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "config/system_config_notifier.h"
+#include "control_parts.h"
 #include "controls/toast_helper.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
@@ -182,7 +183,7 @@ private Q_SLOTS:
             if (d->isOpen()) ask = d;
         QCOMPARE(ask != nullptr, asks);
         if (ask) {
-            QCOMPARE(ask->titleLabel()->text(), QStringLiteral("打开外部程序"));
+            QCOMPARE(test::dialogTitleOf(ask)->text(), QStringLiteral("打开外部程序"));
             QVERIFY(ask->findChild<QLabel*>(QStringLiteral("dialogBody")));
             QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                      QStringLiteral("即将打开外部程序："));

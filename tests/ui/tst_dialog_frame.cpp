@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "control_parts.h"
 #include "controls/clamped_text_label.h"
 #include "controls/dialog_frame.h"
 #include "dialogs/confirm_dialog.h"
@@ -249,8 +250,8 @@ private Q_SLOTS:
         } else if (action == QLatin1String("escape")) {
             QTest::keyClick(h.field, Qt::Key_Escape);
         } else if (action == QLatin1String("cross")) {
-            QCOMPARE(frame->closeButton()->accessibleName(), QStringLiteral("关闭"));
-            frame->closeButton()->click();
+            QCOMPARE(test::dialogCloseOf(frame)->accessibleName(), QStringLiteral("关闭"));
+            test::dialogCloseOf(frame)->click();
         } else {
             QTest::mouseClick(h.ok, Qt::LeftButton);
         }
@@ -324,7 +325,8 @@ private Q_SLOTS:
         Host h;
         DialogFrame* frame = h.open();
         QCOMPARE(frame->card()->accessibleName(), QStringLiteral("测试对话框"));
-        QAccessibleInterface* cross = QAccessible::queryAccessibleInterface(frame->closeButton());
+        QAccessibleInterface* cross =
+            QAccessible::queryAccessibleInterface(test::dialogCloseOf(frame));
         QVERIFY(cross);
         QCOMPARE(cross->text(QAccessible::Name), QStringLiteral("关闭"));
         QVERIFY(cross->actionInterface()->actionNames().contains(
@@ -369,7 +371,7 @@ private Q_SLOTS:
         Asking ask(h, which);
         QVERIFY(ask.frame && ask.frame->isOpen());
         DialogFrame* frame = ask.frame;
-        QCOMPARE(frame->titleLabel()->text(), title);
+        QCOMPARE(test::dialogTitleOf(frame)->text(), title);
         QCOMPARE(frame->card()->accessibleName(), title);
         QCOMPARE(frame->card()->width(), width);
         auto* body = frame->findChild<QLabel*>(QStringLiteral("dialogBody"));
@@ -454,7 +456,7 @@ private Q_SLOTS:
         } else if (action == QLatin1String("escape")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else if (action == QLatin1String("cross")) {
-            frame->closeButton()->click();
+            test::dialogCloseOf(frame)->click();
         } else if (action == QLatin1String("click cancel")) {
             QTest::mouseClick(cancel, Qt::LeftButton);
         } else if (action == QLatin1String("click confirm")) {

@@ -22,7 +22,9 @@
 #endif
 
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/action_button.h"
 #include "controls/app_text_field.h"
 #include "controls/card_grid_view.h"
@@ -84,7 +86,7 @@ ScriptDetailsDialog* openDetails(QWidget* card, QWidget* window) {
                          test::kClientWaitMs))
         return nullptr;
     QPushButton* entry = nullptr;
-    for (QPushButton* e : menu->entries())
+    for (QPushButton* e : test::entriesOf(menu))
         if (e->text() == QStringLiteral("详细信息")) entry = e;
     if (!entry) return nullptr;
     entry->setFocus(Qt::TabFocusReason);
@@ -153,26 +155,26 @@ private Q_SLOTS:
 
         // Two assistants from the catalog into the library.
         auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
+        QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
         QStringList names;
         for (int row : {0, 1}) {
-            auto* card = static_cast<ToolCard*>(catalog->grid()->cardFor(row));
+            auto* card = static_cast<ToolCard*>(test::gridOf(catalog)->cardFor(row));
             names << card->assistant().name;
-            QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
-            QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+            QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
+            QTRY_COMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
         }
 
         // "我的辅助": both there, not on this machine yet.
         QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
         auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(library->model()->rowCount(), 2);
-        MyAssistCard* first = library->cardFor(library->model()->script(0).id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
+        MyAssistCard* first = test::libraryCardOf(library, test::modelOf(library)->script(0).id);
         QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
 
         // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
         test::ToastWatch toasts;
-        QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(first), Qt::LeftButton);
         QTRY_VERIFY(library->overlay()->isVisible());
         const QString name = first->assistant().name;
         QCOMPARE(library->overlay()->nameShown(), name);
@@ -209,9 +211,9 @@ private Q_SLOTS:
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("运行中")));
 
         // A second start while the first runs: launched all the same, and said so.
-        MyAssistCard* second = library->cardFor(library->model()->script(1).id);
+        MyAssistCard* second = test::libraryCardOf(library, test::modelOf(library)->script(1).id);
         toasts.restart();
-        QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(second), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已有辅助在运行中"));
         QCOMPARE(library->overlay()->nameShown(), name);  // still the first
         QCOMPARE(c.processes->started.size(), 2);
@@ -222,17 +224,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!tray->toolTip.contains(name));
 
         // Delete with the confirmation: the library and the disk lose it.
-        first = library->cardFor(library->model()->script(0).id);
+        first = test::libraryCardOf(library, test::modelOf(library)->script(0).id);
         QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
         const auto path = c.graph.scriptRepository->getScriptLocalPath(first->assistant().id);
         QVERIFY(path && QFileInfo::exists(*path));
-        QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(test::deleteButtonOf(first), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = app.findChild<ConfirmDialog*>()));
         toasts.restart();
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + name);
-        QCOMPARE(library->model()->rowCount(), 1);
+        QCOMPARE(test::modelOf(library)->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
     }
 
@@ -268,15 +270,15 @@ private Q_SLOTS:
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY2(toasts.last().startsWith(QStringLiteral("下载失败：")),
                      qPrintable(toasts.last()));
         QCOMPARE(c.processes->started.size(), 0);
         QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
-        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+        QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
         const QString folder = c.dir.filePath(QStringLiteral("scripts"));
         QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
@@ -295,19 +297,19 @@ private Q_SLOTS:
         c.root(tray);
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         test::ToastWatch toasts;
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         const QString words = QStringLiteral("辅助文件已被移除或修改，可能被安全软件隔离");
         QTRY_COMPARE(toasts.last(), words);
         QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
-        QCOMPARE(card->notice(), words);
-        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
-        QCOMPARE(card->downloadButton()->accessibleName().isEmpty()
-                     ? card->downloadButton()->text()
-                     : card->downloadButton()->accessibleName(),
+        QCOMPARE(test::noticeOf(card), words);
+        QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
+        QCOMPARE(test::downloadButtonOf(card)->accessibleName().isEmpty()
+                     ? test::downloadButtonOf(card)->text()
+                     : test::downloadButtonOf(card)->accessibleName(),
                  QStringLiteral("重新下载"));
         QVERIFY(c.processes->started.isEmpty());
         QVERIFY(!library->overlay()->isVisible());
@@ -355,8 +357,8 @@ private Q_SLOTS:
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         // What the library says of the start while it waits, at each of its changes; let go
         // meanwhile, the file is released once the start says that it waits.
@@ -371,13 +373,13 @@ private Q_SLOTS:
             }
         });
         test::ToastWatch toasts;
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         if (letGo) {
             QTRY_VERIFY(library->overlay()->isVisible());
             QCOMPARE(c.processes->started.size(), 1);
         } else {
             // Held throughout: the card names the wait while it lasts.
-            QTRY_COMPARE(card->notice(), QStringLiteral("正在等待安全软件检查…"));
+            QTRY_COMPARE(test::noticeOf(card), QStringLiteral("正在等待安全软件检查…"));
             QTRY_COMPARE(
                 toasts.last(),
                 QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
@@ -390,7 +392,7 @@ private Q_SLOTS:
         }
         // The wait was named, and the words went with it.
         QCOMPARE(said, (QStringList{QStringLiteral("正在等待安全软件检查…"), QString()}));
-        QTRY_COMPARE(card->notice(), QString());
+        QTRY_COMPARE(test::noticeOf(card), QString());
 #endif
     }
 
@@ -424,10 +426,10 @@ private Q_SLOTS:
 
         LibraryWindow window(c);
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
@@ -437,8 +439,8 @@ private Q_SLOTS:
         // run as it is; other refusals leave the card ready.
         if (code == 225 || code == 226) {
             QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
-            QCOMPARE(card->notice(), toast);
-            QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
+            QCOMPARE(test::noticeOf(card), toast);
+            QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
         } else {
             QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         }
@@ -470,10 +472,10 @@ private Q_SLOTS:
 
         c.root(tray);
         LibraryWindow window(c);
-        QTRY_COMPARE(window.library->model()->rowCount(), 1);
-        MyAssistCard* card = window.library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(window.library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(window.library, id);
         const QString name = card->assistant().name;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         // PowerShell runs and the prompt is open: the batch file waits in the temporary folder.
         QTRY_COMPARE(c.processes->started.size(), 1);
         QTRY_COMPARE(
@@ -523,9 +525,9 @@ private Q_SLOTS:
         window.app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.app));
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 2);
-        MyAssistCard* card = library->cardFor(id);
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
+        MyAssistCard* card = test::libraryCardOf(library, id);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY(library->overlay()->isVisible());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         const QString path = *c.graph.scriptRepository->getScriptLocalPath(id);
@@ -534,7 +536,7 @@ private Q_SLOTS:
 
         ScriptDetailsDialog* dialog = openDetails(card, &window.app);
         QVERIFY(dialog);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("详细信息"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("详细信息"));
         const QList<QPair<QString, QString>> expected{
             {QStringLiteral("名称"), info.value().name},
             {QStringLiteral("作者"), info.value().creatorName},
@@ -586,7 +588,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 
         // Never downloaded here: words instead of blanks, nothing to open.
-        dialog = openDetails(library->cardFor(QStringLiteral("1002")), &window.app);
+        dialog = openDetails(test::libraryCardOf(library, QStringLiteral("1002")), &window.app);
         QVERIFY(dialog);
         for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
             QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
@@ -599,8 +601,8 @@ private Q_SLOTS:
         // The catalog card's menu: "详细信息" for an assistant in the library only.
         window.app.navigator()->replace(QStringLiteral("/scripts"));
         auto* catalog = qobject_cast<ScriptListPage*>(window.app.navigator()->currentWidget());
-        QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
-        QTRY_VERIFY(catalog->cardFor(id));
+        QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
+        QTRY_VERIFY(test::catalogCardOf(catalog, id));
         const auto menuTexts = [&](ToolCard* tool) {
             tool->setFocus(Qt::TabFocusReason);
             QTest::keyClick(tool, Qt::Key_F10, Qt::ShiftModifier);
@@ -609,20 +611,22 @@ private Q_SLOTS:
             if (!QTest::qWaitFor([&] { return (menu = ToolCardContextMenu::current()); },
                                  test::kClientWaitMs))
                 return texts;
-            for (QPushButton* e : menu->entries()) texts << e->text();
+            for (QPushButton* e : test::entriesOf(menu)) texts << e->text();
             QTest::keyClick(menu, Qt::Key_Escape);
             return texts;
         };
-        QVERIFY(menuTexts(catalog->cardFor(id)).contains(QStringLiteral("详细信息")));
+        QVERIFY(menuTexts(test::catalogCardOf(catalog, id)).contains(QStringLiteral("详细信息")));
         QString outside;
-        for (int row = 0; row < catalog->model()->rowCount() && outside.isEmpty(); ++row) {
-            const QString other = catalog->model()->script(row).id;
-            if (other != id && other != QStringLiteral("1002") && catalog->cardFor(other))
+        for (int row = 0; row < test::modelOf(catalog)->rowCount() && outside.isEmpty(); ++row) {
+            const QString other = test::modelOf(catalog)->script(row).id;
+            if (other != id && other != QStringLiteral("1002") &&
+                test::catalogCardOf(catalog, other))
                 outside = other;
         }
         QVERIFY(!outside.isEmpty());
-        QVERIFY(!menuTexts(catalog->cardFor(outside)).contains(QStringLiteral("详细信息")));
-        dialog = openDetails(catalog->cardFor(id), &window.app);
+        QVERIFY(
+            !menuTexts(test::catalogCardOf(catalog, outside)).contains(QStringLiteral("详细信息")));
+        dialog = openDetails(test::catalogCardOf(catalog, id), &window.app);
         QVERIFY(dialog);
         QCOMPARE(dialog->value(QStringLiteral("文件位置")), QDir::toNativeSeparators(path));
         dialog->reject();
@@ -670,24 +674,24 @@ private Q_SLOTS:
         window.app.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.app));
         MyScriptPage* library = window.library;
-        QTRY_COMPARE(library->model()->rowCount(), 1);
-        MyAssistCard* card = library->cardFor(id);
+        QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+        MyAssistCard* card = test::libraryCardOf(library, id);
         test::ToastWatch toasts;
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         QTRY_COMPARE(card->state(), MyAssistCard::State::fileProblem);
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);  // "重新下载"
         QTRY_COMPARE(card->state(), MyAssistCard::State::changePrompt);
-        QVERIFY2(card->notice().startsWith(words), qPrintable(card->notice()));
+        QVERIFY2(test::noticeOf(card).startsWith(words), qPrintable(test::noticeOf(card)));
         if (change.startsWith(QLatin1String("host")))
-            QVERIFY(card->notice().contains(QStringLiteral("localhost")));
-        for (QPushButton* b : {card->continueButton(), card->cancelButton()}) {
+            QVERIFY(test::noticeOf(card).contains(QStringLiteral("localhost")));
+        for (QPushButton* b : {test::continueButtonOf(card), test::cancelButtonOf(card)}) {
             QVERIFY(b->isVisible());
             QCOMPARE(b->accessibleName(), b->text());
             QVERIFY(b->focusPolicy() & Qt::TabFocus);
         }
-        QCOMPARE(card->continueButton()->text(), QStringLiteral("继续运行"));
-        QCOMPARE(card->cancelButton()->text(), QStringLiteral("取消"));
+        QCOMPARE(test::continueButtonOf(card)->text(), QStringLiteral("继续运行"));
+        QCOMPARE(test::cancelButtonOf(card)->text(), QStringLiteral("取消"));
         QVERIFY(c.processes->started.isEmpty());
         QVERIFY(!library->overlay()->isVisible());
 
@@ -705,7 +709,7 @@ private Q_SLOTS:
             return;
         }
         QWidget* focused = window.app.focusWidget();
-        QVERIFY(focused == card || focused == card->continueButton());
+        QVERIFY(focused == card || focused == test::continueButtonOf(card));
         QTest::keyClick(focused, goOn ? Qt::Key_Return : Qt::Key_Escape);
         if (!goOn) {
             QTRY_COMPARE(toasts.last(), QStringLiteral("已取消启动"));

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "card_page_parts.h"
 #include "client_fixture.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
@@ -65,9 +66,9 @@ private Q_SLOTS:
     void pagesGoAfterTheDelayAndComeBackAsTheyWere() {
         Shown s;
         QVERIFY(s.ready);
-        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
-        QTRY_VERIFY(s.catalog()->grid()->verticalScrollBar()->maximum() > 0);
-        QScrollBar* bar = s.catalog()->grid()->verticalScrollBar();
+        QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
+        QTRY_VERIFY(test::gridOf(s.catalog())->verticalScrollBar()->maximum() > 0);
+        QScrollBar* bar = test::gridOf(s.catalog())->verticalScrollBar();
         const int scrolled = bar->maximum() / 2;
         bar->setValue(scrolled);
         const auto running = s.c.container.read(scriptRunningProvider);
@@ -91,8 +92,8 @@ private Q_SLOTS:
         s.app->show();
         QVERIFY(!s.app->hasReleasedPages());
         QVERIFY(s.catalog());
-        QCOMPARE(s.catalog()->model()->rowCount(), 42);
-        QTRY_COMPARE(s.catalog()->grid()->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(test::modelOf(s.catalog())->rowCount(), 42);
+        QTRY_COMPARE(test::gridOf(s.catalog())->verticalScrollBar()->value(), scrolled);
         RunningAssistOverlay* overlay = s.shell()->overlay();
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->pos(), QPoint(320, 240));
@@ -106,15 +107,17 @@ private Q_SLOTS:
 
     void searchTextComesBack() {
         Shown s;
-        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
-        test::commitText(s.catalog()->filterBar()->searchField(), QStringLiteral("原神"));
-        const int found = s.catalog()->model()->rowCount();
+        QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
+        test::commitText(test::searchFieldOf(test::filterBarOf(s.catalog())),
+                         QStringLiteral("原神"));
+        const int found = test::modelOf(s.catalog())->rowCount();
         QVERIFY(found > 0 && found < 42);
         s.hideAndRelease();
         QVERIFY(s.app->hasReleasedPages());
         s.app->show();
-        QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
-        QCOMPARE(s.catalog()->model()->rowCount(), found);
+        QCOMPARE(test::searchFieldOf(test::filterBarOf(s.catalog()))->text(),
+                 QStringLiteral("原神"));
+        QCOMPARE(test::modelOf(s.catalog())->rowCount(), found);
 
         // The library page too, over the catalog in the same stack.
         s.app->navigator()->push(QStringLiteral("/my-scripts"));
@@ -126,7 +129,8 @@ private Q_SLOTS:
         s.app->show();
         QVERIFY(qobject_cast<MyScriptPage*>(s.shell()));
         QVERIFY(s.app->navigator()->pop());
-        QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
+        QCOMPARE(test::searchFieldOf(test::filterBarOf(s.catalog()))->text(),
+                 QStringLiteral("原神"));
     }
 
     // What is kept: the sign-in pages (typed text lives only there), pages under an open
@@ -144,7 +148,7 @@ private Q_SLOTS:
         {
             Shown s;
             // Loaded, so that no request is still under way when the fixture goes.
-            QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
+            QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
             s.app->releaseWhileHidden();  // shown
             QVERIFY(!s.app->hasReleasedPages());
             auto* dialog = new ConfirmDialog(s.app.get(), logoutQuestion());
@@ -160,7 +164,7 @@ private Q_SLOTS:
     // Signed out while hidden (the session expired): the window comes back on the login page.
     void routeChangesWhileReleasedAreKept() {
         Shown s;
-        QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
+        QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
         s.hideAndRelease();
         s.app->navigator()->popUntilFirst();
         s.app->navigator()->replace(QStringLiteral("/"));

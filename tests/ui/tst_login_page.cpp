@@ -17,6 +17,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/clamped_text_label.h"
 #include "controls/error_banner.h"
@@ -155,7 +156,8 @@ private Q_SLOTS:
         const int cap = ErrorBanner::kLongestMessage;
         QVERIFY(shown.size() <= cap + 1);
         QCOMPARE(shown, message.size() > cap ? message.left(cap) + QStringLiteral("…") : message);
-        QVERIFY(errorBanner(form)->textLabel()->shownLines().size() <= ErrorBanner::kMaxLines);
+        QVERIFY(test::bannerTextOf(errorBanner(form))->shownLines().size() <=
+                ErrorBanner::kMaxLines);
         const auto* label =
             errorBanner(form)->findChild<QLabel*>(QStringLiteral("errorBannerText"));
         QCOMPARE(label->textFormat(), Qt::PlainText);  // markup shown as written, never followed
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QTest::qWait(50);
 
         const QString whole = errorBanner(form)->message();
-        ClampedTextLabel* text = errorBanner(form)->textLabel();
+        ClampedTextLabel* text = test::bannerTextOf(errorBanner(form));
         const QStringList lines = text->shownLines();
         QCOMPARE(lines.size(), ErrorBanner::kMaxLines);
         QVERIFY2(lines.last().endsWith(QStringLiteral("…")), qPrintable(lines.last()));
@@ -491,7 +493,7 @@ private Q_SLOTS:
         LoginForm* form = loginForm(loginPage(app));
         QTRY_COMPARE(QApplication::focusWidget(), usernameField(form)->lineEdit());
         const QList<QWidget*> order = {passwordField(form)->lineEdit(),
-                                       passwordField(form)->visibilityButton(),
+                                       test::visibilityButtonOf(passwordField(form)),
                                        rememberBox(form),
                                        autoLoginBox(form),
                                        loginButton(form),

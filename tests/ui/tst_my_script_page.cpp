@@ -7,7 +7,9 @@
 #include <QToolButton>
 
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/action_button.h"
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
@@ -111,14 +113,14 @@ private Q_SLOTS:
         host.show();
         QCOMPARE(int(card->state()), state);
         if (card->state() == MyAssistCard::State::ready) {
-            QCOMPARE(card->startButton()->text(), button);
-            QCOMPARE(card->deleteButton()->text(), QStringLiteral("删除"));
-            QCOMPARE(card->notice(), QString());
+            QCOMPARE(test::startButtonOf(card)->text(), button);
+            QCOMPARE(test::deleteButtonOf(card)->text(), QStringLiteral("删除"));
+            QCOMPARE(test::noticeOf(card), QString());
         } else {
-            QCOMPARE(card->downloadButton()->text(), button);
-            QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+            QCOMPARE(test::downloadButtonOf(card)->text(), button);
+            QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
             // No action while downloading.
-            QCOMPARE(card->downloadButton()->isEnabled(),
+            QCOMPARE(test::downloadButtonOf(card)->isEnabled(),
                      card->state() != MyAssistCard::State::downloading);
         }
         QCOMPARE(card->accessibleName(), QStringLiteral("甲"));
@@ -140,12 +142,12 @@ private Q_SLOTS:
         download.notice = QStringLiteral("网络中断，正在重试 (2/4)…");
         card->bind(script, download);
         host.show();
-        QCOMPARE(card->downloadButton()->text(), QStringLiteral("下载中 42%"));
-        QCOMPARE(card->notice(), QStringLiteral("网络中断，正在重试 (2/4)…"));
+        QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("下载中 42%"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("网络中断，正在重试 (2/4)…"));
         download.notice.reset();
         download.currentBytes = 43;
         card->bind(script, download);
-        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
     }
 
     void deleteFailureTexts() {
@@ -162,16 +164,17 @@ private Q_SLOTS:
     // The keyboard: Delete asks to delete the current card (Esc says no); Enter runs it.
     void keyboard() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
-        await(l.c.container.read(myScriptProvider)->startScript(l.page()->model()->script(0).id));
-        auto* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
+        await(l.c.container.read(myScriptProvider)
+                  ->startScript(test::modelOf(l.page())->script(0).id));
+        auto* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         QTest::keyClick(card, Qt::Key_Delete);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         QTest::keyClick(confirm, Qt::Key_Escape);
         QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
-        QCOMPARE(l.page()->model()->rowCount(), 1);
+        QCOMPARE(test::modelOf(l.page())->rowCount(), 1);
         const auto launched = l.c.processes->started.size();
         QTest::keyClick(card, Qt::Key_Return);
         QTRY_COMPARE(l.c.processes->started.size(), launched + 1);
@@ -196,45 +199,50 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("crumb:我的"), QStringLiteral("crumbSeparator:>"),
                               QStringLiteral("currentCrumb:我的辅助")}));
 
-        QTest::keyClicks(page->searchField(), QStringLiteral("abc"));
-        page->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(test::searchFieldOf(page), QStringLiteral("abc"));
+        test::refreshButtonOf(page)->setFocus(Qt::TabFocusReason);
         QVERIFY(QTest::qWaitForWindowActive(l.app.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), page->searchField());
-        QCOMPARE(page->searchField()->selectedText(), QStringLiteral("abc"));
+        QCOMPARE(QApplication::focusWidget(), test::searchFieldOf(page));
+        QCOMPARE(test::searchFieldOf(page)->selectedText(), QStringLiteral("abc"));
     }
 
     void emptyLibraryAndSearch() {
         Library l({});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
-        QCOMPARE(l.page()->emptyView()->title(), QStringLiteral("暂无已下载的辅助"));
-        QCOMPARE(l.page()->emptyView()->line(), QStringLiteral("去辅助库添加你需要的辅助吧"));
-        QTest::keyClicks(l.page()->searchField(), QStringLiteral("zz"));
-        QCOMPARE(l.page()->emptyView()->title(), QStringLiteral("没有找到匹配的辅助"));
-        QCOMPARE(l.page()->emptyView()->line(), QStringLiteral("请尝试使用其他关键词搜索"));
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Empty);
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("暂无已下载的辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("去辅助库添加你需要的辅助吧"));
+        QTest::keyClicks(test::searchFieldOf(l.page()), QStringLiteral("zz"));
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("没有找到匹配的辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(l.page())),
+                 QStringLiteral("请尝试使用其他关键词搜索"));
     }
 
     void sortedByNameWithTheCardsStates() {
         Library l({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
-        QCOMPARE(l.page()->model()->rowCount(), 3);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
+        QCOMPARE(test::modelOf(l.page())->rowCount(), 3);
         for (int i = 1; i < 3; ++i)
-            QVERIFY(l.page()->model()->script(i - 1).name < l.page()->model()->script(i).name);
+            QVERIFY(test::modelOf(l.page())->script(i - 1).name <
+                    test::modelOf(l.page())->script(i).name);
         // Not on this machine yet: the download button and its notice.
-        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QCOMPARE(card->state(), MyAssistCard::State::needsDownload);
-        QCOMPARE(card->downloadButton()->text(), QStringLiteral("重新下载"));
-        QCOMPARE(card->notice(), QStringLiteral("下载完成将自动运行"));
+        QCOMPARE(test::downloadButtonOf(card)->text(), QStringLiteral("重新下载"));
+        QCOMPARE(test::noticeOf(card), QStringLiteral("下载完成将自动运行"));
     }
 
     // Library cards keep their plain frame under the pointer: the glow is the catalog's.
     void noHoverGlow() {
         Library l({QStringLiteral("1001")});
         QVERIFY(l.ready);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
-        auto* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
+        auto* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QVERIFY(card);
         card->clearFocus();
         // The frame's left edge and the shadow below the card, as painted.
@@ -257,33 +265,32 @@ private Q_SLOTS:
 
     void downloadThenStartThenRun() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
-        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
+        MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         const QString name = card->assistant().name;
         test::ToastWatch toasts;
-        QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
         // Downloaded, verified, launched; the card says so, then settles on "运行".
         QTRY_COMPARE(toasts.last(), QStringLiteral("正在启动 ") + name + QStringLiteral("..."));
         QCOMPARE(l.c.processes->started.size(), 1);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
-        QCOMPARE(card->startButton()->text(), QStringLiteral("运行"));
-        QCOMPARE(card->deleteButton()->text(), QStringLiteral("删除"));
+        QCOMPARE(test::startButtonOf(card)->text(), QStringLiteral("运行"));
+        QCOMPARE(test::deleteButtonOf(card)->text(), QStringLiteral("删除"));
         // A second press within the second is ignored by the card.
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
-        QVERIFY(card->isStartBusy());
-        QVERIFY(!card->startButton()->isEnabled());
-        QTest::mouseClick(card->startButton(), Qt::LeftButton);
-        QTRY_VERIFY(!card->isStartBusy());
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
+        QVERIFY(!test::startButtonOf(card)->isEnabled());  // busy
+        QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
+        QTRY_VERIFY(test::startButtonOf(card)->isEnabled());
         QCOMPARE(l.c.processes->started.size(), 2);
     }
 
     // The library's own guard: a start while one runs is refused with its message.
     void oneStartAtATime() {
         Library l({QStringLiteral("1001"), QStringLiteral("1002")});
-        QTRY_COMPARE(l.page()->model()->rowCount(), 2);
+        QTRY_COMPARE(test::modelOf(l.page())->rowCount(), 2);
         const auto library = l.c.container.read(myScriptProvider);
-        auto first = library->startScript(l.page()->model()->script(0).id);
-        const auto second = await(library->startScript(l.page()->model()->script(1).id));
+        auto first = library->startScript(test::modelOf(l.page())->script(0).id);
+        const auto second = await(library->startScript(test::modelOf(l.page())->script(1).id));
         QCOMPARE(second, std::optional<QString>(QStringLiteral("正在启动中，请稍候")));
         QCOMPARE(await(std::move(first)), std::nullopt);
         QCOMPARE(l.c.processes->started.size(), 1);
@@ -292,30 +299,29 @@ private Q_SLOTS:
     // 删除: the confirmation first; 取消 keeps it, 删除 removes it with a toast.
     void deleteWithConfirmation() {
         Library l({QStringLiteral("1001")});
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Grid);
-        const ScriptModel script = l.page()->model()->script(0);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Grid);
+        const ScriptModel script = test::modelOf(l.page())->script(0);
         await(l.c.container.read(myScriptProvider)->startScript(script.id));  // on disk now
-        MyAssistCard* card = static_cast<MyAssistCard*>(l.page()->grid()->cardFor(0));
+        MyAssistCard* card = static_cast<MyAssistCard*>(test::gridOf(l.page())->cardFor(0));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
-        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         QCOMPARE(confirm->message(),
                  QStringLiteral("确定要删除「") + script.name + QStringLiteral("」吗？"));
-        QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("确认删除"));
+        QCOMPARE(test::dialogTitleOf(confirm)->text(), QStringLiteral("确认删除"));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
-        QCOMPARE(l.page()->model()->rowCount(), 1);
+        QCOMPARE(test::modelOf(l.page())->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
-        QVERIFY(card->isDeleteBusy());
-        QVERIFY(!card->deleteButton()->isEnabled());
-        QTRY_VERIFY(!card->isDeleteBusy());
-        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QVERIFY(!test::deleteButtonOf(card)->isEnabled());  // busy
+        QTRY_VERIFY(test::deleteButtonOf(card)->isEnabled());
+        QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
-        QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
+        QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Empty);
     }
 };
 

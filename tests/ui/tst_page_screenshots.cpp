@@ -13,6 +13,7 @@
 #include "account/bind.h"
 #include "app_constants.h"
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
@@ -103,7 +104,7 @@ ScriptListPage* openCatalog(Fixture& c, MyApp& app, QSize size) {
     app.navigator()->replace(QStringLiteral("/scripts"));
     auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
     if (!page) return nullptr;
-    if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
+    if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
         return nullptr;
     QTest::qWait(150);
@@ -226,13 +227,13 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("catalog_1000")));
         app.resize(1600, 1000);
         QTest::qWait(200);
-        QCOMPARE(page->grid()->gridDelegate().crossAxisCount, 4);
+        QCOMPARE(test::gridOf(page)->gridDelegate().crossAxisCount, 4);
         QVERIFY(app.grab().save(shot("catalog_1600")));
         app.resize(1000, 700);
         QTest::qWait(150);
 
         // A hovered card, then the context menu over it.
-        auto* card = static_cast<ToolCard*>(page->grid()->cardFor(1));
+        auto* card = static_cast<ToolCard*>(test::gridOf(page)->cardFor(1));
         QTest::mouseMove(card, card->cardRect().center());
         QTRY_VERIFY(card->isHovered());
         QVERIFY(app.grab().save(shot("catalog_hovered")));
@@ -246,11 +247,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!ToolCardContextMenu::current());
 
         // A search that finds nothing.
-        page->filterBar()->searchField()->setText(QStringLiteral("找不到的辅助"));
+        test::searchFieldOf(test::filterBarOf(page))->setText(QStringLiteral("找不到的辅助"));
         QTest::qWait(100);
-        QCOMPARE(page->shownView(), ScriptListPage::View::Empty);
+        QCOMPARE(test::shownViewOf(page), ScriptListPage::View::Empty);
         QVERIFY(app.grab().save(shot("catalog_empty")));
-        page->filterBar()->searchField()->clearText();
+        test::searchFieldOf(test::filterBarOf(page))->clearText();
 
         // The service gone: the error view.
         devservice::ScriptedAnswer down;
@@ -258,8 +259,8 @@ private Q_SLOTS:
         down.body = R"({"code":5000,"message":"服务不可用"})";
         down.contentType = "application/json";
         c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/assistants"), down);
-        QTest::mouseClick(page->filterBar()->refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->shownView(), ScriptListPage::View::Error);
+        QTest::mouseClick(test::refreshButtonOf(test::filterBarOf(page)), Qt::LeftButton);
+        QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Error);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("catalog_error")));
     }
@@ -334,7 +335,7 @@ private Q_SLOTS:
         // The empty library first.
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Empty);
+        QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Empty);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_empty")));
         // Three assistants: one ready and running, one not on this machine, one downloading.
@@ -345,11 +346,11 @@ private Q_SLOTS:
                         .isSuccess());
         const auto library = c.container.read(myScriptProvider);
         test::await(library->loadData());
-        QTRY_COMPARE(page->model()->rowCount(), 3);
-        test::await(library->startScript(page->model()->script(0).id));
+        QTRY_COMPARE(test::modelOf(page)->rowCount(), 3);
+        test::await(library->startScript(test::modelOf(page)->script(0).id));
         QTest::qWait(1300);  // the started one settles on "运行"
         // The last card as it looks while its download runs (its state fed directly).
-        auto* last = static_cast<MyAssistCard*>(page->grid()->cardFor(2));
+        auto* last = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(2));
         DownloadProgress downloading;
         downloading.scriptId = last->assistant().id;
         downloading.currentBytes = 45;
@@ -366,8 +367,8 @@ private Q_SLOTS:
         // The delete confirmation.
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->shownView(), MyScriptPage::View::Grid);
-        startDetached(page->handleDelete(page->model()->script(2)), QString());
+        QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Grid);
+        startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
         QTRY_VERIFY(app.findChild<ConfirmDialog*>());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_delete_confirm")));
@@ -499,9 +500,9 @@ private Q_SLOTS:
                         .isSuccess());
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->model()->rowCount(), 2);
+        QTRY_COMPARE(test::modelOf(page)->rowCount(), 2);
         QTest::qWait(150);
-        auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(0));
+        auto* card = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(0));
         QTest::mouseMove(card, card->cardRect().center());
         QTRY_VERIFY(card->isHovered());
         QTest::qWait(50);
@@ -539,11 +540,11 @@ private Q_SLOTS:
         QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
         app.navigator()->replace(QStringLiteral("/my-scripts"));
         auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-        QTRY_COMPARE(page->model()->rowCount(), 1);
+        QTRY_COMPARE(test::modelOf(page)->rowCount(), 1);
         const auto library = c.container.read(myScriptProvider);
         QCOMPARE(test::await(library->startScript(id)), std::nullopt);
         c.container.read(scriptRunningProvider)->stopScript();
-        startDetached(showScriptDetailsDialog(&app, c.container, page->model()->script(0)),
+        startDetached(showScriptDetailsDialog(&app, c.container, test::modelOf(page)->script(0)),
                       QString());
         ScriptDetailsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<ScriptDetailsDialog*>()));
@@ -554,7 +555,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.findChild<ScriptDetailsDialog*>());
 
         // The card asking before a start goes on with a changed source.
-        auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(0));
+        auto* card = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(0));
         card->bind(card->assistant(), std::nullopt, std::nullopt, std::nullopt,
                    QStringLiteral("下载来源已变化：此前从 127.0.0.1 下载，现在来自 "
                                   "mirror.example.com。是否继续运行？"));

@@ -7,7 +7,9 @@
 #include <QToolButton>
 
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/logout_button.h"
 #include "controls/toast_helper.h"
 #include "dialogs/binding_dialogs.h"
@@ -175,7 +177,7 @@ private Q_SLOTS:
             QVERIFY(!p.menu()->isOpen());
             ConfirmDialog* confirm = nullptr;
             QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()) && confirm->isOpen());
-            QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("退出登录"));
+            QCOMPARE(test::dialogTitleOf(confirm)->text(), QStringLiteral("退出登录"));
             QVERIFY(confirm->findChild<QLabel*>(QStringLiteral("dialogBody")));
             QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                      QStringLiteral("确定要退出登录吗？"));
@@ -202,15 +204,15 @@ private Q_SLOTS:
         p.app->navigator()->replace(QStringLiteral("/profile"));
         auto* page = qobject_cast<ProfilePage*>(p.app->navigator()->currentWidget());
         QVERIFY(page);
-        QCOMPARE(page->nameShown(), kUser);
-        QCOMPARE(page->idShown(), QStringLiteral("ID: ") + p.auth()->state().user->id);
+        QCOMPARE(test::profileNameOf(page), kUser);
+        QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: ") + p.auth()->state().user->id);
         QCOMPARE(page->sidebar()->selectedIndex(), 0);
         for (const QString& title : {QStringLiteral("设置"), QStringLiteral("帮助与反馈")}) {
-            QTest::mouseClick(page->entry(title), Qt::LeftButton);
+            QTest::mouseClick(test::entryOf(page, title), Qt::LeftButton);
             QCOMPARE(p.toast(), QStringLiteral("功能开发中..."));
         }
         // "关于": the version dialog.
-        QTest::mouseClick(page->entry(QStringLiteral("关于")), Qt::LeftButton);
+        QTest::mouseClick(test::entryOf(page, QStringLiteral("关于")), Qt::LeftButton);
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = p.app->findChild<VersionDialog*>()));
         QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));
@@ -218,13 +220,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!p.app->findChild<VersionDialog*>());
 
         // Its own logout: 取消 keeps the user; 确定 returns to the login page.
-        QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
+        QTest::mouseClick(test::logoutButtonOf(page), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
         QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!p.app->findChild<ConfirmDialog*>());
         QVERIFY(p.auth()->state().user.has_value());
-        QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
+        QTest::mouseClick(test::logoutButtonOf(page), Qt::LeftButton);
         QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
@@ -238,8 +240,8 @@ private Q_SLOTS:
         app.show();
         app.navigator()->replace(QStringLiteral("/profile"));
         auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());
-        QCOMPARE(page->nameShown(), QStringLiteral("用户"));
-        QCOMPARE(page->idShown(), QStringLiteral("ID: -"));
+        QCOMPARE(test::profileNameOf(page), QStringLiteral("用户"));
+        QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: -"));
         QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
         ProfileMenuContent* panel = page->topBar()->profileMenu()->content();
         QCOMPARE(panel->header()->name(), QStringLiteral("用户"));

@@ -10,6 +10,7 @@
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
 #include "config/system_config_notifier.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/error_banner.h"
 #include "controls/spinner.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
         Page p(c);
         AppTextField* password = passwordField(p.form);
         QVERIFY(password->isObscured());
-        QTest::mouseClick(password->visibilityButton(), Qt::LeftButton);
+        QTest::mouseClick(test::visibilityButtonOf(password), Qt::LeftButton);
         QVERIFY(!password->isObscured());
         QVERIFY(confirmField(p.form)->isObscured());  // each field has its own flag
         // Rebuilding the page keeps the flag it was told.

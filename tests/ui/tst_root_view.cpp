@@ -8,6 +8,7 @@
 
 #include "app_constants.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "dialogs/update_dialog.h"
 #include "infrastructure_providers.h"
 #include "navigation/shown_route.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
         // It found one: the update dialog shows it over the first route.
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.1.0"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.1.0"));
         QVERIFY(dialog->infoLine().contains(QStringLiteral("当前版本：")));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
         dialog->reject();

@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/card_grid_view.h"
 #include "controls/elided_label.h"
 #include "controls/search_field.h"
@@ -53,17 +55,19 @@ struct Catalog {
         return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
     }
     std::shared_ptr<ScriptList> list() { return c.container.read(scriptListProvider); }
-    ToolCard* card(int row) const { return static_cast<ToolCard*>(page()->grid()->cardFor(row)); }
+    ToolCard* card(int row) const {
+        return static_cast<ToolCard*>(test::gridOf(page())->cardFor(row));
+    }
     QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
     std::unique_ptr<MyApp> app;
 };
 
-#define OPEN_CATALOG(catalog)                                                \
-    QVERIFY((catalog).open());                                               \
-    QTRY_COMPARE((catalog).page()->shownView(), ScriptListPage::View::Grid); \
-    QCOMPARE((catalog).page()->model()->rowCount(), 42)
+#define OPEN_CATALOG(catalog)                                                      \
+    QVERIFY((catalog).open());                                                     \
+    QTRY_COMPARE(test::shownViewOf((catalog).page()), ScriptListPage::View::Grid); \
+    QCOMPARE(test::modelOf((catalog).page())->rowCount(), 42)
 
 // A key to whatever holds the focus, which must be something.
 #define PRESS(...)                                                      \
@@ -74,7 +78,7 @@ struct Catalog {
 
 QStringList shownIds(ScriptListPage* page) {
     QStringList ids;
-    for (const ScriptModel& s : page->model()->scripts()) ids << s.id;
+    for (const ScriptModel& s : test::modelOf(page)->scripts()) ids << s.id;
     return ids;
 }
 
@@ -112,7 +116,7 @@ private Q_SLOTS:
         // The real grid, laid out at that width: tiles 280 high, 24 apart, inside 24 margins.
         Catalog catalog;
         OPEN_CATALOG(catalog);
-        CardGridView* grid = catalog.page()->grid();
+        CardGridView* grid = test::gridOf(catalog.page());
         grid->verticalScrollBar()->setStyleSheet(QStringLiteral("width: 0px"));
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFixedSize(available + 2 * CardGridView::kMargin, 700);
@@ -141,30 +145,33 @@ private Q_SLOTS:
             QStringLiteral("GET"), kAssistants,
             answer(500, R"({"code":5000,"message":"服务器内部错误"})", 600));
         QVERIFY(catalog.open());
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Loading);
-        QVERIFY(catalog.page()->filterBar()->isSpinnerShown());
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Loading);
+        QVERIFY(test::refreshSpinnerShownOf(test::filterBarOf(catalog.page())));
         // Then the failure: a refusal of the service is not called a network failure; the view
         // says what the service answered, as plain text.
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Error);
         QCOMPARE(catalog.list()->state().errorMessage.has_value(), true);
-        const auto labels = catalog.page()->errorView()->findChildren<QLabel*>();
+        const auto labels = test::errorViewOf(catalog.page())->findChildren<QLabel*>();
         QStringList texts;
         for (QLabel* l : labels) texts << l->text();
         QVERIFY(texts.contains(QStringLiteral("加载失败")));
         QVERIFY(!texts.contains(QStringLiteral("网络连接失败")));
         QVERIFY(texts.join(QString()).contains(QStringLiteral("服务器内部错误 (5000)")));
-        QVERIFY(!catalog.page()->filterBar()->isSpinnerShown());
+        QVERIFY(!test::refreshSpinnerShownOf(test::filterBarOf(catalog.page())));
         // "重新加载" brings the grid.
-        QCOMPARE(catalog.page()->errorView()->retryButton()->text(), QStringLiteral("重新加载"));
-        QTest::mouseClick(catalog.page()->errorView()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
-        QCOMPARE(catalog.page()->model()->rowCount(), 42);
+        QCOMPARE(test::retryButtonOf(test::errorViewOf(catalog.page()))->text(),
+                 QStringLiteral("重新加载"));
+        QTest::mouseClick(test::retryButtonOf(test::errorViewOf(catalog.page())), Qt::LeftButton);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
+        QCOMPARE(test::modelOf(catalog.page())->rowCount(), 42);
         // A search that finds nothing: the empty view.
-        QTest::keyClicks(catalog.page()->filterBar()->searchField(),
+        QTest::keyClicks(test::searchFieldOf(test::filterBarOf(catalog.page())),
                          QStringLiteral("zzzz-nothing"));
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Empty);
-        QCOMPARE(catalog.page()->emptyView()->title(), QStringLiteral("未找到相关辅助"));
-        QCOMPARE(catalog.page()->emptyView()->line(), QStringLiteral("试试调整筛选条件"));
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Empty);
+        QCOMPARE(test::placeholderTitleOf(test::emptyViewOf(catalog.page())),
+                 QStringLiteral("未找到相关辅助"));
+        QCOMPARE(test::placeholderLineOf(test::emptyViewOf(catalog.page())),
+                 QStringLiteral("试试调整筛选条件"));
     }
 
     // What the error view says for each way the catalog can fail: only a failure of the network
@@ -201,93 +208,97 @@ private Q_SLOTS:
         }
         catalog.c.f.service->script(QStringLiteral("GET"), kAssistants, a);
         QVERIFY(catalog.open());
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Error);
-        QCOMPARE(catalog.page()->errorView()->title(), title);
-        QVERIFY2(catalog.page()->errorView()->line().contains(line),
-                 qPrintable(catalog.page()->errorView()->line()));
-        QVERIFY(!catalog.page()->errorView()->line().contains(QStringLiteral("Exception")));
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Error);
+        QCOMPARE(test::placeholderTitleOf(test::errorViewOf(catalog.page())), title);
+        QVERIFY2(test::placeholderLineOf(test::errorViewOf(catalog.page())).contains(line),
+                 qPrintable(test::placeholderLineOf(test::errorViewOf(catalog.page()))));
+        QVERIFY(!test::placeholderLineOf(test::errorViewOf(catalog.page()))
+                     .contains(QStringLiteral("Exception")));
     }
 
     void filterBarDrivesTheNotifier() {
         Catalog catalog;
         OPEN_CATALOG(catalog);
         ScriptListPage* page = catalog.page();
-        FilterBar* bar = page->filterBar();
+        FilterBar* bar = test::filterBarOf(page);
         const auto list = catalog.list();
         const QStringList serverOrder = shownIds(page);
 
         // Keyword: each change is the whole text; the grid narrows to what matches.
-        QTest::keyClicks(bar->searchField(), QStringLiteral("NAME"));
+        QTest::keyClicks(test::searchFieldOf(bar), QStringLiteral("NAME"));
         QCOMPARE(list->state().keyword, QStringLiteral("NAME"));
-        QCOMPARE(page->model()->rowCount(), list->filteredScripts().size());
-        QTest::keyClick(bar->searchField(), Qt::Key_Escape);
+        QCOMPARE(test::modelOf(page)->rowCount(), list->filteredScripts().size());
+        QTest::keyClick(test::searchFieldOf(bar), Qt::Key_Escape);
         QCOMPARE(list->state().keyword, QString());
-        QCOMPARE(page->model()->rowCount(), 42);
+        QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // Tags: "所有标签" first, then the service's tags; a choice filters by exact id.
-        AppDropDown* tags = bar->tagDropDown();
+        AppDropDown* tags = test::tagDropDownOf(bar);
         QTRY_VERIFY(list->state().scripts.size() == 42 &&
                     catalog.c.container.read(tagsProvider)->value().has_value());
         tags->toggle();
         QVERIFY(tags->isOpen());
-        const auto rows = tags->menu()->findChildren<QPushButton*>();
+        const auto rows = test::dropDownMenuOf(tags)->findChildren<QPushButton*>();
         QVERIFY(rows.size() > 1);
         QCOMPARE(rows.first()->text(), QStringLiteral("所有标签"));
-        tags->choose(1);
+        test::chooseRow(tags, 1);
         const auto tag = list->state().selectedTagId;
         QVERIFY(tag && !tag->isEmpty());
-        QVERIFY(page->model()->rowCount() < 42);
-        for (const ScriptModel& s : page->model()->scripts()) QVERIFY(s.tagIds.contains(*tag));
+        QVERIFY(test::modelOf(page)->rowCount() < 42);
+        for (const ScriptModel& s : test::modelOf(page)->scripts())
+            QVERIFY(s.tagIds.contains(*tag));
         tags->toggle();
-        tags->choose(0);
+        test::chooseRow(tags, 0);
         QCOMPARE(list->state().selectedTagId, std::optional<QString>(QString()));
-        QCOMPARE(page->model()->rowCount(), 42);
+        QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // No sort: the server's order, whatever the arrows say.
-        QTest::mouseClick(bar->orderArrows(), Qt::LeftButton);
+        QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
         QCOMPARE(list->state().sortOrder, QStringLiteral("asc"));
-        QVERIFY(!bar->sortDropDown()->isOpen());  // the arrows never open the menu
+        QVERIFY(!test::sortDropDownOf(bar)->isOpen());  // the arrows never open the menu
         QCOMPARE(shownIds(page), serverOrder);
 
         // "发布时间": newest first with "desc", reversed by the arrows.
-        QTest::mouseClick(bar->orderArrows(), Qt::LeftButton);
+        QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
         QCOMPARE(list->state().sortOrder, QStringLiteral("desc"));
-        bar->sortDropDown()->toggle();
-        bar->sortDropDown()->choose(0);
+        test::sortDropDownOf(bar)->toggle();
+        test::chooseRow(test::sortDropDownOf(bar), 0);
         QCOMPARE(list->state().selectedSort, std::optional<QString>(QStringLiteral("newest")));
-        QCOMPARE(bar->sortDropDown()->shownText(), QStringLiteral("发布时间"));
-        const auto& desc = page->model()->scripts();
+        QCOMPARE(test::sortDropDownOf(bar)->shownText(), QStringLiteral("发布时间"));
+        const auto& desc = test::modelOf(page)->scripts();
         for (int i = 1; i < desc.size(); ++i) QVERIFY(desc[i - 1].updatedAt >= desc[i].updatedAt);
-        QTest::mouseClick(bar->orderArrows(), Qt::LeftButton);
-        QVERIFY(!bar->sortDropDown()->isOpen());
-        const auto& asc = page->model()->scripts();
+        QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
+        QVERIFY(!test::sortDropDownOf(bar)->isOpen());
+        const auto& asc = test::modelOf(page)->scripts();
         for (int i = 1; i < asc.size(); ++i) QVERIFY(asc[i - 1].updatedAt <= asc[i].updatedAt);
-        QCOMPARE(bar->orderArrows()->accessibleName(), QStringLiteral("当前为升序，切换为降序"));
+        QCOMPARE(test::orderArrowsOf(bar)->accessibleName(),
+                 QStringLiteral("当前为升序，切换为降序"));
     }
 
     void refreshShowsTheSpinnerAndIgnoresPresses() {
         Catalog catalog;
         OPEN_CATALOG(catalog);
-        FilterBar* bar = catalog.page()->filterBar();
-        QVERIFY(!bar->isSpinnerShown());
+        FilterBar* bar = test::filterBarOf(catalog.page());
+        QVERIFY(!test::refreshSpinnerShownOf(bar));
         // One refresh alone: the requests a load takes (the catalog comes in pages).
         catalog.c.f.service->clearRequests();
-        QTest::mouseClick(bar->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(test::refreshButtonOf(bar), Qt::LeftButton);
         QTRY_VERIFY(!catalog.list()->state().isLoading);
         const auto oneLoad =
             catalog.c.f.service->requestsTo(QStringLiteral("GET"), kAssistants).size();
         QVERIFY(oneLoad >= 1);
         catalog.c.f.service->clearRequests();
         // The press marks the load at once; the answer comes on a later turn.
-        QTest::mouseClick(bar->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(test::refreshButtonOf(bar), Qt::LeftButton);
         QVERIFY(catalog.list()->state().isLoading);
-        QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Loading);
-        QTest::mouseClick(bar->refreshButton(), Qt::LeftButton);  // does nothing while loading
+        QVERIFY(test::refreshSpinnerShownOf(bar));
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Loading);
+        QTest::mouseClick(test::refreshButtonOf(bar),
+                          Qt::LeftButton);  // does nothing while loading
         QTRY_VERIFY(!catalog.list()->state().isLoading);
         QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("GET"), kAssistants).size(),
                  oneLoad);
-        QVERIFY(!bar->isSpinnerShown());
+        QVERIFY(!test::refreshSpinnerShownOf(bar));
     }
 
     void addingFromTheCard() {
@@ -296,12 +307,12 @@ private Q_SLOTS:
         ToolCard* card = catalog.card(0);
         QVERIFY(card);
         const QString id = card->assistant().id;
-        QCOMPARE(card->actions()->button()->text(), QStringLiteral("添加到我的辅助"));
+        QCOMPARE(test::cardButtonOf(card)->text(), QStringLiteral("添加到我的辅助"));
         test::ToastWatch toasts;
-        QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
+        QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         // At once: before the library has loaded again.
-        QCOMPARE(catalog.card(0)->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+        QCOMPARE(test::cardButtonOf(catalog.card(0))->text(), QStringLiteral("查看我的辅助"));
         QVERIFY(catalog.list()->state().myScriptIds.contains(id));
         const auto added = catalog.c.f.service->requestsTo(QStringLiteral("POST"), kLibrary);
         QCOMPARE(added.size(), 1);
@@ -310,11 +321,11 @@ private Q_SLOTS:
         catalog.c.f.service->script(QStringLiteral("POST"), kLibrary,
                                     answer(200, R"({"code":4001,"message":"辅助不存在"})"));
         toasts.restart();
-        QTest::mouseClick(catalog.card(1)->actions()->button(), Qt::LeftButton);
+        QTest::mouseClick(test::cardButtonOf(catalog.card(1)), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("辅助不存在 (4001)"));
-        QCOMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
+        QCOMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
         QVERIFY(!catalog.list()->state().errorMessage);
-        QCOMPARE(catalog.card(1)->actions()->button()->text(), QStringLiteral("添加到我的辅助"));
+        QCOMPARE(test::cardButtonOf(catalog.card(1))->text(), QStringLiteral("添加到我的辅助"));
     }
 
     void addingWhileSignedOut() {
@@ -325,7 +336,7 @@ private Q_SLOTS:
         await(page->addToMyScripts(assistant(QStringLiteral("无名"))));
         QCOMPARE(catalog.toast(), QStringLiteral("用户未登录"));
         QVERIFY(!catalog.list()->state().errorMessage);
-        QVERIFY(page->shownView() != ScriptListPage::View::Error);
+        QVERIFY(test::shownViewOf(page) != ScriptListPage::View::Error);
     }
 
     void cardTap() {
@@ -358,7 +369,7 @@ private Q_SLOTS:
         QTest::mouseMove(card, QPoint(2, 2));  // in the shadow's margin
         QTRY_VERIFY(!card->isHovered());
         QVERIFY(!card->isRaised());
-        QTest::mouseMove(catalog.page()->filterBar(), QPoint(5, 5));
+        QTest::mouseMove(test::filterBarOf(catalog.page()), QPoint(5, 5));
         QTRY_VERIFY(!card->isHovered());
     }
 
@@ -366,8 +377,8 @@ private Q_SLOTS:
         Catalog catalog;
         OPEN_CATALOG(catalog);
         QVERIFY(await(catalog.list()->addToMyScripts(catalog.card(0)->assistant())));
-        QCOMPARE(catalog.card(0)->actions()->button()->text(), QStringLiteral("查看我的辅助"));
-        QTest::mouseClick(catalog.card(0)->actions()->button(), Qt::LeftButton);
+        QCOMPARE(test::cardButtonOf(catalog.card(0))->text(), QStringLiteral("查看我的辅助"));
+        QTest::mouseClick(test::cardButtonOf(catalog.card(0)), Qt::LeftButton);
         QTRY_COMPARE(catalog.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
     }
 
@@ -394,17 +405,17 @@ private Q_SLOTS:
         QTRY_VERIFY(ToolCardContextMenu::current());
         ToolCardContextMenu* menu = ToolCardContextMenu::current();
         QStringList labels;
-        for (QPushButton* row : menu->entries()) labels << row->text();
+        for (QPushButton* row : test::entriesOf(menu)) labels << row->text();
         QCOMPARE(labels, (QStringList{QStringLiteral("下载辅助"), QStringLiteral("收藏辅助"),
                                       QStringLiteral("分享辅助"), QStringLiteral("举报辅助")}));
-        QCOMPARE(menu->entries()[3]->property("danger").toBool(), true);
+        QCOMPARE(test::entriesOf(menu)[3]->property("danger").toBool(), true);
         QVERIFY(menu->findChild<QFrame*>(QStringLiteral("contextMenuDivider")));
-        for (QPushButton* row : menu->entries()) QCOMPARE(row->height(), 48);
+        for (QPushButton* row : test::entriesOf(menu)) QCOMPARE(row->height(), 48);
         test::ToastWatch toasts;
         if (entry < 0) {
-            QTest::keyClick(menu->entries().first(), Qt::Key_Escape);
+            QTest::keyClick(test::entriesOf(menu).first(), Qt::Key_Escape);
         } else {
-            QTest::mouseClick(menu->entries()[entry], Qt::LeftButton);
+            QTest::mouseClick(test::entriesOf(menu)[entry], Qt::LeftButton);
         }
         QTRY_VERIFY(!ToolCardContextMenu::current());
         if (toast.contains(QLatin1String("%1"))) toast = toast.arg(script.name);
@@ -416,12 +427,12 @@ private Q_SLOTS:
         Catalog catalog;
         OPEN_CATALOG(catalog);
         ScriptListPage* page = catalog.page();
-        CardGridView* grid = page->grid();
+        CardGridView* grid = test::gridOf(page);
         const int columns = grid->gridDelegate().crossAxisCount;
         QVERIFY(columns >= 2);
 
         // One stop in the tab chain: from the refresh button to the first card.
-        page->filterBar()->refreshButton()->setFocus(Qt::TabFocusReason);
+        test::refreshButtonOf(test::filterBarOf(page))->setFocus(Qt::TabFocusReason);
         PRESS(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), grid->cardFor(0));
         PRESS(Qt::Key_Right);
@@ -460,7 +471,7 @@ private Q_SLOTS:
         QVERIFY(menu->geometry().intersects(
             QRect(grid->cardFor(0)->mapToGlobal(QPoint(0, 0)), grid->cardFor(0)->size())));
         QTest::keyClick(menu->focusWidget(), Qt::Key_Down);
-        QCOMPARE(menu->focusWidget(), ToolCardContextMenu::current()->entries()[1]);
+        QCOMPARE(menu->focusWidget(), test::entriesOf(ToolCardContextMenu::current())[1]);
         QTest::keyClick(menu->focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!ToolCardContextMenu::current());
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
@@ -474,12 +485,13 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), grid->cardFor(0));
 
         // Ctrl+F: the search field, its text selected; Esc there clears it.
-        QTest::keyClicks(page->filterBar()->searchField(), QStringLiteral("abc"));
-        page->filterBar()->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(test::searchFieldOf(test::filterBarOf(page)), QStringLiteral("abc"));
+        test::refreshButtonOf(test::filterBarOf(page))->setFocus(Qt::TabFocusReason);
         PRESS(Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), page->filterBar()->searchField());
-        QCOMPARE(page->filterBar()->searchField()->selectedText(), QStringLiteral("abc"));
-        QTest::keyClick(page->filterBar()->searchField(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), test::searchFieldOf(test::filterBarOf(page)));
+        QCOMPARE(test::searchFieldOf(test::filterBarOf(page))->selectedText(),
+                 QStringLiteral("abc"));
+        QTest::keyClick(test::searchFieldOf(test::filterBarOf(page)), Qt::Key_Escape);
         QCOMPARE(catalog.list()->state().keyword, QString());
     }
 
@@ -514,11 +526,11 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts.last(), QStringLiteral("已添加到我的辅助"));
         QTRY_COMPARE(button->text(QAccessible::Name), QStringLiteral("查看我的辅助"));
         // The filter bar's controls are named by their text or tooltip.
-        FilterBar* bar = catalog.page()->filterBar();
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(bar->refreshButton())->text(QAccessible::Name),
-            QStringLiteral("刷新"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(bar->searchField())->role(),
+        FilterBar* bar = test::filterBarOf(catalog.page());
+        QCOMPARE(QAccessible::queryAccessibleInterface(test::refreshButtonOf(bar))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("刷新"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(test::searchFieldOf(bar))->role(),
                  QAccessible::EditableText);
     }
 
@@ -528,9 +540,9 @@ private Q_SLOTS:
         options.catalogSize = 2000;
         Catalog catalog(options);
         QVERIFY(catalog.open());
-        QTRY_VERIFY(catalog.page()->model()->rowCount() == 2000);
-        QTRY_COMPARE(catalog.page()->shownView(), ScriptListPage::View::Grid);
-        CardGridView* grid = catalog.page()->grid();
+        QTRY_VERIFY(test::modelOf(catalog.page())->rowCount() == 2000);
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
+        CardGridView* grid = test::gridOf(catalog.page());
         const int columns = grid->gridDelegate().crossAxisCount;
         const int rowsOnScreen =
             static_cast<int>(std::ceil(grid->viewport()->height() / 304.0)) + 1;
@@ -539,7 +551,7 @@ private Q_SLOTS:
         QSet<QWidget*> before;
         for (QWidget* w : grid->findChildren<ToolCard*>()) before.insert(w);
         catalog.list()->updateKeyword(QStringLiteral("7"));
-        QVERIFY(catalog.page()->model()->rowCount() < 2000);
+        QVERIFY(test::modelOf(catalog.page())->rowCount() < 2000);
         catalog.list()->updateKeyword(QString());
         for (QWidget* w : grid->findChildren<ToolCard*>()) QVERIFY(before.contains(w));
 
@@ -553,7 +565,7 @@ private Q_SLOTS:
             for (QWidget* w : grid->shownCards()) {
                 const int row = grid->rowOf(w);
                 QCOMPARE(static_cast<ToolCard*>(w)->assistant().id,
-                         catalog.page()->model()->script(row).id);
+                         test::modelOf(catalog.page())->script(row).id);
             }
         }
         QVERIFY2(most <= cap, qPrintable(QStringLiteral("%1 > %2").arg(most).arg(cap)));
@@ -579,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(card->nameShown().endsWith(QStringLiteral("…")));
         QCOMPARE(card->tagsShown(),
                  (QStringList{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}));
-        ElidedLabel* description = card->content()->description();
+        ElidedLabel* description = test::descriptionOf(test::contentOf(card));
         QCOMPARE(description->shownLines().size(), 2);
         QVERIFY(description->isElided());
         QCOMPARE(description->height(), 37);
@@ -589,7 +601,7 @@ private Q_SLOTS:
         s.version.reset();
         card->bind(s, true);
         QVERIFY(card->tagsShown().isEmpty());
-        QCOMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+        QCOMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
     }
 
     // A description of 10 000 characters without a break: its two lines are broken inside the
@@ -605,7 +617,7 @@ private Q_SLOTS:
         card->bind(s, false);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        ElidedLabel* description = card->content()->description();
+        ElidedLabel* description = test::descriptionOf(test::contentOf(card));
         const QStringList lines = description->shownLines();
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith(QStringLiteral("…")));

@@ -18,6 +18,7 @@
 #include "account/account_code_flow.h"
 #include "app_logger.h"
 #include "auth/auth_provider.h"
+#include "card_page_parts.h"
 #include "client_fixture.h"
 #include "controls/action_button.h"
 #include "controls/app_text_field.h"
@@ -124,16 +125,17 @@ private Q_SLOTS:
 
             // An assistant into the library, downloaded, verified and started.
             auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
-            QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
-            auto* card = static_cast<ToolCard*>(catalog->grid()->cardFor(0));
-            QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
-            QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
+            QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
+            auto* card = static_cast<ToolCard*>(test::gridOf(catalog)->cardFor(0));
+            QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
+            QTRY_COMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
             QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
             auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
-            QTRY_COMPARE(library->model()->rowCount(), 1);
-            MyAssistCard* first = library->cardFor(library->model()->script(0).id);
-            QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
+            QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
+            MyAssistCard* first =
+                test::libraryCardOf(library, test::modelOf(library)->script(0).id);
+            QTest::mouseClick(test::downloadButtonOf(first), Qt::LeftButton);
             QTRY_COMPARE(c.processes->started.size(), 1);
             QTRY_COMPARE(first->state(), MyAssistCard::State::ready);
 

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/pulsing_icon.h"
 #include "controls/spinner.h"
 #include "infrastructure_providers.h"
@@ -355,7 +356,7 @@ private Q_SLOTS:
     void pulse() {
         auto* label = new QLabel(QStringLiteral("★"));
         PulsingIcon icon(label);
-        auto* group = icon.animation();
+        auto* group = test::pulseOf(&icon);
         QCOMPARE(group->loopCount(), -1);
         QCOMPARE(group->duration(), 3000);
         const auto at = [&](int ms) {
@@ -376,7 +377,7 @@ private Q_SLOTS:
         QWidget window;
         auto* spinner = new Spinner(20, 2, AppColors::text, &window);
         auto* icon = new PulsingIcon(new QLabel(QStringLiteral("★")), &window);
-        QSequentialAnimationGroup* pulse = icon->animation();
+        QSequentialAnimationGroup* pulse = test::pulseOf(icon);
         QVERIFY(!spinner->isTurning());
         QCOMPARE(pulse->state(), QAbstractAnimation::Paused);
 

@@ -17,6 +17,7 @@
 
 #include "app_constants.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
@@ -93,8 +94,8 @@ private Q_SLOTS:
         Found s;
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.dialog()));
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.1.0"));
-        QVERIFY(dialog->closeButton());
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.1.0"));
+        QVERIFY(test::dialogCloseOf(dialog));
         QVERIFY(dialog->skipButton()->isVisible());
         const QString info = dialog->infoLine();
         QVERIFY2(info.contains(QStringLiteral("文件大小：")), qPrintable(info));
@@ -197,7 +198,7 @@ private Q_SLOTS:
                               served(s.installerBytes(), 5));
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloading);
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(test::dialogCloseOf(dialog), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
         QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloaded);
         // Nobody saw it finish: nothing is installed behind the user's back.
@@ -315,8 +316,8 @@ private Q_SLOTS:
         Found s(true);
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.dialog()));
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("需要更新"));
-        QVERIFY(!dialog->closeButton());
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("需要更新"));
+        QVERIFY(!test::hasDialogClose(dialog));
         QVERIFY(!dialog->skipButton()->isVisible());
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
         s.c.window->show();
@@ -474,7 +475,7 @@ private Q_SLOTS:
         r.publishDate = date;
         r.fileSize = size;
         auto* dialog = new UpdateDialog(&window, c.container, r);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 "));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 "));
         QCOMPARE(dialog->infoLine(), info + AppConstants::displayVersion());
         // Without a download address, "立即更新" just closes it.
         dialog->open();
@@ -493,7 +494,7 @@ private Q_SLOTS:
         r.latestVersion = QString::fromUtf16(u"\u202E1.2.3");
         r.publishDate = QString::fromUtf16(u"\u202E\u2067明天\u200F");
         auto* dialog = new UpdateDialog(&window, c.container, r);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.2.3"));
+        QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.2.3"));
         QCOMPARE(dialog->infoLine(),
                  QStringLiteral("发布日期：明天  |  当前版本：") + AppConstants::displayVersion());
     }

@@ -35,12 +35,9 @@ public:
     int arrowRotation() const { return isOpen() ? 180 : 0; }
     // Where the arrow stands now, on its way there.
     qreal arrowAngle() const { return _arrowAngle; }
-    QWidget* menu() const { return _menu.data(); }
 
     void toggle();
     void close();
-    // Chooses the item in row `index` of the open menu, as a tap on it does.
-    void choose(int index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +45,8 @@ protected:
 
 private:
     void open();
+    // Chooses the item in row `index` of the open menu, as a tap on it does.
+    void choose(int index);
     void refresh();
     void turnArrow();
     void drawArrow();

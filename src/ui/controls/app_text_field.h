@@ -41,7 +41,6 @@ public:
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
     // "error", "focused" or "idle": what the box's border shows now.
     QString borderState() const;
-    QToolButton* visibilityButton() const { return _eye; }
 
 Q_SIGNALS:
     // The eye button was pressed; `obscured` is the new state.

@@ -40,8 +40,6 @@ public:
     // What the image box shows now: "spinner", "image" or "refresh".
     QString imageBoxState() const;
     QString errorText() const;
-    QToolButton* imageBox() const { return _imageBox; }
-    QToolButton* refreshBox() const { return _refreshBox; }
 
 Q_SIGNALS:
     void refreshRequested();

@@ -63,8 +63,6 @@ public:
     // What the caller fills: below the title row.
     QVBoxLayout* body() const { return _body; }
     QWidget* card() const;
-    QLabel* titleLabel() const { return _title; }
-    QToolButton* closeButton() const { return _close; }
     // Enter and Return press it (when it is enabled), wherever the focus is in the card.
     void setDefaultButton(QPushButton* button);
     // Under what the body holds so far: the buttons in a row at the right, in this order.

@@ -19,7 +19,6 @@ public:
     void setMessage(const QString& message);
     // The whole message, also when the banner shows it cut.
     QString message() const;
-    ClampedTextLabel* textLabel() const { return _text; }
     // Whenever the banner shows or changes, the forms' scroll areas bring `target` (the form's
     // button) into view, so a message never leaves the button out of reach.
     void keepInView(QWidget* target);

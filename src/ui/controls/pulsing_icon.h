@@ -15,8 +15,6 @@ public:
 
     qreal scale() const { return _scale; }
     void setScale(qreal scale);
-    // Up for 1500 ms, down for 1500 ms, repeating.
-    QSequentialAnimationGroup* animation() const { return _animation; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -30,6 +28,7 @@ private:
     QWidget* _content;
     QSize _base;
     qreal _scale = 1.0;
+    // Up for 1500 ms, down for 1500 ms, repeating.
     QSequentialAnimationGroup* _animation;
 };
 

@@ -46,21 +46,9 @@ void CardGridPage::build(Skeleton skeleton) {
     });
 }
 
-CardGridPage::View CardGridPage::shownView() const {
-    return _views->shown();
-}
-
 void CardGridPage::showState(bool loading, const std::optional<QString>& errorMessage) {
     if (errorMessage) _errorView->setMessage(*errorMessage);
     _views->choose(loading, errorMessage.has_value(), _model->rowCount() > 0);
-}
-
-AssistCardBase* CardGridPage::shownCard(const QString& id) const {
-    for (QWidget* card : _grid->shownCards()) {
-        auto* shown = static_cast<AssistCardBase*>(card);
-        if (shown->assistant().id == id) return shown;
-    }
-    return nullptr;
 }
 
 }  // namespace tarnwick

@@ -24,12 +24,6 @@ class CardGridPage : public MainShell {
 public:
     using View = ContentViews::View;
 
-    View shownView() const;
-    CardGridView* grid() const { return _grid; }
-    ScriptGridModel* model() const { return _model; }
-    ErrorView* errorView() const { return _errorView; }
-    EmptyView* emptyView() const { return _emptyView; }
-
 protected:
     struct Skeleton {
         QList<BreadcrumbNav::Item> trail;
@@ -53,8 +47,9 @@ protected:
     // Shows the view the page's state asks for: loading first, then the failure's message,
     // then the grid when the model has rows, else the empty view.
     void showState(bool loading, const std::optional<QString>& errorMessage);
-    // The card on screen showing the assistant `id`, or none.
-    AssistCardBase* shownCard(const QString& id) const;
+    CardGridView* grid() const { return _grid; }
+    ScriptGridModel* model() const { return _model; }
+    EmptyView* emptyView() const { return _emptyView; }
 
 private:
     ContentViews* _views = nullptr;

@@ -71,14 +71,6 @@ void ErrorView::setMessage(const QString& message) {
     setAccessibleDescription(_line->text());
 }
 
-QString ErrorView::title() const {
-    return _title->text();
-}
-
-QString ErrorView::line() const {
-    return _line->text();
-}
-
 EmptyView::EmptyView(const QString& iconFile, int iconSize, const QString& title,
                      const QString& text, QWidget* parent)
     : QWidget(parent) {
@@ -101,14 +93,6 @@ void EmptyView::setTexts(const QString& title, const QString& text) {
     _line->setText(text);
 }
 
-QString EmptyView::title() const {
-    return _title->text();
-}
-
-QString EmptyView::line() const {
-    return _line->text();
-}
-
 ContentViews::ContentViews(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("contentViews"));
 }
@@ -127,12 +111,6 @@ void ContentViews::choose(bool loading, bool failed, bool hasRows) {
                       : hasRows ? View::Grid
                                 : View::Empty;
     setCurrentWidget(_views[static_cast<int>(view)]);
-}
-
-ContentViews::View ContentViews::shown() const {
-    for (int i = 0; i < 4; ++i)
-        if (currentWidget() == _views[i]) return static_cast<View>(i);
-    return View::Empty;
 }
 
 }  // namespace tarnwick

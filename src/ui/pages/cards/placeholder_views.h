@@ -25,11 +25,8 @@ class ErrorView : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorView(std::function<void()> onRetry, QWidget* parent = nullptr);
-    QPushButton* retryButton() const { return _retry; }
     // The failure's message, as the notifier holds it.
     void setMessage(const QString& message);
-    QString title() const;
-    QString line() const;
 
 private:
     QPushButton* _retry;
@@ -44,8 +41,6 @@ public:
     EmptyView(const QString& iconFile, int iconSize, const QString& title, const QString& line,
               QWidget* parent = nullptr);
     void setTexts(const QString& title, const QString& line);
-    QString title() const;
-    QString line() const;
 
 private:
     QLabel* _title;
@@ -60,7 +55,6 @@ public:
     explicit ContentViews(QWidget* parent = nullptr);
     void setViews(QWidget* loading, QWidget* error, QWidget* grid, QWidget* empty);
     void choose(bool loading, bool failed, bool hasRows);
-    View shown() const;
 
 private:
     QWidget* _views[4] = {};

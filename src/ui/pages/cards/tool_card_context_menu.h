@@ -42,7 +42,6 @@ public:
     // The menu on screen now, if any.
     static ToolCardContextMenu* current();
     ~ToolCardContextMenu() override;
-    QList<QPushButton*> entries() const { return _entries; }
     void choose(const QString& value);
 
 Q_SIGNALS:

@@ -133,8 +133,4 @@ void FilterBar::setValues(const Values& values) {
     _refresh->setAccessibleDescription(_loading ? QStringLiteral("加载中") : QString());
 }
 
-bool FilterBar::isSpinnerShown() const {
-    return _spinner->isVisible();
-}
-
 }  // namespace tarnwick

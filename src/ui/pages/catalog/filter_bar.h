@@ -51,13 +51,6 @@ public:
     explicit FilterBar(Callbacks callbacks, QWidget* parent = nullptr);
     void setValues(const Values& values);
 
-    SearchField* searchField() const { return _search; }
-    AppDropDown* tagDropDown() const { return _tags; }
-    AppDropDown* sortDropDown() const { return _sort; }
-    SortOrderArrows* orderArrows() const { return _arrows; }
-    QToolButton* refreshButton() const { return _refresh; }
-    bool isSpinnerShown() const;
-
     // The sort field's one item.
     static QList<DropdownItem> sortItems();
 

@@ -71,10 +71,6 @@ ToolCard* ScriptListPage::makeCard(QWidget* parent) {
     return card;
 }
 
-ToolCard* ScriptListPage::cardFor(const QString& id) const {
-    return static_cast<ToolCard*>(shownCard(id));
-}
-
 void ScriptListPage::refresh() {
     const ScriptListState& state = _list->state();
     QList<DropdownItem> tagItems{{QStringLiteral("所有标签"), QString()}};

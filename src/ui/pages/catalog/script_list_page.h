@@ -21,10 +21,6 @@ class ScriptListPage : public CardGridPage {
 public:
     explicit ScriptListPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    FilterBar* filterBar() const { return _filterBar; }
-    // The card showing the assistant `id`, when it is on screen.
-    ToolCard* cardFor(const QString& id) const;
-
     // A tap on a card: the library when the assistant is in it, else adding it.
     void handleCardTap(const ScriptModel& script);
     // Adds the assistant to the library and says how that went, while the page is shown.

@@ -106,6 +106,10 @@ void ToolCardActions::setInLibrary(bool inLibrary) {
     update();
 }
 
+void ToolCardActions::press() {
+    _button->click();
+}
+
 void ToolCardActions::fitLabel() {
     // The label shrinks to fit a narrow card, down to 10 px.
     QFont font = _button->font();
@@ -161,7 +165,7 @@ void ToolCard::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (mods == Qt::NoModifier) {
-                _actions->button()->click();
+                _actions->press();
                 return;
             }
             break;

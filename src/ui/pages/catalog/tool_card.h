@@ -16,7 +16,6 @@ class ToolCardContent : public QWidget {
 public:
     explicit ToolCardContent(QWidget* parent = nullptr);
     void setAssistant(const ScriptModel& script);
-    ElidedLabel* description() const { return _description; }
     QString creatorShown() const;
     QString updatedShown() const;
 
@@ -34,7 +33,8 @@ public:
     explicit ToolCardActions(QWidget* parent = nullptr);
     void setInLibrary(bool inLibrary);
     bool isInLibrary() const { return _inLibrary; }
-    QPushButton* button() const { return _button; }
+    // Runs the button, as a press on it does.
+    void press();
 
 Q_SIGNALS:
     void addRequested();
@@ -58,9 +58,6 @@ class ToolCard : public AssistCardBase {
 public:
     explicit ToolCard(QWidget* parent = nullptr);
     void bind(const ScriptModel& script, bool inLibrary);
-
-    ToolCardContent* content() const { return _content; }
-    ToolCardActions* actions() const { return _actions; }
 
 Q_SIGNALS:
     void tapped();

@@ -81,6 +81,8 @@ MyAssistCard::MyAssistCard(QWidget* parent) : AssistCardBase(parent) {
     _delete = new ActionButton(
         QStringLiteral("删除"), LucideIcons::icon(QStringLiteral("trash2"), AppColors::text, 14),
         AppColors::surface, AppColors::text, AppColors::border, [this] { pressDelete(); }, ready);
+    _start->setObjectName(QStringLiteral("startAction"));
+    _delete->setObjectName(QStringLiteral("deleteAction"));
     for (ActionButton* b : {_start, _delete}) b->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(_start, 2);
     buttons->addWidget(_delete, 1);
@@ -148,10 +150,6 @@ void MyAssistCard::bind(const ScriptModel& script, const std::optional<DownloadP
     // The question takes the focus the card had, so that the keyboard answers it at once.
     if (_state == State::changePrompt && !wasAsking && hasFocus())
         _continue->setFocus(Qt::OtherFocusReason);
-}
-
-QString MyAssistCard::notice() const {
-    return _noticeRow->isVisible() ? _notice->text() : QString();
 }
 
 void MyAssistCard::refreshButtons() {

@@ -49,16 +49,6 @@ public:
     // current × 100 / total, whole; 0 for an unknown total.
     static int percentOf(const DownloadProgress& progress);
 
-    QPushButton* downloadButton() const { return _download; }
-    ActionButton* startButton() const { return _start; }
-    ActionButton* deleteButton() const { return _delete; }
-    // The change prompt's answers: "继续运行" and "取消".
-    QPushButton* continueButton() const { return _continue; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QString notice() const;
-    bool isStartBusy() const { return _startBusy; }
-    bool isDeleteBusy() const { return _deleteBusy; }
-
 Q_SIGNALS:
     void startRequested();
     void deleteRequested();

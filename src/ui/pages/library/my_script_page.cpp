@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 
@@ -127,10 +128,6 @@ MyAssistCard* MyScriptPage::makeCard(QWidget* parent) {
         startDetached(openContextMenu(card->assistant(), at), QStringLiteral("辅助菜单出错"));
     });
     return card;
-}
-
-MyAssistCard* MyScriptPage::cardFor(const QString& id) const {
-    return static_cast<MyAssistCard*>(shownCard(id));
 }
 
 void MyScriptPage::refresh() {

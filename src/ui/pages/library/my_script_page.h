@@ -23,10 +23,6 @@ class MyScriptPage : public CardGridPage {
 public:
     explicit MyScriptPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    SearchField* searchField() const { return _search; }
-    QToolButton* refreshButton() const { return _refresh; }
-    MyAssistCard* cardFor(const QString& id) const;
-
     // Starts the assistant and says how that went, while the page is shown.
     // `afresh`: "重新下载" of a file gone or changed after it was verified.
     QCoro::Task<> handleStart(ScriptModel script, bool afresh = false);

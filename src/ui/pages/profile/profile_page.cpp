@@ -110,20 +110,6 @@ void ProfilePage::refresh() {
     _idLabel->setText(QStringLiteral("ID: ") + (user ? user->id : QStringLiteral("-")));
 }
 
-QString ProfilePage::nameShown() const {
-    return _name->text();
-}
-
-QString ProfilePage::idShown() const {
-    return _idLabel->text();
-}
-
-QPushButton* ProfilePage::entry(const QString& title) const {
-    for (QPushButton* e : _entries)
-        if (e->accessibleName() == title) return e;
-    return nullptr;
-}
-
 QCoro::Task<> ProfilePage::logout() {
     QPointer<ProfilePage> self(this);
     const std::shared_ptr<Auth> auth = _auth.shared();

@@ -20,11 +20,6 @@ class ProfilePage : public MainShell {
 public:
     explicit ProfilePage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QString nameShown() const;
-    QString idShown() const;
-    QPushButton* entry(const QString& title) const;
-    LogoutButton* logoutButton() const { return _logout; }
-
     QCoro::Task<> logout();
 
 private:

@@ -26,7 +26,6 @@ class ProductPreview : public QFrame {
     Q_OBJECT
 public:
     explicit ProductPreview(QWidget* parent = nullptr);
-    PulsingIcon* pulsingIcon() const { return _pulsing; }
 
 private:
     PulsingIcon* _pulsing;
