@@ -1,5 +1,6 @@
 #include "controls/assist_card_base.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -230,6 +231,19 @@ void AssistCardBase::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     _pressed = false;
     setHovered(false);
+}
+
+void AssistCardBase::requestContextMenu() {
+    Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+}
+
+void AssistCardBase::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        requestContextMenu();
+    } else {
+        Q_EMIT contextMenuRequested(event->globalPos());
+    }
+    event->accept();
 }
 
 }  // namespace tarnwick

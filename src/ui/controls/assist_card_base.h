@@ -48,7 +48,15 @@ public:
     QString nameShown() const;
     QStringList tagsShown() const;
 
+Q_SIGNALS:
+    // The card's menu, at a global point: the pointer's for the right button, the card's centre
+    // for a key.
+    void contextMenuRequested(const QPoint& globalPosition);
+
 protected:
+    // Asks for the menu at the card's centre (the keys that open it).
+    void requestContextMenu();
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -1,6 +1,5 @@
 #include "pages/catalog/tool_card.h"
 
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -171,7 +170,7 @@ void ToolCard::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_F10:
             if (mods == Qt::ShiftModifier) {
-                Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+                requestContextMenu();
                 return;
             }
             break;
@@ -179,14 +178,6 @@ void ToolCard::keyPressEvent(QKeyEvent* event) {
             break;
     }
     AssistCardBase::keyPressEvent(event);
-}
-
-void ToolCard::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                          ? event->globalPos()
-                          : mapToGlobal(cardRect().center());
-    event->accept();
-    Q_EMIT contextMenuRequested(at);
 }
 
 }  // namespace tarnwick

@@ -63,11 +63,9 @@ Q_SIGNALS:
     void tapped();
     void addRequested();
     void openLibraryRequested();
-    void contextMenuRequested(const QPoint& globalPosition);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     ToolCardContent* _content;

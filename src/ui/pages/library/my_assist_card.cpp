@@ -1,6 +1,5 @@
 #include "pages/library/my_assist_card.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -258,7 +257,7 @@ void MyAssistCard::keyPressEvent(QKeyEvent* event) {
                 }
                 break;
             case Qt::Key_Menu:
-                Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+                requestContextMenu();
                 return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
@@ -278,18 +277,10 @@ void MyAssistCard::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
-        Q_EMIT contextMenuRequested(mapToGlobal(cardRect().center()));
+        requestContextMenu();
         return;
     }
     AssistCardBase::keyPressEvent(event);
-}
-
-void MyAssistCard::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                          ? event->globalPos()
-                          : mapToGlobal(cardRect().center());
-    event->accept();
-    Q_EMIT contextMenuRequested(at);
 }
 
 }  // namespace tarnwick

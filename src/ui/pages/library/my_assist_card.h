@@ -56,12 +56,10 @@ Q_SIGNALS:
     void redownloadRequested();
     // The answer to the change prompt.
     void changeAnswered(bool goOn);
-    // The card's menu (right click, the menu key, Shift+F10), at a global point.
-    void contextMenuRequested(const QPoint& globalPosition);
 
 protected:
+    // The menu key and Shift+F10 open the card's menu, as the right button does.
     void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void pressStart();
