@@ -23,6 +23,7 @@
 #include "routes/my_app.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 using test::await;
@@ -433,16 +434,19 @@ private Q_SLOTS:
         QVERIFY(a.signedIn);
         auto* unbind = new UnbindEmailDialog(a.app.get(), a.c.container, std::nullopt);
         unbind->open();
-        QCOMPARE(unbind->message(), QStringLiteral("请输入密码以确认解绑当前邮箱"));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("   "));
+        QCOMPARE(test::find<QLabel>(unbind, QStringLiteral("accountDialogSubtitle"))->text(),
+                 QStringLiteral("请输入密码以确认解绑当前邮箱"));
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("   "));
         await(unbind->submit());
-        QCOMPARE(unbind->passwordField()->errorText(),
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("pass word"));
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("pass word"));
         await(unbind->submit());
-        QCOMPARE(unbind->passwordField()->errorText(),
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("密码错误")));  // cut short: refused
-        test::type(unbind->passwordField()->lineEdit(), spaced);
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(), spaced);
         await(unbind->submit());
         QCOMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
     }
@@ -474,21 +478,25 @@ private Q_SLOTS:
                       {});
         UnbindEmailDialog* unbind = nullptr;
         QTRY_VERIFY((unbind = a.app->findChild<UnbindEmailDialog*>()));
-        QCOMPARE(unbind->message(),
+        QCOMPARE(test::find<QLabel>(unbind, QStringLiteral("accountDialogSubtitle"))->text(),
                  QStringLiteral("请输入密码以确认解绑当前邮箱 pla***@example.com"));
-        QTRY_COMPARE(QApplication::focusWidget(), unbind->passwordField()->lineEdit());
-        QVERIFY(unbind->passwordField()->isObscured());
-        QTest::mouseClick(unbind->confirmButton(), Qt::LeftButton);
-        QCOMPARE(unbind->passwordField()->errorText(),
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit());
+        QVERIFY(test::field(unbind, QStringLiteral("请输入登录密码"))->isObscured());
+        QTest::mouseClick(test::find<QPushButton>(unbind, QStringLiteral("确认解绑")),
+                          Qt::LeftButton);
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("wrong password"));
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("wrong password"));
         await(unbind->submit());
-        QVERIFY(unbind->passwordField()->errorText().has_value());
+        QVERIFY(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText().has_value());
         QVERIFY(unbind->isOpen());
         // Enter submits with the right password; the bind dialog follows at once.
-        test::type(unbind->passwordField()->lineEdit(), kPassword);
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(), kPassword);
         test::ToastWatch toasts;
-        QTest::keyClick(unbind->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                        Qt::Key_Return);
         QTRY_COMPARE(toasts.last(), QStringLiteral("邮箱已解绑"));
         VerificationCodeDialog* next = nullptr;
         QTRY_VERIFY((next = a.app->findChild<VerificationCodeDialog*>()) && next->isOpen());

@@ -53,10 +53,12 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/card_shadow.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -428,7 +430,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openCustomerService();
+             test::shell::topBarButton(page, QStringLiteral("客服"))->click();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
              return dialog &&
                     QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs);
@@ -437,7 +439,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openCustomerService();
+             test::shell::topBarButton(page, QStringLiteral("客服"))->click();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
              if (!dialog ||
                  !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
@@ -476,9 +478,10 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
+             QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),
+                               Qt::LeftButton);
              QTest::qWait(150);
-             return page->topBar()->profileMenu()->isOpen();
+             return test::shell::profileMenuOf(page)->isOpen();
          }},
         {"profile page",
          [](test::ClientFixture& c, MyApp& app) {
@@ -544,7 +547,7 @@ const QList<Screen>& allScreens() {
              if (!page || !QTest::qWaitFor([] { return TrayService::instance().isInitialized(); },
                                            test::kClientWaitMs))
                  return false;
-             page->topBar()->requestClose();
+             test::shell::windowButton(page, QStringLiteral("关闭"))->click();
              return waitFor<CloseConfirmDialog>(app) != nullptr;
          },
          test::ClientFixture::defaultOptions, true},
@@ -552,14 +555,14 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openSettings();
+             test::shell::topBarButton(page, QStringLiteral("设置"))->click();
              return waitFor<SettingsDialog>(app) != nullptr;
          }},
         {"version",
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openSettings();
+             test::shell::topBarButton(page, QStringLiteral("设置"))->click();
              auto* settings = waitFor<SettingsDialog>(app);
              if (!settings) return false;
              QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("版本信息")),
@@ -594,7 +597,7 @@ const QList<Screen>& allScreens() {
              if (!dialog) return false;
              test::serveInstallerSlowly(c, 20);
              const auto notifier = c.container.read(updateNotifierProvider);
-             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+             QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
              return QTest::qWaitFor([&] { return notifier->state().downloadProgress > 0.1; },
                                     test::kClientWaitMs);
          },
@@ -606,8 +609,8 @@ const QList<Screen>& allScreens() {
              settle(app);
              auto* dialog = waitFor<UpdateDialog>(app);
              if (!dialog) return false;
-             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-             return QTest::qWaitFor([dialog] { return dialog->isInstallingShown(); },
+             QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+             return QTest::qWaitFor([dialog] { return test::update::isInstallingShown(dialog); },
                                     test::kClientWaitMs);
          },
          newerClient},

@@ -46,6 +46,7 @@
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "ui_find.h"
 
@@ -163,7 +164,7 @@ private Q_SLOTS:
         }
 
         // "我的辅助": both there, not on this machine yet.
-        QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
+        QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
         QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
         auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
         QTRY_COMPARE(library->model()->rowCount(), 2);
@@ -173,9 +174,9 @@ private Q_SLOTS:
         // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
         test::ToastWatch toasts;
         QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         const QString name = first->assistant().name;
-        QCOMPARE(library->overlay()->nameShown(), name);
+        QCOMPARE(test::shell::overlayNameShown(test::shell::overlayOf(library)), name);
         QCOMPARE(c.processes->started.size(), 1);
         // What the client handed to the system, run here: the demo assistant writes its line.
         {
@@ -198,14 +199,21 @@ private Q_SLOTS:
         const auto running = c.container.read(scriptRunningProvider);
         // The clock runs (its own one-second timer may tick too on a busy machine).
         running->_onTick();
-        QVERIFY(library->overlay()->durationText() != QStringLiteral("00:00:00"));
-        QTRY_COMPARE(tray->toolTip,
-                     name + QStringLiteral(" - 运行中 ") + library->overlay()->durationText());
+        QVERIFY(test::shell::overlayValue(test::shell::overlayOf(library),
+                                          QStringLiteral("运行时长")) !=
+                QStringLiteral("00:00:00"));
+        QTRY_COMPARE(tray->toolTip, name + QStringLiteral(" - 运行中 ") +
+                                        test::shell::overlayValue(test::shell::overlayOf(library),
+                                                                  QStringLiteral("运行时长")));
 
         // Pause and resume from the floating card; the tray follows.
-        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(test::shell::overlayOf(library),
+                                                  QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("已暂停")));
-        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(test::shell::overlayOf(library),
+                                                  QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("运行中")));
 
         // A second start while the first runs: launched all the same, and said so.
@@ -213,12 +221,15 @@ private Q_SLOTS:
         toasts.restart();
         QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已有辅助在运行中"));
-        QCOMPARE(library->overlay()->nameShown(), name);  // still the first
+        QCOMPARE(test::shell::overlayNameShown(test::shell::overlayOf(library)),
+                 name);  // still the first
         QCOMPARE(c.processes->started.size(), 2);
 
         // Stop: gone from the page and the tray.
-        QTest::mouseClick(library->overlay()->stopButton(), Qt::LeftButton);
-        QVERIFY(!library->overlay()->isVisible());
+        QTest::mouseClick(
+            test::find<QPushButton>(test::shell::overlayOf(library), QStringLiteral("停止")),
+            Qt::LeftButton);
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QTRY_VERIFY(!tray->toolTip.contains(name));
 
         // Delete with the confirmation: the library and the disk lose it.
@@ -230,7 +241,7 @@ private Q_SLOTS:
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = app.findChild<ConfirmDialog*>()));
         toasts.restart();
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("删除")), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + name);
         QCOMPARE(library->model()->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
@@ -310,14 +321,14 @@ private Q_SLOTS:
                      : card->downloadButton()->accessibleName(),
                  QStringLiteral("重新下载"));
         QVERIFY(c.processes->started.isEmpty());
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         QVERIFY(!tray->toolTip.contains(card->assistant().name));
 
         // The keyboard alone: the focused card's Enter is its "重新下载".
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(QFile::exists(*path));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
@@ -373,7 +384,7 @@ private Q_SLOTS:
         test::ToastWatch toasts;
         QTest::mouseClick(card->startButton(), Qt::LeftButton);
         if (letGo) {
-            QTRY_VERIFY(library->overlay()->isVisible());
+            QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
             QCOMPARE(c.processes->started.size(), 1);
         } else {
             // Held throughout: the card names the wait while it lasts.
@@ -382,7 +393,7 @@ private Q_SLOTS:
                 toasts.last(),
                 QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
             QVERIFY(c.processes->started.isEmpty());
-            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!test::shell::overlayOf(library)->isVisible());
             QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
             // Not the file's fault: it stays, and the card still offers "运行".
             QCOMPARE(card->state(), MyAssistCard::State::ready);
@@ -431,7 +442,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts.last(), toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         // A file the security software refused is fetched afresh ("重新下载"), never offered to
         // run as it is; other refusals leave the card ready.
@@ -526,7 +537,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library->model()->rowCount(), 2);
         MyAssistCard* card = library->cardFor(id);
         QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         const QString path = *c.graph.scriptRepository->getScriptLocalPath(id);
         const QByteArray bytes = fileBytes(path);
@@ -689,7 +700,7 @@ private Q_SLOTS:
         QCOMPARE(card->continueButton()->text(), QStringLiteral("继续运行"));
         QCOMPARE(card->cancelButton()->text(), QStringLiteral("取消"));
         QVERIFY(c.processes->started.isEmpty());
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
 
         if (change.endsWith(QLatin1String("sign out"))) {
             // The session ends while the card asks: nothing starts, nothing is recorded for it.
@@ -711,14 +722,14 @@ private Q_SLOTS:
             QTRY_COMPARE(toasts.last(), QStringLiteral("已取消启动"));
             QTRY_VERIFY(!c.container.read(myScriptProvider)->isStarting());
             QVERIFY(c.processes->started.isEmpty());
-            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!test::shell::overlayOf(library)->isVisible());
             QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
             QVERIFY(!tray->toolTip.contains(card->assistant().name));
             QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
             QVERIFY(!QFile::exists(*path));
             return;
         }
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QCOMPARE(c.processes->started.size(), 1);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         const ScriptLocalFacts facts = c.graph.scriptRepository->getScriptLocalFacts(id);

@@ -22,6 +22,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(s.catalog());
         QCOMPARE(s.catalog()->model()->rowCount(), 42);
         QTRY_COMPARE(s.catalog()->grid()->verticalScrollBar()->value(), scrolled);
-        RunningAssistOverlay* overlay = s.shell()->overlay();
+        RunningAssistOverlay* overlay = test::shell::overlayOf(s.shell());
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->pos(), QPoint(320, 240));
         QCOMPARE(overlay->accessibleName(), QStringLiteral("原神自动钓鱼"));

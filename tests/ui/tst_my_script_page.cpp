@@ -24,6 +24,7 @@
 #include "shell/navigator.h"
 #include "shell/sidebar.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 using test::await;
@@ -300,10 +301,10 @@ private Q_SLOTS:
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
-        QCOMPARE(confirm->message(),
+        QCOMPARE(test::find<QLabel>(confirm, QStringLiteral("dialogBody"))->text(),
                  QStringLiteral("确定要删除「") + script.name + QStringLiteral("」吗？"));
         QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("确认删除"));
-        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("取消")), Qt::LeftButton);
         QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
         QCOMPARE(l.page()->model()->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("删除")), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
         QTRY_COMPARE(l.page()->shownView(), MyScriptPage::View::Empty);
     }

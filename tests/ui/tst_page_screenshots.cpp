@@ -55,12 +55,14 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -207,7 +209,7 @@ private Q_SLOTS:
         auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
         QVERIFY(shell);
         QVERIFY(app.grab().save(shot("main_shell")));
-        shell->topBar()->openCustomerService();
+        test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
@@ -268,11 +270,12 @@ private Q_SLOTS:
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         // The profile menu.
-        QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->topBar()->profileMenu()->isOpen());
+        QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(test::shell::profileMenuOf(page)->isOpen());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("profile_menu")));
-        page->topBar()->profileMenu()->toggle();
+        test::shell::profileMenuOf(page)->toggle();
         // Binding a phone: the first step with its captcha, then the code step.
         startDetached(
             [](QWidget* w, ProviderContainer& pc) -> QCoro::Task<> {
@@ -381,14 +384,14 @@ private Q_SLOTS:
             ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
             QVERIFY(page);
             QTRY_VERIFY(TrayService::instance().isInitialized());
-            page->topBar()->requestClose();
+            test::shell::windowButton(page, QStringLiteral("关闭"))->click();
             CloseConfirmDialog* close = nullptr;
             QTRY_VERIFY((close = app.findChild<CloseConfirmDialog*>()));
             QTest::qWait(100);
             QVERIFY(app.grab().save(shot("close_confirm")));
             close->reject();
             QTRY_VERIFY(!app.findChild<CloseConfirmDialog*>());
-            page->topBar()->openSettings();
+            test::shell::topBarButton(page, QStringLiteral("设置"))->click();
             SettingsDialog* settings = nullptr;
             QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
             QTest::qWait(100);
@@ -429,7 +432,7 @@ private Q_SLOTS:
             QVERIFY(app.grab().save(shot("update_available")));
             test::serveInstallerSlowly(c, 60);
             const auto notifier = c.container.read(updateNotifierProvider);
-            QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+            QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
             QTRY_VERIFY(notifier->state().downloadProgress > 0.3);
             QCOMPARE(notifier->state().phase, UpdatePhase::downloading);
             QTest::qWait(50);
@@ -471,7 +474,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
         QVERIFY(shell);
-        shell->topBar()->openCustomerService();
+        test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
@@ -513,7 +516,7 @@ private Q_SLOTS:
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
-        page->topBar()->openSettings();
+        test::shell::topBarButton(page, QStringLiteral("设置"))->click();
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
         QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("诊断信息")),

@@ -17,6 +17,7 @@
 #include "shell/navigator_service.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 #include "updater/app_updater.h"
 
 using namespace tarnwick;
@@ -56,8 +57,8 @@ private Q_SLOTS:
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
         QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("发现新版本 1.1.0"));
-        QVERIFY(dialog->infoLine().contains(QStringLiteral("当前版本：")));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        QVERIFY(test::update::infoLine(dialog).contains(QStringLiteral("当前版本：")));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("立即更新"));
         dialog->reject();
         // A newer version is no failure: the error log stays quiet about it.
         QVERIFY2(!log.text().contains(QStringLiteral("发现新版本")), qPrintable(log.text()));

@@ -43,6 +43,7 @@
 #include "shell/navigator_service.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
             auto* card = static_cast<ToolCard*>(catalog->grid()->cardFor(0));
             QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
             QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
-            QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
+            QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
             auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
             QTRY_COMPARE(library->model()->rowCount(), 1);
@@ -179,7 +180,7 @@ private Q_SLOTS:
             diagnostics->reject();
 
             // Signed out from the top bar, as the profile menu does after its confirmation.
-            await(library->topBar()->signOut());
+            await(test::shell::topBarOf(library)->signOut());
             QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
 
             // Everything the client wrote: preferences, assistants, launch scripts, temporary

@@ -22,10 +22,8 @@ class UnbindEmailDialog : public DialogFrame {
 public:
     UnbindEmailDialog(QWidget* over, ProviderContainer& container,
                       std::optional<QString> currentEmail);
-    AppTextField* passwordField() const { return _password; }
-    BusyButton* confirmButton() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QString message() const;
+    // Puts the focus in the password field.
+    void focusPassword();
 
     QCoro::Task<> submit();
 
