@@ -22,7 +22,7 @@ inline TopBar* topBarOf(const QWidget* root, const char* file = __builtin_FILE()
     return find<TopBar>(root, {}, file, line);
 }
 inline Sidebar* sidebarOf(const QWidget* root, const char* file = __builtin_FILE(),
-                         int line = __builtin_LINE()) {
+                          int line = __builtin_LINE()) {
     return find<Sidebar>(root, {}, file, line);
 }
 // "客服", "设置" or "个人中心" on the top bar below `root` (or on `root` when it is the bar).
@@ -94,9 +94,11 @@ inline QString overlayStatus(const QWidget* overlay, const char* file = __builti
 // The value the caption ("运行时长", "执行次数", "错误次数") labels on the card.
 inline QString overlayValue(const QWidget* overlay, const QString& caption,
                             const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    const auto* value = qobject_cast<const QLabel*>(find<QLabel>(overlay, caption, file, line)->buddy());
-    if (!value) detail::failLookup("QLabel", caption + QStringLiteral(" (its value)"), overlay, 0,
-                                   QStringLiteral("one"), file, line);
+    const auto* value =
+        qobject_cast<const QLabel*>(find<QLabel>(overlay, caption, file, line)->buddy());
+    if (!value)
+        detail::failLookup("QLabel", caption + QStringLiteral(" (its value)"), overlay, 0,
+                           QStringLiteral("one"), file, line);
     return value->text();
 }
 

@@ -59,6 +59,7 @@
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 #include "update_parts.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -502,7 +503,8 @@ const QList<Screen>& allScreens() {
              return bind &&
                     QTest::qWaitFor(
                         [bind] {
-                            return bind->captchaField()->imageBoxState() == QStringLiteral("image");
+                            return test::verification::captchaField(bind)->imageBoxState() ==
+                                   QStringLiteral("image");
                         },
                         test::kClientWaitMs);
          }},

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/account_code_flow.h"
 #include "account/bind.h"
 #include "app_constants.h"
 #include "auth/auth_provider.h"
@@ -63,6 +64,7 @@
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
 #include "update_parts.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -284,13 +286,15 @@ private Q_SLOTS:
             QString());
         VerificationCodeDialog* bind = nullptr;
         QTRY_VERIFY((bind = app.findChild<VerificationCodeDialog*>()));
-        QTRY_COMPARE(bind->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTRY_COMPARE(test::verification::captchaField(bind)->imageBoxState(),
+                     QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone")));
-        bind->targetField()->lineEdit()->setText(QStringLiteral("13800138000"));
-        const auto id = bind->flow()->state().captchaId;
-        bind->captchaField()->lineEdit()->setText(c.f.service->captchaAnswer(*id));
-        test::await(bind->sendCode());
+        test::verification::targetField(bind)->lineEdit()->setText(QStringLiteral("13800138000"));
+        const auto id = c.container.read(contactCodeFlowProvider)->state().captchaId;
+        test::verification::captchaField(bind)->lineEdit()->setText(
+            c.f.service->captchaAnswer(*id));
+        QVERIFY(test::verification::pressPrimary(bind));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone_code")));
         bind->reject();

@@ -25,9 +25,9 @@ public:
     // Puts the focus in the password field.
     void focusPassword();
 
+private:
     QCoro::Task<> submit();
 
-private:
     std::shared_ptr<Bind> _bind;
     AppTextField* _password;
     BusyButton* _confirm;

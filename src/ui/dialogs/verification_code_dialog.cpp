@@ -203,10 +203,6 @@ bool VerificationCodeDialog::isBusy() const {
     return _flow->state().isBusy() || _bindState->state().*channelOf(_options.type).binding;
 }
 
-QString VerificationCodeDialog::maskedTarget() const {
-    return _maskedTarget->text();
-}
-
 void VerificationCodeDialog::refresh() {
     _steps->setCurrentIndex(_step == Step::inputTarget ? 0 : 1);
     _actions->primary()->setBusy(isBusy());
