@@ -8,14 +8,33 @@
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 
+#include "shell/navigator.h"
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/window_buttons.h"
+#include "theme/theme_follower.h"
 #include "ui_find.h"
 
 // The parts of the signed-in frame as the user sees them: each found by its visible text or,
 // for an icon-only button, its tooltip (what assistive technology reads) below the frame.
 namespace tarnwick::test::shell {
+
+// The follower of the system's theme below the root view `root`; none where the system's theme
+// is not known. Several fail the test.
+inline ThemeFollower* themeFollowerOf(const QWidget& root, const char* file = __builtin_FILE(),
+                                      int line = __builtin_LINE()) {
+    const QList<ThemeFollower*> found = root.findChildren<ThemeFollower*>();
+    if (found.size() > 1)
+        detail::failLookup("tarnwick::ThemeFollower", {}, &root, found.size(),
+                           QStringLiteral("at most one"), file, line);
+    return found.value(0);
+}
+
+// The route stack of the root view `root`.
+inline Navigator* navigatorOf(const QWidget& root, const char* file = __builtin_FILE(),
+                              int line = __builtin_LINE()) {
+    return find<Navigator>(&root, {}, file, line);
+}
 
 inline TopBar* topBarOf(const QWidget* root, const char* file = __builtin_FILE(),
                         int line = __builtin_LINE()) {

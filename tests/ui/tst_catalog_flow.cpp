@@ -21,6 +21,7 @@
 #include "routes/my_app.h"
 #include "scripts/script_list.h"
 #include "shell/navigator.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -50,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
 
         // The whole demo catalog.
-        auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+        auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(page);
         QTRY_COMPARE(page->shownView(), ScriptListPage::View::Grid);
         QTRY_COMPARE(page->model()->rowCount(), 42);

@@ -67,12 +67,13 @@ struct Shell {
         app->resize(1000, 700);
         app->show();
         c.window->show();
-        if (signIn) app->navigator()->replace(QStringLiteral("/scripts"));
+        if (signIn) test::shell::navigatorOf(*app)->replace(QStringLiteral("/scripts"));
         app->activateWindow();
         if (tray) QTRY_VERIFY(TrayService::instance().isInitialized());
     }
     TopBar* topBar() const {
-        return test::shell::topBarOf(qobject_cast<MainShell*>(app->navigator()->currentWidget()));
+        return test::shell::topBarOf(
+            qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget()));
     }
     void pressClose() const {
         QTest::mouseClick(test::shell::windowButton(topBar(), QStringLiteral("关闭")),

@@ -24,6 +24,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "details_parts.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/confirm_dialog.h"
@@ -244,8 +245,8 @@ void settle(MyApp& app) {
 ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
     if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app);
-    app.navigator()->replace(QStringLiteral("/scripts"));
-    auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+    auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
     if (!page) return nullptr;
     if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
@@ -257,8 +258,8 @@ ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
 // Three assistants in the library, the first one running, the last downloading.
 MyScriptPage* openLibrary(test::ClientFixture& c, MyApp& app) {
     if (!openCatalog(c, app)) return nullptr;
-    app.navigator()->replace(QStringLiteral("/my-scripts"));
-    auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+    auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
     const QString userId = c.container.read(authProvider)->state().user->id;
     for (const char* id : {"1001", "1002", "1003"})
         if (!test::await(c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
@@ -319,13 +320,14 @@ const QList<Screen>& allScreens() {
         {"login",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             return qobject_cast<LoginPage*>(app.navigator()->currentWidget()) != nullptr;
+             return qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()) !=
+                    nullptr;
          }},
         {"login error",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             LoginForm* form =
-                 loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+             LoginForm* form = loginForm(
+                 qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
              test::type(usernameField(form), QStringLiteral("nobody01"));
              test::type(passwordField(form), QStringLiteral("secret1"));
              QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -335,8 +337,9 @@ const QList<Screen>& allScreens() {
         {"register",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             app.navigator()->push(QStringLiteral("/register"));
-             auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+             test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
+             auto* page =
+                 qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
              test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
              test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
              test::type(confirmField(registerForm(page)), QStringLiteral("abc1234"));
@@ -346,14 +349,14 @@ const QList<Screen>& allScreens() {
         {"reset password",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+             auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
              QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              return waitFor<ForgotPasswordDialog>(app) != nullptr;
          }},
         {"reset by phone",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+             auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
              QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              auto* reset = waitFor<ForgotPasswordDialog>(app);
              if (!reset) return false;
@@ -457,12 +460,13 @@ const QList<Screen>& allScreens() {
              startDetached(showScriptDetailsDialog(&app, c.container, page->model()->script(0)),
                            QString());
              auto* dialog = waitFor<ScriptDetailsDialog>(app);
-             return dialog && QTest::qWaitFor(
-                                  [dialog] {
-                                      return dialog->value(QStringLiteral("作者")) !=
-                                             QStringLiteral("正在获取…");
-                                  },
-                                  test::kClientWaitMs);
+             return dialog &&
+                    QTest::qWaitFor(
+                        [dialog] {
+                            return test::details::factValue(dialog, QStringLiteral("作者")) !=
+                                   QStringLiteral("正在获取…");
+                        },
+                        test::kClientWaitMs);
          }},
         {"library change prompt",
          [](test::ClientFixture& c, MyApp& app) {
@@ -487,7 +491,7 @@ const QList<Screen>& allScreens() {
         {"profile page",
          [](test::ClientFixture& c, MyApp& app) {
              if (!openCatalog(c, app)) return false;
-             app.navigator()->replace(QStringLiteral("/profile"));
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
              QTest::qWait(150);
              return true;
          }},
@@ -518,8 +522,9 @@ const QList<Screen>& allScreens() {
         {"library empty",
          [](test::ClientFixture& c, MyApp& app) {
              if (!openCatalog(c, app)) return false;
-             app.navigator()->replace(QStringLiteral("/my-scripts"));
-             auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+             auto* page =
+                 qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
              const bool empty =
                  QTest::qWaitFor([page] { return page->shownView() == MyScriptPage::View::Empty; },
                                  test::kClientWaitMs);
@@ -532,7 +537,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              if (!openLibrary(c, app)) return false;
              test::await(c.container.read(scriptRunningProvider)->pauseScript());
-             app.navigator()->replace(QStringLiteral("/scripts"));
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
              QTest::qWait(150);
              return true;
          }},
@@ -685,7 +690,7 @@ private Q_SLOTS:
         c.container.overrideWithValue<SystemTheme>(
             systemThemeProvider, std::make_shared<test::SwitchableSystemTheme>(dark));
         MyApp& app = c.root(shown.tray ? std::make_shared<test::FakeTrayIcon>() : nullptr);
-        QCOMPARE(app.themeFollower()->isDark(), dark);
+        QCOMPARE(test::shell::themeFollowerOf(app)->isDark(), dark);
         QVERIFY(shown.open(c, app));
         int checked = 0;
         QStringList found;
@@ -725,11 +730,11 @@ private Q_SLOTS:
         MyApp& app = c.root();
         QVERIFY(openLibrary(c, app));
         system->set(toDark);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(50);
         int checked = 0;
         QStringList found = shortfallsOnScreen(app, &checked);
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(150);
         found += shortfallsOnScreen(app, &checked);
         QVERIFY2(checked >= 40, qPrintable(QString::number(checked)));

@@ -28,6 +28,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/toast_helper.h"
 #include "date_formatter.h"
+#include "details_parts.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/login_page.h"
@@ -59,8 +60,8 @@ struct LibraryWindow {
     explicit LibraryWindow(test::ClientFixture& c) : app(c.root()) {
         app.resize(1000, 700);
         app.show();
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        library = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
     }
     MyApp& app;
     MyScriptPage* library = nullptr;
@@ -95,7 +96,8 @@ ScriptDetailsDialog* openDetails(QWidget* card, QWidget* window) {
             [&] {
                 dialog = window->findChild<ScriptDetailsDialog*>();
                 return dialog && dialog->isOpen() &&
-                       dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…");
+                       test::details::factValue(dialog, QStringLiteral("作者")) !=
+                           QStringLiteral("正在获取…");
             },
             test::kClientWaitMs))
         return nullptr;
@@ -153,7 +155,8 @@ private Q_SLOTS:
                                            QStringLiteral("Secret 123")));
 
         // Two assistants from the catalog into the library.
-        auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+        auto* catalog =
+            qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
         QStringList names;
         for (int row : {0, 1}) {
@@ -165,8 +168,9 @@ private Q_SLOTS:
 
         // "我的辅助": both there, not on this machine yet.
         QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
-        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
+        auto* library = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(library->model()->rowCount(), 2);
         MyAssistCard* first = library->cardFor(library->model()->script(0).id);
         QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
@@ -558,17 +562,20 @@ private Q_SLOTS:
             {QStringLiteral("下载来源"), QUrl(c.f.service->baseUrl()).host()},
             {QStringLiteral("文件位置"), QDir::toNativeSeparators(path)},
         };
-        for (const auto& [name, value] : expected) QCOMPARE(dialog->value(name), value);
-        QCOMPARE(dialog->value(QStringLiteral("MD5")), served.value().fileMd5->toLower());
-        const QDateTime verifiedAt = QDateTime::fromString(
-            dialog->value(QStringLiteral("校验时间")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const auto& [name, value] : expected)
+            QCOMPARE(test::details::factValue(dialog, name), value);
+        QCOMPARE(test::details::factValue(dialog, QStringLiteral("MD5")),
+                 served.value().fileMd5->toLower());
+        const QDateTime verifiedAt =
+            QDateTime::fromString(test::details::factValue(dialog, QStringLiteral("校验时间")),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(verifiedAt.isValid());
         QVERIFY(qAbs(verifiedAt.secsTo(QDateTime::currentDateTime())) < 600);
         // Each value is read out under its name, with its text.
         for (QLabel* label : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue"))) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
             QVERIFY(a);
-            QCOMPARE(dialog->value(a->text(QAccessible::Name)), label->text());
+            QCOMPARE(test::details::factValue(dialog, a->text(QAccessible::Name)), label->text());
             QCOMPARE(a->text(QAccessible::Description), label->text());
         }
         const QStringList history = historyLines(dialog);
@@ -600,16 +607,18 @@ private Q_SLOTS:
         dialog = openDetails(library->cardFor(QStringLiteral("1002")), &window.app);
         QVERIFY(dialog);
         for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
-            QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
-        QVERIFY(!dialog->value(QStringLiteral("作者")).isEmpty());
+            QCOMPARE(test::details::factValue(dialog, QString::fromUtf8(name)),
+                     QStringLiteral("尚未下载"));
+        QVERIFY(!test::details::factValue(dialog, QStringLiteral("作者")).isEmpty());
         QVERIFY(!test::find<QPushButton>(dialog, QStringLiteral("revealFile"))->isEnabled());
         QCOMPARE(historyLines(dialog), QStringList{QStringLiteral("本机暂无记录")});
         dialog->reject();
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 
         // The catalog card's menu: "详细信息" for an assistant in the library only.
-        window.app.navigator()->replace(QStringLiteral("/scripts"));
-        auto* catalog = qobject_cast<ScriptListPage*>(window.app.navigator()->currentWidget());
+        test::shell::navigatorOf(window.app)->replace(QStringLiteral("/scripts"));
+        auto* catalog =
+            qobject_cast<ScriptListPage*>(test::shell::navigatorOf(window.app)->currentWidget());
         QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
         QTRY_VERIFY(catalog->cardFor(id));
         const auto menuTexts = [&](ToolCard* tool) {
@@ -635,7 +644,8 @@ private Q_SLOTS:
         QVERIFY(!menuTexts(catalog->cardFor(outside)).contains(QStringLiteral("详细信息")));
         dialog = openDetails(catalog->cardFor(id), &window.app);
         QVERIFY(dialog);
-        QCOMPARE(dialog->value(QStringLiteral("文件位置")), QDir::toNativeSeparators(path));
+        QCOMPARE(test::details::factValue(dialog, QStringLiteral("文件位置")),
+                 QDir::toNativeSeparators(path));
         dialog->reject();
     }
 

@@ -36,12 +36,14 @@ struct Shown {
         app = c.startWindow();
         app->resize(1000, 700);
         app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(*app)->replace(QStringLiteral("/scripts"));
     }
     ScriptListPage* catalog() const {
-        return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
+        return qobject_cast<ScriptListPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
-    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
+    MainShell* shell() const {
+        return qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget());
+    }
     int catalogRequests() const {
         return c.f.service->requestsTo(QStringLiteral("GET"), kCatalog).size();
     }
@@ -86,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(!oldPage);
         QVERIFY(s.app->hasReleasedPages());
         // The routes go on: the sign-in state and the page names are as they were.
-        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/scripts"));
         QVERIFY(running->isTimerActive());  // the run goes on while hidden
 
         s.app->show();
@@ -118,15 +120,15 @@ private Q_SLOTS:
         QCOMPARE(s.catalog()->model()->rowCount(), found);
 
         // The library page too, over the catalog in the same stack.
-        s.app->navigator()->push(QStringLiteral("/my-scripts"));
+        test::shell::navigatorOf(*s.app)->push(QStringLiteral("/my-scripts"));
         MyScriptPage* library = nullptr;
         QTRY_VERIFY((library = qobject_cast<MyScriptPage*>(s.shell())));
         s.hideAndRelease();
-        QCOMPARE(s.app->navigator()->routeNames(),
+        QCOMPARE(test::shell::navigatorOf(*s.app)->routeNames(),
                  (QStringList{QStringLiteral("/scripts"), QStringLiteral("/my-scripts")}));
         s.app->show();
         QVERIFY(qobject_cast<MyScriptPage*>(s.shell()));
-        QVERIFY(s.app->navigator()->pop());
+        QVERIFY(test::shell::navigatorOf(*s.app)->pop());
         QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
     }
 
@@ -140,7 +142,7 @@ private Q_SLOTS:
             app.hide();
             app.releaseWhileHidden();
             QVERIFY(!app.hasReleasedPages());
-            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+            QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         }
         {
             Shown s;
@@ -163,10 +165,10 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
         s.hideAndRelease();
-        s.app->navigator()->popUntilFirst();
-        s.app->navigator()->replace(QStringLiteral("/"));
+        test::shell::navigatorOf(*s.app)->popUntilFirst();
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/"));
         s.app->show();
-        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!s.app->hasReleasedPages());
         QVERIFY(!s.shell());
     }

@@ -36,7 +36,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
 MainShell* shell(MyApp& app) {
-    return qobject_cast<MainShell*>(app.navigator()->currentWidget());
+    return qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
 }
 }  // namespace
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(route);
+        test::shell::navigatorOf(app)->replace(route);
         Sidebar* sidebar = test::shell::sidebarOf(shell(app));
         QTRY_COMPARE(sidebar->selectedIndex(), selected);
         // The shell put the route's destination on the sidebar: that one is drawn selected.
@@ -85,13 +85,13 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(route);
+        test::shell::navigatorOf(app)->replace(route);
         QTRY_VERIFY(shell(app)->isVisible());
-        QWidget* before = app.navigator()->currentWidget();
+        QWidget* before = test::shell::navigatorOf(app)->currentWidget();
         QTest::mouseClick(test::shell::sidebarOf(shell(app))->item(pressed), Qt::LeftButton);
-        QCOMPARE(app.navigator()->currentRouteName(), after);
-        QCOMPARE(app.navigator()->currentWidget() == before, samePage);
-        QCOMPARE(app.navigator()->count(), 1);  // replaced, not pushed
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), after);
+        QCOMPARE(test::shell::navigatorOf(app)->currentWidget() == before, samePage);
+        QCOMPARE(test::shell::navigatorOf(app)->count(), 1);  // replaced, not pushed
         QTRY_COMPARE(test::shell::sidebarOf(shell(app))->selectedIndex(), pressed);
     }
 
@@ -99,20 +99,21 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/home"));
-        auto* layout = app.navigator()->currentWidget()->findChild<MainLayout*>();
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/home"));
+        auto* layout = test::shell::navigatorOf(app)->currentWidget()->findChild<MainLayout*>();
         QVERIFY(layout);
         QTest::mouseClick(test::shell::sidebarOf(layout)->item(1), Qt::LeftButton);
         QCOMPARE(c.container.read(navigationProvider)->state().currentItem, NavItem::myAssist);
         QCOMPARE(test::shell::sidebarOf(layout)->selectedIndex(), 1);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/home"));  // no route change
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                 QStringLiteral("/home"));  // no route change
     }
 
     void topBarButtonsAreNamedAndReachable() {
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         TopBar* bar = test::shell::topBarOf(shell(app));
         QCOMPARE(bar->height(), 64);
         const QList<QPair<QToolButton*, QString>> buttons = {
@@ -140,7 +141,7 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QToolButton* maximize = test::shell::windowButton(shell(app), QStringLiteral("最大化"));
         QTest::mouseClick(maximize, Qt::LeftButton);
         QVERIFY(c.window->maximized);
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(c.window->pos, QPointF(130, 125));  // the platform moves it, not us
 
         // The main frame's top bar does the same, and a double click maximises.
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         TopBar* bar = test::shell::topBarOf(shell(app));
         c.window->log.clear();
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(400, 30));
@@ -240,13 +241,13 @@ private Q_SLOTS:
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         c.window->setPosition(QPointF(300, 200));  // the user moves the main window
-        app.navigator()->push(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/profile"));
 
         test::await(test::shell::topBarOf(shell(app))->signOut());
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
         QCOMPARE(c.window->pos, QPointF(40, 50));  // back to the login geometry
-        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
-        QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        QTRY_COMPARE(test::shell::navigatorOf(app)->routeNames(), QStringList{QStringLiteral("/")});
+        QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
         QCOMPARE(c.preferences->getDouble(QStringLiteral("main_window_x")),
                  std::optional<double>(300));
@@ -262,13 +263,13 @@ private Q_SLOTS:
         MyApp& app = c.root();
         app.show();
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
-        app.navigator()->push(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/profile"));
 
         c.graph.eventBus->emit<TokenExpiredEvent>(
             TokenExpiredEvent(QStringLiteral("refresh_failed")));
-        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(test::shell::navigatorOf(app)->routeNames(), QStringList{QStringLiteral("/")});
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(login);
         QTRY_VERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
         QCOMPARE(errorBanner(loginForm(login))->message(),

@@ -23,6 +23,7 @@
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
 #include "shell/sidebar.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "ui_find.h"
 
@@ -46,7 +47,7 @@ struct Library {
         test::showOn(*app, QStringLiteral("/my-scripts"));
     }
     MyScriptPage* page() const {
-        return qobject_cast<MyScriptPage*>(app->navigator()->currentWidget());
+        return qobject_cast<MyScriptPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
     QString toast() const { return test::toastText(); }
 

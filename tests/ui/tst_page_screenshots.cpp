@@ -24,6 +24,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "details_parts.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/confirm_dialog.h"
@@ -102,8 +103,8 @@ void settle(MyApp& app, QSize size) {
 ScriptListPage* openCatalog(Fixture& c, MyApp& app, QSize size) {
     if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app, size);
-    app.navigator()->replace(QStringLiteral("/scripts"));
-    auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+    auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
     if (!page) return nullptr;
     if (!QTest::qWaitFor([page] { return page->shownView() == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
@@ -141,7 +142,7 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        auto* page = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* page = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(scaffoldOf(page)->isWide());
         QVERIFY(app.grab().save(shot("login_wide")));
         app.resize(900, 700);
@@ -154,7 +155,8 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        LoginForm* form =
+            loginForm(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
         test::type(usernameField(form), QStringLiteral("nobody01"));
         test::type(passwordField(form), QStringLiteral("secret1"));
         QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -177,7 +179,8 @@ private Q_SLOTS:
                                 refused);
             MyApp& app = c.root();
             settle(app, size);
-            LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+            LoginForm* form =
+                loginForm(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
             test::type(usernameField(form), QStringLiteral("player01"));
             test::type(passwordField(form), QStringLiteral("secret1"));
             QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -192,8 +195,8 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->push(QStringLiteral("/register"));
-        auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
+        auto* page = qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTest::qWait(100);
         test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
         test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
@@ -206,9 +209,9 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
-        auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(shell);
         QVERIFY(app.grab().save(shot("main_shell")));
         test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
@@ -307,7 +310,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("logout_confirm")));
         confirm->reject();
-        app.navigator()->replace(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("profile_page")));
     }
@@ -316,7 +319,7 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
         ForgotPasswordDialog* reset = nullptr;
         QTRY_VERIFY((reset = app.findChild<ForgotPasswordDialog*>()));
@@ -337,8 +340,8 @@ private Q_SLOTS:
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
         // The empty library first.
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(page->shownView(), MyScriptPage::View::Empty);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_empty")));
@@ -365,12 +368,12 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("library_running")));
         // Paused, over the catalog.
         test::await(c.container.read(scriptRunningProvider)->pauseScript());
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(200);
         QVERIFY(app.grab().save(shot("overlay_paused_catalog")));
         // The delete confirmation.
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(page->shownView(), MyScriptPage::View::Grid);
         startDetached(page->handleDelete(page->model()->script(2)), QString());
         QTRY_VERIFY(app.findChild<ConfirmDialog*>());
@@ -456,14 +459,14 @@ private Q_SLOTS:
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         system->set(true);
-        QVERIFY(app.themeFollower()->crossFade());
+        QVERIFY(test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(ThemeFollower::kFadeMs / 2);
         QVERIFY(app.grab().save(shot("theme_switch_midway")));
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(50);
         QVERIFY(app.grab().save(shot("theme_switched_dark")));
         system->set(false);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
     }
 
     // A chat program's link from the customer-service configuration asks first.
@@ -474,9 +477,9 @@ private Q_SLOTS:
         Fixture c(o);
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
-        auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(shell);
         test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
         CustomerServiceDialog* dialog = nullptr;
@@ -502,8 +505,8 @@ private Q_SLOTS:
             QVERIFY(test::await(
                         c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
                         .isSuccess());
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(page->model()->rowCount(), 2);
         QTest::qWait(150);
         auto* card = static_cast<MyAssistCard*>(page->grid()->cardFor(0));
@@ -542,8 +545,8 @@ private Q_SLOTS:
         const QString userId = c.container.read(authProvider)->state().user->id;
         const QString id = QStringLiteral("1001");
         QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(page->model()->rowCount(), 1);
         const auto library = c.container.read(myScriptProvider);
         QCOMPARE(test::await(library->startScript(id)), std::nullopt);
@@ -552,7 +555,8 @@ private Q_SLOTS:
                       QString());
         ScriptDetailsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<ScriptDetailsDialog*>()));
-        QTRY_VERIFY(dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…"));
+        QTRY_VERIFY(test::details::factValue(dialog, QStringLiteral("作者")) !=
+                    QStringLiteral("正在获取…"));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("assistant_details")));
         dialog->reject();

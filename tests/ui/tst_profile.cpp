@@ -45,7 +45,8 @@ struct Profile {
     }
     std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
     TopBar* topBar() const {
-        return test::shell::topBarOf(qobject_cast<MainShell*>(app->navigator()->currentWidget()));
+        return test::shell::topBarOf(
+            qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget()));
     }
     ProfileMenu* menu() const { return test::shell::profileMenuOf(topBar()); }
     QString toast() const { return test::toastText(); }
@@ -111,10 +112,11 @@ private Q_SLOTS:
         // A press outside closes it and still operates what it pressed.
         QTest::mouseClick(trigger, Qt::LeftButton);
         QVERIFY(p.menu()->isOpen());
-        auto* shell = qobject_cast<MainShell*>(p.app->navigator()->currentWidget());
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(*p.app)->currentWidget());
         QTest::mouseClick(test::shell::sidebarOf(shell)->item(1), Qt::LeftButton);
         QVERIFY(!p.menu()->isOpen());
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
     }
 
     // A row closes the menu and opens its dialog; cancelling it refreshes nothing.
@@ -212,18 +214,19 @@ private Q_SLOTS:
             if (answer != QLatin1String("ok")) {
                 QTest::qWait(50);
                 QVERIFY(p.auth()->state().user.has_value());
-                QCOMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+                QCOMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(),
+                         QStringLiteral("/scripts"));
             }
         }
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
-        QCOMPARE(p.app->navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(*p.app)->routeNames(), QStringList{QStringLiteral("/")});
         QVERIFY(!p.auth()->state().user.has_value());
     }
 
     void profilePage() {
         Profile p;
-        p.app->navigator()->replace(QStringLiteral("/profile"));
-        auto* page = qobject_cast<ProfilePage*>(p.app->navigator()->currentWidget());
+        test::shell::navigatorOf(*p.app)->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(test::shell::navigatorOf(*p.app)->currentWidget());
         QVERIFY(page);
         QCOMPARE(page->nameShown(), kUser);
         QCOMPARE(page->idShown(), QStringLiteral("ID: ") + p.auth()->state().user->id);
@@ -250,7 +253,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->logoutButton(), Qt::LeftButton);
         QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
         QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("确定")), Qt::LeftButton);
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!p.auth()->state().user.has_value());
     }
 
@@ -259,8 +262,8 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/profile"));
-        auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(test::shell::navigatorOf(app)->currentWidget());
         QCOMPARE(page->nameShown(), QStringLiteral("用户"));
         QCOMPARE(page->idShown(), QStringLiteral("ID: -"));
         QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),

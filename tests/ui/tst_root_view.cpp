@@ -15,6 +15,7 @@
 #include "routes/my_app.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
+#include "shell_parts.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
 #include "update_parts.h"
@@ -75,17 +76,17 @@ private Q_SLOTS:
         auto key = std::make_shared<NavigatorKey>();
         {
             MyApp app(c.container, key);
-            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
-            QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
-            QCOMPARE(key->context(), app.navigator());
+            QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
+            QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
+            QCOMPARE(key->context(), test::shell::navigatorOf(app));
             // The state hears of every route the navigator shows.
             const auto shown = c.container.read(shownRouteProvider);
             QCOMPARE(shown->name(), QStringLiteral("/"));
-            app.navigator()->push(QStringLiteral("/register"));
+            test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
             QCOMPARE(shown->name(), QStringLiteral("/register"));
-            app.navigator()->replace(QStringLiteral("/profile"));
+            test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
             QVERIFY(shown->isSignedInRoute());
-            QVERIFY(app.navigator()->pop());
+            QVERIFY(test::shell::navigatorOf(app)->pop());
             QCOMPARE(shown->name(), QStringLiteral("/"));
             QVERIFY(!shown->isSignedInRoute());
         }

@@ -50,7 +50,9 @@ struct Shown {
         app = c.openSignedIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
         ready = app != nullptr;
     }
-    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
+    MainShell* shell() const {
+        return qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget());
+    }
     RunningAssistOverlay* overlay() const { return test::shell::overlayOf(shell()); }
     std::shared_ptr<ScriptRunning> running() { return c.container.read(scriptRunningProvider); }
 
@@ -225,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(overlay->pos(), QPoint(300, 250));
         QCOMPARE(s.running()->state()->overlayPosition, std::optional<QPointF>(QPointF(300, 250)));
         // Another page, the same place.
-        s.app->navigator()->replace(QStringLiteral("/my-scripts"));
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/my-scripts"));
         QTRY_VERIFY(s.overlay() != overlay && s.overlay()->isVisible());
         QCOMPARE(s.overlay()->pos(), QPoint(300, 250));
         // Above the new page's content, not under it.
@@ -251,7 +253,7 @@ private Q_SLOTS:
 
         // A new run on a fresh page starts at (100, 100).
         s.running()->stopScript();
-        s.app->navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/scripts"));
         QVERIFY(s.running()->markAsRunning(test::scriptModel("1002", "乙")));
         QTRY_VERIFY(s.overlay()->isVisible());
         QCOMPARE(s.overlay()->pos(), QPoint(100, 100));

@@ -24,6 +24,7 @@
 #include "routes/my_app.h"
 #include "scripts/script_list.h"
 #include "shell/navigator.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -49,7 +50,7 @@ struct Catalog {
         return QTest::qWaitForWindowActive(app.get());
     }
     ScriptListPage* page() const {
-        return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
+        return qobject_cast<ScriptListPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
     std::shared_ptr<ScriptList> list() { return c.container.read(scriptListProvider); }
     ToolCard* card(int row) const { return static_cast<ToolCard*>(page()->grid()->cardFor(row)); }
@@ -341,7 +342,8 @@ private Q_SLOTS:
         catalog.c.f.service->clearRequests();
         QTest::mouseClick(catalog.card(2), Qt::LeftButton, {},
                           card->cardRect().topLeft() + QPoint(100, 60));
-        QTRY_COMPARE(catalog.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*catalog.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
         QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("POST"), kLibrary).size(), 0);
     }
 
@@ -367,7 +369,8 @@ private Q_SLOTS:
         QVERIFY(await(catalog.list()->addToMyScripts(catalog.card(0)->assistant())));
         QCOMPARE(catalog.card(0)->actions()->button()->text(), QStringLiteral("查看我的辅助"));
         QTest::mouseClick(catalog.card(0)->actions()->button(), Qt::LeftButton);
-        QTRY_COMPARE(catalog.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*catalog.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
     }
 
     // Each row: the entry chosen, the toast after; the download entry adds to the library.

@@ -109,14 +109,15 @@ private Q_SLOTS:
             MyApp app(c.container, NavigatorService::navigatorKey());
             app.resize(1000, 700);
             app.show();
-            auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+            auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
             QVERIFY(login);
             QTest::keyClicks(usernameField(loginForm(login))->lineEdit(), kUser);
             QTest::keyClicks(passwordField(loginForm(login))->lineEdit(), kPassword);
             QTest::mouseClick(rememberBox(loginForm(login)), Qt::LeftButton);
             QTest::mouseClick(autoLoginBox(loginForm(login)), Qt::LeftButton);
             QTest::mouseClick(loginButton(loginForm(login)), Qt::LeftButton);
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                         QStringLiteral("/scripts"));
             access = await(c.graph.tokenManager->getAccessToken()).value_or(QString());
             refresh = await(c.graph.tokenManager->getRefreshToken()).value_or(QString());
             QVERIFY(access.size() >= 16 && refresh.size() >= 16);
@@ -124,14 +125,17 @@ private Q_SLOTS:
             QVERIFY(saved && saved->rememberMe && saved->autoLogin);
 
             // An assistant into the library, downloaded, verified and started.
-            auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+            auto* catalog =
+                qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
             QTRY_COMPARE(catalog->shownView(), ScriptListPage::View::Grid);
             auto* card = static_cast<ToolCard*>(catalog->grid()->cardFor(0));
             QTest::mouseClick(card->actions()->button(), Qt::LeftButton);
             QTRY_COMPARE(card->actions()->button()->text(), QStringLiteral("查看我的辅助"));
             QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
-            auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                         QStringLiteral("/my-scripts"));
+            auto* library =
+                qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
             QTRY_COMPARE(library->model()->rowCount(), 1);
             MyAssistCard* first = library->cardFor(library->model()->script(0).id);
             QTest::mouseClick(first->downloadButton(), Qt::LeftButton);
@@ -181,7 +185,7 @@ private Q_SLOTS:
 
             // Signed out from the top bar, as the profile menu does after its confirmation.
             await(test::shell::topBarOf(library)->signOut());
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
 
             // Everything the client wrote: preferences, assistants, launch scripts, temporary
             // files; and what it printed.

@@ -35,7 +35,6 @@ public:
 
     ~MyApp() override;
 
-    Navigator* navigator() const { return _navigator; }
     // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
     // the close flow on the main frame; on the sign-in pages the remembered choice, else the
     // window hides to the tray (or the client quits where there is no tray).
@@ -48,8 +47,6 @@ public:
     // Start-up's update check has ended: `offer`, when it is an update, is shown over the route
     // on screen, then updateCheckFinished says the check is over.
     void finishUpdateCheck(const std::optional<ClientVersionCheckResponse>& offer);
-    // Present when the system's theme is known (systemThemeProvider).
-    ThemeFollower* themeFollower() const { return _themeFollower; }
 
 Q_SIGNALS:
     // The first frame is on screen (emitted once, on the next turn of the event loop).
