@@ -86,13 +86,13 @@ private Q_SLOTS:
         QVERIFY(oldPage);  // not at once: a quick hide and show keeps everything
         QVERIFY(released.wait(MyApp::kReleaseDelayMs + test::kClientWaitMs));
         QVERIFY(!oldPage);
-        QVERIFY(s.app->hasReleasedPages());
+        QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         // The routes go on: the sign-in state and the page names are as they were.
         QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/scripts"));
         QVERIFY(running->isTimerActive());  // the run goes on while hidden
 
         s.app->show();
-        QVERIFY(!s.app->hasReleasedPages());
+        QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
         QVERIFY(s.catalog());
         QCOMPARE(s.catalog()->model()->rowCount(), 42);
         QTRY_COMPARE(s.catalog()->grid()->verticalScrollBar()->value(), scrolled);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         const int found = s.catalog()->model()->rowCount();
         QVERIFY(found > 0 && found < 42);
         s.hideAndRelease();
-        QVERIFY(s.app->hasReleasedPages());
+        QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         s.app->show();
         QCOMPARE(s.catalog()->filterBar()->searchField()->text(), QStringLiteral("原神"));
         QCOMPARE(s.catalog()->model()->rowCount(), found);
@@ -141,7 +141,7 @@ private Q_SLOTS:
             app.show();
             app.hide();
             app.releaseWhileHidden();
-            QVERIFY(!app.hasReleasedPages());
+            QVERIFY(!test::shell::navigatorOf(app)->hasReleasedPages());
             QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         }
         {
@@ -149,14 +149,14 @@ private Q_SLOTS:
             // Loaded, so that no request is still under way when the fixture goes.
             QTRY_VERIFY(s.catalog() && s.catalog()->model()->rowCount() == 42);
             s.app->releaseWhileHidden();  // shown
-            QVERIFY(!s.app->hasReleasedPages());
+            QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
             auto* dialog = new ConfirmDialog(s.app.get(), logoutQuestion());
             dialog->open();
             s.hideAndRelease();
-            QVERIFY(!s.app->hasReleasedPages());
+            QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
             dialog->reject();
             s.app->releaseWhileHidden();
-            QVERIFY(s.app->hasReleasedPages());
+            QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         }
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/"));
         s.app->show();
         QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/"));
-        QVERIFY(!s.app->hasReleasedPages());
+        QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
         QVERIFY(!s.shell());
     }
 };

@@ -30,9 +30,7 @@ Q_SIGNALS:
     void resendRequested();
 
 private:
-    friend class VerificationCodeDialog;
-    AppTextField* codeField() const { return _code; }
-
+    friend class VerificationCodeDialog;  // reads, clears and focuses the code field
     AppTextField* _code;
     QPushButton* _resend;
 };
@@ -44,10 +42,7 @@ public:
     explicit VerificationCodeActions(QWidget* parent = nullptr);
 
 private:
-    friend class VerificationCodeDialog;
-    BusyButton* primary() const { return _primary; }
-    QPushButton* cancel() const { return _cancel; }
-
+    friend class VerificationCodeDialog;  // labels the primary button and connects both
     BusyButton* _primary;
     QPushButton* _cancel;
 };

@@ -35,15 +35,9 @@ public:
 
     ~MyApp() override;
 
-    // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
-    // the close flow on the main frame; on the sign-in pages the remembered choice, else the
-    // window hides to the tray (or the client quits where there is no tray).
-    void handleCloseRequest();
-
     // Hidden in the tray: the signed-in pages and the image caches are given back; the notifiers
     // they showed stay, and showing the window builds the pages again from them.
     void releaseWhileHidden();
-    bool hasReleasedPages() const;
     // Start-up's update check has ended: `offer`, when it is an update, is shown over the route
     // on screen, then updateCheckFinished says the check is over.
     void finishUpdateCheck(const std::optional<ClientVersionCheckResponse>& offer);
@@ -62,6 +56,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
+    // the close flow on the main frame; on the sign-in pages the remembered choice, else the
+    // window hides to the tray (or the client quits where there is no tray).
+    void handleCloseRequest();
     // An expired sign-in while the main frame shows: back to the login page, with a word.
     void returnToLogin(const QString& username);
 
