@@ -2,9 +2,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
+#include "client_waits.h"
 #include "controls/elided_label.h"
+#include "dialogs/confirm_dialog.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 
@@ -92,6 +95,25 @@ inline BindingRow* bindingRow(const QWidget* panel, const QString& title,
 inline QString bindingValue(const QWidget* row, const char* file = __builtin_FILE(),
                             int line = __builtin_LINE()) {
     return find<QLabel>(row, QStringLiteral("bindingValue"), file, line)->text();
+}
+
+// Signs out as the user does on the frame below `root`: "个人中心", "退出登录" in its panel, then
+// "确定" in the question. False when a part did not come within the client wait; the sign-out
+// itself goes on after the press.
+inline bool signOutThroughTheMenu(const QWidget* root) {
+    QTest::mouseClick(topBarButton(root, QStringLiteral("个人中心")), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(profilePanel(root), QStringLiteral("退出登录")),
+                      Qt::LeftButton);
+    ConfirmDialog* question = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                question = root->window()->findChild<ConfirmDialog*>();
+                return question && question->isOpen();
+            },
+            kClientWaitMs))
+        return false;
+    QTest::mouseClick(find<QPushButton>(question, QStringLiteral("确定")), Qt::LeftButton);
+    return true;
 }
 
 // The running assistant's card below `root`.

@@ -243,8 +243,8 @@ private Q_SLOTS:
         c.window->setPosition(QPointF(300, 200));  // the user moves the main window
         test::shell::navigatorOf(app)->push(QStringLiteral("/profile"));
 
-        test::await(test::shell::topBarOf(shell(app))->signOut());
-        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
+        QVERIFY(test::shell::signOutThroughTheMenu(shell(app)));
+        QTRY_COMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
         QCOMPARE(c.window->pos, QPointF(40, 50));  // back to the login geometry
         QTRY_COMPARE(test::shell::navigatorOf(app)->routeNames(), QStringList{QStringLiteral("/")});
         QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));

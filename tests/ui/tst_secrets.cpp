@@ -183,8 +183,8 @@ private Q_SLOTS:
             QTRY_VERIFY(QFile::exists(exported));
             diagnostics->reject();
 
-            // Signed out from the top bar, as the profile menu does after its confirmation.
-            await(test::shell::topBarOf(library)->signOut());
+            // Signed out from the top bar's profile menu, confirmed.
+            QVERIFY(test::shell::signOutThroughTheMenu(library));
             QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
 
             // Everything the client wrote: preferences, assistants, launch scripts, temporary

@@ -23,11 +23,10 @@ public:
 
     explicit TopBar(ProviderContainer& container, QWidget* parent = nullptr);
 
+private:
     // The sign-out action the profile menu runs once the user has confirmed: sign out, bring
     // the window back to the login geometry and, 300 ms later, return to the login route.
     QCoro::Task<> signOut();
-
-private:
     void openCustomerService();
     void openSettings();
     // The close flow: the remembered choice, or the close confirmation.
