@@ -25,6 +25,7 @@
 #include "shell/navigator.h"
 #include "shell/tray_service.h"
 #include "shell/window_state_listener.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "update/update_notifier.h"
 
@@ -80,19 +81,21 @@ std::unique_ptr<MyApp> ClientFixture::openSignedIn(const QString& username, cons
 void showOn(MyApp& app, const QString& route, QSize size) {
     app.resize(size.isValid() ? size : QSize(MyApp::kDefaultWidth, MyApp::kDefaultHeight));
     app.show();
-    app.navigator()->replace(route);
+    test::shell::navigatorOf(app)->replace(route);
     app.activateWindow();
 }
 
 bool signInOnTheLoginPage(MyApp& app, const QString& username, const QString& password) {
-    auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+    auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
     if (!login) return false;
     LoginForm* form = sign_in::loginForm(login);
     QTest::keyClicks(sign_in::usernameField(form)->lineEdit(), username);
     QTest::keyClicks(sign_in::passwordField(form)->lineEdit(), password);
     QTest::mouseClick(sign_in::loginButton(form), Qt::LeftButton);
     return QTest::qWaitFor(
-        [&app] { return app.navigator()->currentRouteName() == QLatin1String("/scripts"); },
+        [&app] {
+            return test::shell::navigatorOf(app)->currentRouteName() == QLatin1String("/scripts");
+        },
         kClientWaitMs);
 }
 

@@ -25,6 +25,8 @@
 #include "root/my_app.h"
 #include "shell/navigator.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using test::await;
@@ -62,10 +64,17 @@ VerificationCodeDialog* openDialog(Account& a) {
                          test::kClientWaitMs))
         return nullptr;
     if (!QTest::qWaitFor(
-            [&] { return dialog->captchaField()->imageBoxState() == QLatin1String("image"); },
+            [&] {
+                return test::verification::captchaField(dialog)->imageBoxState() ==
+                       QLatin1String("image");
+            },
             test::kClientWaitMs))
         return nullptr;
     return dialog;
+}
+
+AccountCodeFlowState flowState(Account& a) {
+    return a.c.container.read(contactCodeFlowProvider)->state();
 }
 
 QString captchaAnswer(Account& a) {
@@ -77,9 +86,9 @@ QString captchaAnswer(Account& a) {
 
 // Fills in the contact and the captcha's answer and sends, as the first step's button does.
 void sendTo(Account& a, VerificationCodeDialog* dialog, const QString& contact) {
-    test::type(dialog->targetField()->lineEdit(), contact);
-    test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-    await(dialog->sendCode());
+    test::type(test::verification::targetField(dialog)->lineEdit(), contact);
+    test::type(test::verification::captchaField(dialog)->lineEdit(), captchaAnswer(a));
+    QVERIFY(test::verification::pressPrimary(dialog));
 }
 
 class TestAccountDialogs : public QObject {
@@ -134,10 +143,11 @@ private Q_SLOTS:
         QCOMPARE(text("accountDialogTitle"), title);
         QCOMPARE(text("accountDialogSubtitle"), subtitle);
         QCOMPARE(text("tipText"), tip);
-        auto* labelShown = dialog->targetField()->findChild<QLabel*>(QStringLiteral("fieldLabel"));
+        auto* labelShown = test::verification::targetField(dialog)->findChild<QLabel*>(
+            QStringLiteral("fieldLabel"));
         QVERIFY(labelShown);
         QCOMPARE(labelShown->text(), label);
-        QLineEdit* edit = dialog->targetField()->lineEdit();
+        QLineEdit* edit = test::verification::targetField(dialog)->lineEdit();
         QCOMPARE(edit->placeholderText(), hint);
         QCOMPARE(edit->maxLength(), maxLength);
         QCOMPARE(int(edit->inputMethodHints()), inputHints);
@@ -153,51 +163,56 @@ private Q_SLOTS:
                       {});
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);  // opening loaded a captcha at once
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
-        BusyButton* primary = dialog->actions()->primary();
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputTarget);
+        BusyButton* primary = test::verification::primaryButton(dialog);
         QCOMPARE(primary->text(), QStringLiteral("下一步"));
 
         // The contact's rules, in order; the captcha is not looked at before the contact passes.
         QTest::mouseClick(primary, Qt::LeftButton);
-        QCOMPARE(dialog->targetField()->errorText(),
+        QCOMPARE(test::verification::targetField(dialog)->errorText(),
                  std::optional<QString>(QStringLiteral("请输入手机号")));
-        test::type(dialog->targetField()->lineEdit(), QStringLiteral("12800138000"));
+        test::type(test::verification::targetField(dialog)->lineEdit(),
+                   QStringLiteral("12800138000"));
         QTest::mouseClick(primary, Qt::LeftButton);
-        QCOMPARE(dialog->targetField()->errorText(),
+        QCOMPARE(test::verification::targetField(dialog)->errorText(),
                  std::optional<QString>(QStringLiteral("请输入正确的手机号")));
-        QCOMPARE(dialog->captchaError(), std::nullopt);
+        QCOMPARE(flowState(a).captchaError, std::nullopt);
         // The error goes as soon as the number passes; at most 11 characters are taken.
-        test::type(dialog->targetField()->lineEdit(), kPhone + QStringLiteral("99"));
-        QCOMPARE(dialog->targetField()->text(), kPhone);
-        QCOMPARE(dialog->targetField()->errorText(), std::nullopt);
+        test::type(test::verification::targetField(dialog)->lineEdit(),
+                   kPhone + QStringLiteral("99"));
+        QCOMPARE(test::verification::targetField(dialog)->text(), kPhone);
+        QCOMPARE(test::verification::targetField(dialog)->errorText(), std::nullopt);
         QTest::mouseClick(primary, Qt::LeftButton);
-        QCOMPARE(dialog->captchaError(),
+        QCOMPARE(flowState(a).captchaError,
                  std::optional<QString>(QStringLiteral("请输入图形验证码")));
 
         // A wrong answer: refused, a new captcha, the answer emptied, the message under it.
         const auto firstId = a.c.container.read(contactCodeFlowProvider)->state().captchaId;
-        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("0000x"));
+        test::type(test::verification::captchaField(dialog)->lineEdit(), QStringLiteral("0000x"));
         QTest::mouseClick(primary, Qt::LeftButton);
-        QTRY_COMPARE(dialog->captchaError(),
+        QTRY_COMPARE(flowState(a).captchaError,
                      std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
-        QCOMPARE(dialog->captchaField()->text(), QString());
+        QCOMPARE(test::verification::captchaField(dialog)->text(), QString());
         QTRY_VERIFY(a.c.container.read(contactCodeFlowProvider)->state().captchaId != firstId);
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("image"));
 
         // The right answer: the code step, the countdown, the toast; "+86" went to the service.
-        test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
-        QTest::keyClick(dialog->captchaField()->lineEdit(), Qt::Key_Return);  // Enter = 下一步
-        QTRY_COMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        test::type(test::verification::captchaField(dialog)->lineEdit(), captchaAnswer(a));
+        QTest::keyClick(test::verification::captchaField(dialog)->lineEdit(),
+                        Qt::Key_Return);  // Enter = 下一步
+        QTRY_COMPARE(test::verification::stepShown(dialog),
+                     VerificationCodeDialog::Step::inputCode);
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的手机"));
-        QCOMPARE(dialog->maskedTarget(), QStringLiteral("138****8000"));
-        QCOMPARE(dialog->codeSection()->resendLink()->text(), QStringLiteral("60秒后重发"));
-        QVERIFY(!dialog->codeSection()->resendLink()->isEnabled());
+        QCOMPARE(test::verification::maskedTarget(dialog), QStringLiteral("138****8000"));
+        QCOMPARE(test::verification::resendLink(dialog)->text(), QStringLiteral("60秒后重发"));
+        QVERIFY(!test::verification::resendLink(dialog)->isEnabled());
         QCOMPARE(primary->text(), QStringLiteral("确认"));
         const QString code = a.c.f.service->lastCodeSentTo(QStringLiteral("+86") + kPhone);
         QCOMPARE(code.size(), 6);
 
         // Five digits: refused here, nothing sent.
-        AppTextField* codeField = dialog->codeSection()->codeField();
+        AppTextField* codeField = test::verification::codeField(dialog);
         test::type(codeField->lineEdit(), code.left(5));
         QTest::mouseClick(primary, Qt::LeftButton);
         QCOMPARE(codeField->errorText(),
@@ -213,7 +228,7 @@ private Q_SLOTS:
         test::ToastWatch toasts;
         QTest::mouseClick(primary, Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("验证码错误或已过期"));
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputCode);
         QCOMPARE(codeField->text(), wrong);
         QCOMPARE(a.c.container.read(bindStateProvider)->state().phoneError,
                  std::optional<QString>(QStringLiteral("验证码错误或已过期")));
@@ -244,28 +259,32 @@ private Q_SLOTS:
             }};
         auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options);
         dialog->open();
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("image"));
         sendTo(a, dialog, kPhone);
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-        QCOMPARE(dialog->flow()->state().countdownSeconds, 60);
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(flowState(a).countdownSeconds, 60);
 
         // The code emptied, the contact kept.
-        test::type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123"));
-        QTest::mouseClick(dialog->changeLink(), Qt::LeftButton);
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
-        QCOMPARE(dialog->flow()->state().countdownSeconds, 0);
-        QCOMPARE(dialog->codeSection()->codeField()->text(), QString());
-        QCOMPARE(dialog->targetField()->text(), kPhone);
+        test::type(test::verification::codeField(dialog)->lineEdit(), QStringLiteral("123"));
+        QTest::mouseClick(test::verification::changeLink(dialog), Qt::LeftButton);
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputTarget);
+        QCOMPARE(flowState(a).countdownSeconds, 0);
+        QCOMPARE(test::verification::codeField(dialog)->text(), QString());
+        QCOMPARE(test::verification::targetField(dialog)->text(), kPhone);
         // A new send after "修改" starts a fresh 60 seconds (a new captcha: the first one is used).
-        await(dialog->loadCaptcha());
-        test::type(dialog->captchaField()->lineEdit(), captchaAnswer(a));
+        const auto usedId = flowState(a).captchaId;
+        QTest::mouseClick(test::find<QToolButton>(dialog, QStringLiteral("captchaImage")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!flowState(a).isCaptchaLoading && flowState(a).captchaId != usedId);
+        test::type(test::verification::captchaField(dialog)->lineEdit(), captchaAnswer(a));
         a.c.f.service->script(QStringLiteral("POST"),
                               QStringLiteral("/api/v1/users/me/send-phone-code"),
                               answer(200, R"({"code":0,"message":"ok","data":null})"));
-        await(dialog->sendCode());
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-        QCOMPARE(dialog->flow()->state().countdownSeconds, 60);
-        QCOMPARE(dialog->codeSection()->resendLink()->text(), QStringLiteral("60秒后重发"));
+        QVERIFY(test::verification::pressPrimary(dialog));
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputCode);
+        QCOMPARE(flowState(a).countdownSeconds, 60);
+        QCOMPARE(test::verification::resendLink(dialog)->text(), QStringLiteral("60秒后重发"));
         dialog->reject();
     }
 
@@ -282,26 +301,32 @@ private Q_SLOTS:
         VerificationCodeDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         // "not a picture": the refresh box, never a broken image.
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("refresh"));
         // A failed load: the refresh box too; the identifier of the earlier load stays, so a send
         // still goes out with it.
         a.c.f.service->script(QStringLiteral("GET"), QStringLiteral("/api/v1/captcha"),
                               answer(500, R"({"code":9001,"message":"x"})"));
-        QTest::mouseClick(test::captchaRefreshOf(dialog->captchaField()), Qt::LeftButton);
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
-        QCOMPARE(dialog->flow()->state().captchaId, std::optional<QString>(QStringLiteral("c1")));
-        test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
-        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
-        await(dialog->sendCode());
+        QTest::mouseClick(test::captchaRefreshOf(test::verification::captchaField(dialog)),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("refresh"));
+        QCOMPARE(flowState(a).captchaId, std::optional<QString>(QStringLiteral("c1")));
+        test::type(test::verification::targetField(dialog)->lineEdit(),
+                   QStringLiteral("player@example.com"));
+        test::type(test::verification::captchaField(dialog)->lineEdit(), QStringLiteral("1234"));
+        QVERIFY(test::verification::pressPrimary(dialog));
         const auto sent = a.c.f.service->requestsTo(
             QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/send-email-code"));
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.last().body.contains("\"captcha_id\":\"c1\""));
         // The service's own again: a picture.
-        QTest::mouseClick(test::captchaRefreshOf(dialog->captchaField()), Qt::LeftButton);
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTest::mouseClick(test::captchaRefreshOf(test::verification::captchaField(dialog)),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("image"));
         // "取消": closed without a result.
-        QTest::mouseClick(dialog->actions()->cancel(), Qt::LeftButton);
+        QTest::mouseClick(test::verification::cancelButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, false);
 
@@ -313,12 +338,14 @@ private Q_SLOTS:
         startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::email), again),
                       {});
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
-        QTRY_COMPARE(dialog->captchaField()->imageBoxState(), QStringLiteral("refresh"));
-        QCOMPARE(dialog->flow()->state().captchaId, std::nullopt);
-        test::type(dialog->targetField()->lineEdit(), QStringLiteral("player@example.com"));
-        test::type(dialog->captchaField()->lineEdit(), QStringLiteral("1234"));
-        await(dialog->sendCode());
-        QCOMPARE(dialog->captchaError(),
+        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+                     QStringLiteral("refresh"));
+        QCOMPARE(flowState(a).captchaId, std::nullopt);
+        test::type(test::verification::targetField(dialog)->lineEdit(),
+                   QStringLiteral("player@example.com"));
+        test::type(test::verification::captchaField(dialog)->lineEdit(), QStringLiteral("1234"));
+        QVERIFY(test::verification::pressPrimary(dialog));
+        QCOMPARE(flowState(a).captchaError,
                  std::optional<QString>(QStringLiteral("图形验证码未加载，请刷新")));
         dialog->reject();
     }
@@ -354,8 +381,8 @@ private Q_SLOTS:
         VerificationCodeDialog* dialog = openDialog(a);
         QVERIFY(dialog);
         sendTo(a, dialog, kPhone);
-        QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-        QLineEdit* code = dialog->codeSection()->codeField()->lineEdit();
+        QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputCode);
+        QLineEdit* code = test::verification::codeField(dialog)->lineEdit();
         code->setFocus();
         if (pasted) {
             QGuiApplication::clipboard()->setText(input);
@@ -365,7 +392,7 @@ private Q_SLOTS:
         }
         QCOMPARE(code->text(), kept);
         // Six characters go to the service as they are; it alone judges them.
-        QTest::mouseClick(dialog->actions()->primary(), Qt::LeftButton);
+        QTest::mouseClick(test::verification::primaryButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(
             a.c.f.service
                 ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
@@ -376,7 +403,7 @@ private Q_SLOTS:
                 ->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/users/me/bind-phone"))
                 .first()
                 .body.contains(QByteArray("\"" + kept.toUtf8() + "\"")));
-        QCOMPARE(dialog->codeSection()->codeField()->errorText(), std::nullopt);
+        QCOMPARE(test::verification::codeField(dialog)->errorText(), std::nullopt);
         dialog->reject();
         QTRY_VERIFY(result->has_value());
     }
@@ -414,14 +441,16 @@ private Q_SLOTS:
         QVERIFY(dialog);
         sendTo(a, dialog, kPhone);
         if (onSend) {
-            QCOMPARE(dialog->captchaError(), std::optional<QString>(message));
-            QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputTarget);
+            QCOMPARE(flowState(a).captchaError, std::optional<QString>(message));
+            QCOMPARE(test::verification::stepShown(dialog),
+                     VerificationCodeDialog::Step::inputTarget);
         } else {
-            test::type(dialog->codeSection()->codeField()->lineEdit(), QStringLiteral("123456"));
-            await(dialog->submit());
+            test::type(test::verification::codeField(dialog)->lineEdit(), QStringLiteral("123456"));
+            QVERIFY(test::verification::pressPrimary(dialog));
             QCOMPARE(a.toast(), message);
-            QCOMPARE(dialog->step(), VerificationCodeDialog::Step::inputCode);
-            QVERIFY(!dialog->actions()->primary()->isBusy());
+            QCOMPARE(test::verification::stepShown(dialog),
+                     VerificationCodeDialog::Step::inputCode);
+            QVERIFY(!test::verification::primaryButton(dialog)->isBusy());
         }
         dialog->reject();
         QTRY_VERIFY(result->has_value());
@@ -435,17 +464,23 @@ private Q_SLOTS:
         QVERIFY(a.signedIn);
         auto* unbind = new UnbindEmailDialog(a.app.get(), a.c.container, std::nullopt);
         unbind->open();
-        QCOMPARE(unbind->message(), QStringLiteral("请输入密码以确认解绑当前邮箱"));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("   "));
-        await(unbind->submit());
-        QCOMPARE(unbind->passwordField()->errorText(),
+        QCOMPARE(test::find<QLabel>(unbind, QStringLiteral("accountDialogSubtitle"))->text(),
+                 QStringLiteral("请输入密码以确认解绑当前邮箱"));
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("   "));
+        QVERIFY(test::verification::pressBusy(
+            test::find<BusyButton>(unbind, QStringLiteral("确认解绑"))));
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("pass word"));
-        await(unbind->submit());
-        QCOMPARE(unbind->passwordField()->errorText(),
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("pass word"));
+        QVERIFY(test::verification::pressBusy(
+            test::find<BusyButton>(unbind, QStringLiteral("确认解绑"))));
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("密码错误")));  // cut short: refused
-        test::type(unbind->passwordField()->lineEdit(), spaced);
-        await(unbind->submit());
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(), spaced);
+        QVERIFY(test::verification::pressBusy(
+            test::find<BusyButton>(unbind, QStringLiteral("确认解绑"))));
         QCOMPARE(a.toast(), QStringLiteral("邮箱已解绑"));
     }
 
@@ -460,10 +495,10 @@ private Q_SLOTS:
         QVERIFY(dialog);
         sendTo(a, dialog, QStringLiteral("player@example.com"));
         QCOMPARE(a.toast(), QStringLiteral("验证码已发送至您的邮箱，如未收到，请检查垃圾邮件"));
-        QCOMPARE(dialog->maskedTarget(), QStringLiteral("pl***@example.com"));
-        test::type(dialog->codeSection()->codeField()->lineEdit(),
+        QCOMPARE(test::verification::maskedTarget(dialog), QStringLiteral("pl***@example.com"));
+        test::type(test::verification::codeField(dialog)->lineEdit(),
                    a.c.f.service->lastCodeSentTo(QStringLiteral("player@example.com")));
-        await(dialog->submit());
+        QVERIFY(test::verification::pressPrimary(dialog));
         QTRY_COMPARE(*bound, std::optional<bool>(true));
         await(a.auth()->refreshUserInfo());
         QCOMPARE(a.auth()->state().user->email,
@@ -476,27 +511,32 @@ private Q_SLOTS:
                       {});
         UnbindEmailDialog* unbind = nullptr;
         QTRY_VERIFY((unbind = a.app->findChild<UnbindEmailDialog*>()));
-        QCOMPARE(unbind->message(),
+        QCOMPARE(test::find<QLabel>(unbind, QStringLiteral("accountDialogSubtitle"))->text(),
                  QStringLiteral("请输入密码以确认解绑当前邮箱 pla***@example.com"));
-        QTRY_COMPARE(QApplication::focusWidget(), unbind->passwordField()->lineEdit());
-        QVERIFY(unbind->passwordField()->isObscured());
-        QTest::mouseClick(unbind->confirmButton(), Qt::LeftButton);
-        QCOMPARE(unbind->passwordField()->errorText(),
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit());
+        QVERIFY(test::field(unbind, QStringLiteral("请输入登录密码"))->isObscured());
+        QTest::mouseClick(test::find<QPushButton>(unbind, QStringLiteral("确认解绑")),
+                          Qt::LeftButton);
+        QCOMPARE(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText(),
                  std::optional<QString>(QStringLiteral("请输入密码")));
-        test::type(unbind->passwordField()->lineEdit(), QStringLiteral("wrong password"));
-        await(unbind->submit());
-        QVERIFY(unbind->passwordField()->errorText().has_value());
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                   QStringLiteral("wrong password"));
+        QVERIFY(test::verification::pressBusy(
+            test::find<BusyButton>(unbind, QStringLiteral("确认解绑"))));
+        QVERIFY(test::field(unbind, QStringLiteral("请输入登录密码"))->errorText().has_value());
         QVERIFY(unbind->isOpen());
         // Enter submits with the right password; the bind dialog follows at once.
-        test::type(unbind->passwordField()->lineEdit(), kPassword);
+        test::type(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(), kPassword);
         test::ToastWatch toasts;
-        QTest::keyClick(unbind->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(test::field(unbind, QStringLiteral("请输入登录密码"))->lineEdit(),
+                        Qt::Key_Return);
         QTRY_COMPARE(toasts.last(), QStringLiteral("邮箱已解绑"));
         VerificationCodeDialog* next = nullptr;
         QTRY_VERIFY((next = a.app->findChild<VerificationCodeDialog*>()) && next->isOpen());
         QCOMPARE(a.auth()->state().user->email.value_or(QString()), QString());  // refreshed
         // Cancelling the bind leaves the account without an e-mail.
-        QTest::mouseClick(next->actions()->cancel(), Qt::LeftButton);
+        QTest::mouseClick(test::verification::cancelButton(next), Qt::LeftButton);
         QTRY_COMPARE(*changed, std::optional<bool>(false));
         await(a.auth()->refreshUserInfo());
         QCOMPARE(a.auth()->state().user->email.value_or(QString()), QString());

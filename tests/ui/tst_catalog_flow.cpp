@@ -23,6 +23,7 @@
 #include "root/my_app.h"
 #include "scripts/tag_list.h"
 #include "shell/navigator.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
 
         // The whole demo catalog.
-        auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+        auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(page);
         QTRY_COMPARE(test::shownViewOf(page), ScriptListPage::View::Grid);
         QTRY_COMPARE(test::modelOf(page)->rowCount(), 42);

@@ -1,6 +1,7 @@
 // Closing the main window (the confirmation, the remembered choice, the window's own close
 // request) and the settings dialog with its documents and the version dialog.
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,9 +36,11 @@
 #include "shell/tray_service.h"
 #include "shell/window_buttons.h"
 #include "shell/window_state_listener.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "ui_find.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 
 using namespace tarnwick;
 using test::await;
@@ -65,15 +68,17 @@ struct Shell {
         app->resize(1000, 700);
         app->show();
         c.window->show();
-        if (signIn) app->navigator()->replace(QStringLiteral("/scripts"));
+        if (signIn) test::shell::navigatorOf(*app)->replace(QStringLiteral("/scripts"));
         app->activateWindow();
         if (tray) QTRY_VERIFY(TrayService::instance().isInitialized());
     }
     TopBar* topBar() const {
-        return qobject_cast<MainShell*>(app->navigator()->currentWidget())->topBar();
+        return test::shell::topBarOf(
+            qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget()));
     }
     void pressClose() const {
-        QTest::mouseClick(topBar()->windowButtons()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::windowButton(topBar(), QStringLiteral("关闭")),
+                          Qt::LeftButton);
     }
     CloseConfirmDialog* closeDialog() const {
         for (CloseConfirmDialog* d : app->findChildren<CloseConfirmDialog*>())
@@ -156,10 +161,13 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogBody")));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                  QStringLiteral("请选择主界面窗口关闭的默认行为。"));
-        QCOMPARE(dialog->rememberBox()->text(), QStringLiteral("记住选择"));
-        QVERIFY(!dialog->rememberBox()->isChecked());
-        QCOMPARE(dialog->exitButton()->text(), QStringLiteral("直接退出"));
-        QCOMPARE(dialog->trayButton()->text(), QStringLiteral("最小化到托盘"));
+        QCOMPARE(test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->text(),
+                 QStringLiteral("记住选择"));
+        QVERIFY(!test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->isChecked());
+        QCOMPARE(test::find<QPushButton>(dialog, QStringLiteral("直接退出"))->text(),
+                 QStringLiteral("直接退出"));
+        QCOMPARE(test::find<QPushButton>(dialog, QStringLiteral("最小化到托盘"))->text(),
+                 QStringLiteral("最小化到托盘"));
         QVERIFY(dialog->card()->width() <= 448);
 
         // The cross, a click outside and Esc: no choice, the window stays, nothing stored.
@@ -171,7 +179,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.closeDialog());
         s.pressClose();
         QTRY_VERIFY((dialog = s.closeDialog()));
-        QTest::keyClick(dialog->exitButton(), Qt::Key_Escape);
+        QTest::keyClick(test::find<QPushButton>(dialog, QStringLiteral("直接退出")),
+                        Qt::Key_Escape);
         QTRY_VERIFY(!s.closeDialog());
         QVERIFY(!s.hidden());
         QVERIFY(!s.c.processes->exitCode);
@@ -187,9 +196,11 @@ private Q_SLOTS:
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));
         // The label flips the box as well.
-        QTest::mouseClick(dialog->rememberBox(), Qt::LeftButton, {}, QPoint(40, 8));
-        QVERIFY(dialog->rememberBox()->isChecked());
-        QTest::mouseClick(dialog->trayButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QCheckBox>(dialog, QStringLiteral("记住选择")), Qt::LeftButton,
+                          {}, QPoint(40, 8));
+        QVERIFY(test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->isChecked());
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("最小化到托盘")),
+                          Qt::LeftButton);
         QTRY_VERIFY(s.hidden());
         QVERIFY(running->isTimerActive());  // the run goes on, and the tray still shows it
         QTRY_VERIFY(s.icon->toolTip.startsWith(QStringLiteral("原神自动钓鱼 - 运行中")));
@@ -225,7 +236,8 @@ private Q_SLOTS:
         s.pressClose();
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));
-        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("直接退出")),
+                          Qt::LeftButton);
         QTRY_VERIFY(s.quit());
         QVERIFY(!s.c.preferences->contains(kRemember));
     }
@@ -237,10 +249,10 @@ private Q_SLOTS:
         s.pressClose();
         CloseConfirmDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.closeDialog()));
-        dialog->rememberBox()->setFocus();
-        QTest::keyClick(dialog->rememberBox(), Qt::Key_Space);
-        QVERIFY(dialog->rememberBox()->isChecked());
-        QTest::keyClick(dialog->rememberBox(), Qt::Key_Return);
+        test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->setFocus();
+        QTest::keyClick(test::find<QCheckBox>(dialog, QStringLiteral("记住选择")), Qt::Key_Space);
+        QVERIFY(test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->isChecked());
+        QTest::keyClick(test::find<QCheckBox>(dialog, QStringLiteral("记住选择")), Qt::Key_Return);
         QTRY_VERIFY(s.hidden());
         QCOMPARE(s.c.preferences->getString(kBehavior),
                  std::optional<QString>(QStringLiteral("minimizeToTray")));
@@ -255,15 +267,17 @@ private Q_SLOTS:
         const QString file = s.c.preferences->filePath();
         QFile::remove(file);
         QVERIFY(QDir().mkdir(file));
-        dialog->rememberBox()->setChecked(true);
+        test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->setChecked(true);
         test::ToastWatch toasts;
-        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("直接退出")),
+                          Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("无法保存关闭选择，请检查磁盘空间和文件夹权限"));
         QVERIFY(s.closeDialog() == dialog);
         QVERIFY(!s.c.processes->exitCode);
         // Without remembering it goes through.
-        dialog->rememberBox()->setChecked(false);
-        QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        test::find<QCheckBox>(dialog, QStringLiteral("记住选择"))->setChecked(false);
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("直接退出")),
+                          Qt::LeftButton);
         QTRY_VERIFY(s.quit());
     }
 
@@ -311,7 +325,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 (dialog = s.app->findChild<UpdateDialog*>()) && dialog->isOpen(),
                 test::kClientWaitMs);
-            QVERIFY(dialog->isForced());
+            // Forced: neither "跳过此版本" nor the cross declines it.
+            QVERIFY(!test::update::skipButton(dialog)->isVisible());
+            QVERIFY(test::findAll<QAbstractButton>(dialog, QStringLiteral("关闭")).isEmpty());
             QVERIFY(s.c.container.read(updateNotifierProvider)->isForcedUpdatePending());
             WindowStateListener::instance().onWindowEvent(static_cast<int>(WindowEvent::Close));
             QTest::qWait(50);
@@ -323,7 +339,8 @@ private Q_SLOTS:
 
     void settingsDialogRows() {
         Shell s;
-        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                          Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("设置"));
@@ -345,7 +362,8 @@ private Q_SLOTS:
                          {QStringLiteral("隐私政策"),
                           QStringLiteral("https://www.tarnwick.example/legal/privacy")}};
         for (const auto& d : documents) {
-            QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+            QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                              Qt::LeftButton);
             QTRY_VERIFY((dialog = s.settings()));
             QTRY_VERIFY(!s.c.container.read(systemConfigProvider)->state().isEmpty());
             QTest::mouseClick(test::find<QPushButton>(dialog, d.row), Qt::LeftButton);
@@ -355,7 +373,8 @@ private Q_SLOTS:
         }
 
         // The keyboard: Tab reaches the rows, Enter presses one.
-        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                          Qt::LeftButton);
         QTRY_VERIFY((dialog = s.settings()));
         test::find<QPushButton>(dialog, QStringLiteral("版本信息"))->setFocus();
         QTest::keyClick(test::find<QPushButton>(dialog, QStringLiteral("版本信息")), Qt::Key_Space);
@@ -364,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(!s.settings());
         // "检查更新" against a service with no newer client.
         test::ToastWatch toasts;
-        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::checkButton(version), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("当前已是最新版本"));
         QVERIFY(!s.app->findChild<UpdateDialog*>());
     }
@@ -381,7 +400,8 @@ private Q_SLOTS:
         const auto chooser = std::make_shared<test::ChosenSavePath>();
         s.c.container.overrideWithValue<SaveFileChooser>(saveFileChooserProvider, chooser);
 
-        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                          Qt::LeftButton);
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = s.settings()));
         QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("诊断信息")),
@@ -530,7 +550,8 @@ private Q_SLOTS:
         Shell s(true, withConfig(QStringLiteral("system.user_agreement"), value));
         s.c.urlOpener->refuse = refuse;
         QTRY_VERIFY(!s.c.container.read(systemConfigProvider)->state().isEmpty());
-        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                          Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
         test::ToastWatch toasts;
@@ -552,15 +573,16 @@ private Q_SLOTS:
         QTRY_VERIFY((first = s.app->findChild<UpdateDialog*>()) && first->isOpen());
         QTest::mouseClick(test::dialogCloseOf(first), Qt::LeftButton);
         QTRY_VERIFY(!s.app->findChild<UpdateDialog*>());
-        QTest::mouseClick(s.topBar()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(s.topBar(), QStringLiteral("设置")),
+                          Qt::LeftButton);
         SettingsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.settings()));
         QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("版本信息")),
                           Qt::LeftButton);
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()) && version->isOpen());
-        QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));
-        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QVERIFY(test::update::versionText(version).startsWith(QStringLiteral("版本 ")));
+        QTest::mouseClick(test::update::checkButton(version), Qt::LeftButton);
         UpdateDialog* update = nullptr;
         QTRY_VERIFY((update = s.app->findChild<UpdateDialog*>()) && update->isOpen());
         QCOMPARE(test::dialogTitleOf(update)->text(), QStringLiteral("发现新版本 1.3.0"));

@@ -20,6 +20,7 @@
 #include "infrastructure_providers.h"
 #include "theme/app_theme.h"
 #include "ui_find.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using test::await;
@@ -95,15 +96,17 @@ Opened openAndSend(Form form, QWidget* window, test::ClientFixture& c) {
         if (!QTest::qWaitFor([&] { return (d = window->findChild<VerificationCodeDialog*>()); },
                              test::kClientWaitMs))
             return o;
-        if (!QTest::qWaitFor([&] { return d->flow()->state().captchaId.has_value(); },
+        // The dialog's flow, alive while the dialog watches it.
+        AccountCodeFlow* flow = c.container.read(contactCodeFlowProvider).get();
+        if (!QTest::qWaitFor([&] { return flow->state().captchaId.has_value(); },
                              test::kClientWaitMs))
             return o;
-        test::type(d->targetField()->lineEdit(), contact);
-        test::type(d->captchaField()->lineEdit(),
-                   c.f.service->captchaAnswer(*d->flow()->state().captchaId));
-        await(d->sendCode());
-        if (d->step() != VerificationCodeDialog::Step::inputCode) return o;
-        o = {d, d->flow(), d->codeSection()->resendLink(), QStringLiteral("重新获取")};
+        test::type(test::verification::targetField(d)->lineEdit(), contact);
+        test::type(test::verification::captchaField(d)->lineEdit(),
+                   c.f.service->captchaAnswer(*flow->state().captchaId));
+        if (!test::verification::pressPrimary(d)) return o;
+        if (test::verification::stepShown(d) != VerificationCodeDialog::Step::inputCode) return o;
+        o = {d, flow, test::verification::resendLink(d), QStringLiteral("重新获取")};
     }
     return o;
 }

@@ -25,6 +25,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "details_parts.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/confirm_dialog.h"
@@ -56,11 +57,14 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/card_shadow.h"
 #include "theme/theme_cross_fade.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -245,8 +249,8 @@ void settle(MyApp& app) {
 ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
     if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app);
-    app.navigator()->replace(QStringLiteral("/scripts"));
-    auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+    auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
     if (!page) return nullptr;
     if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
@@ -258,8 +262,8 @@ ScriptListPage* openCatalog(test::ClientFixture& c, MyApp& app) {
 // Three assistants in the library, the first one running, the last downloading.
 MyScriptPage* openLibrary(test::ClientFixture& c, MyApp& app) {
     if (!openCatalog(c, app)) return nullptr;
-    app.navigator()->replace(QStringLiteral("/my-scripts"));
-    auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+    auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
     const QString userId = c.container.read(authProvider)->state().user->id;
     for (const char* id : {"1001", "1002", "1003"})
         if (!test::await(c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
@@ -321,13 +325,14 @@ const QList<Screen>& allScreens() {
         {"login",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             return qobject_cast<LoginPage*>(app.navigator()->currentWidget()) != nullptr;
+             return qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()) !=
+                    nullptr;
          }},
         {"login error",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             LoginForm* form =
-                 loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+             LoginForm* form = loginForm(
+                 qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
              test::type(usernameField(form), QStringLiteral("nobody01"));
              test::type(passwordField(form), QStringLiteral("secret1"));
              QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -337,8 +342,9 @@ const QList<Screen>& allScreens() {
         {"register",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             app.navigator()->push(QStringLiteral("/register"));
-             auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+             test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
+             auto* page =
+                 qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
              test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
              test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
              test::type(confirmField(registerForm(page)), QStringLiteral("abc1234"));
@@ -348,14 +354,14 @@ const QList<Screen>& allScreens() {
         {"reset password",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+             auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
              QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              return waitFor<ForgotPasswordDialog>(app) != nullptr;
          }},
         {"reset by phone",
          [](test::ClientFixture&, MyApp& app) {
              settle(app);
-             auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+             auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
              QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
              auto* reset = waitFor<ForgotPasswordDialog>(app);
              if (!reset) return false;
@@ -433,7 +439,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openCustomerService();
+             test::shell::topBarButton(page, QStringLiteral("客服"))->click();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
              return dialog &&
                     QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs);
@@ -442,7 +448,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openCustomerService();
+             test::shell::topBarButton(page, QStringLiteral("客服"))->click();
              auto* dialog = waitFor<CustomerServiceDialog>(app);
              if (!dialog ||
                  !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
@@ -460,12 +466,13 @@ const QList<Screen>& allScreens() {
                  showScriptDetailsDialog(&app, c.container, test::modelOf(page)->script(0)),
                  QString());
              auto* dialog = waitFor<ScriptDetailsDialog>(app);
-             return dialog && QTest::qWaitFor(
-                                  [dialog] {
-                                      return dialog->value(QStringLiteral("作者")) !=
-                                             QStringLiteral("正在获取…");
-                                  },
-                                  test::kClientWaitMs);
+             return dialog &&
+                    QTest::qWaitFor(
+                        [dialog] {
+                            return test::details::factValue(dialog, QStringLiteral("作者")) !=
+                                   QStringLiteral("正在获取…");
+                        },
+                        test::kClientWaitMs);
          }},
         {"library change prompt",
          [](test::ClientFixture& c, MyApp& app) {
@@ -482,14 +489,15 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
+             QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),
+                               Qt::LeftButton);
              QTest::qWait(150);
-             return page->topBar()->profileMenu()->isOpen();
+             return test::shell::profileMenuOf(page)->isOpen();
          }},
         {"profile page",
          [](test::ClientFixture& c, MyApp& app) {
              if (!openCatalog(c, app)) return false;
-             app.navigator()->replace(QStringLiteral("/profile"));
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
              QTest::qWait(150);
              return true;
          }},
@@ -505,7 +513,8 @@ const QList<Screen>& allScreens() {
              return bind &&
                     QTest::qWaitFor(
                         [bind] {
-                            return bind->captchaField()->imageBoxState() == QStringLiteral("image");
+                            return test::verification::captchaField(bind)->imageBoxState() ==
+                                   QStringLiteral("image");
                         },
                         test::kClientWaitMs);
          }},
@@ -519,8 +528,9 @@ const QList<Screen>& allScreens() {
         {"library empty",
          [](test::ClientFixture& c, MyApp& app) {
              if (!openCatalog(c, app)) return false;
-             app.navigator()->replace(QStringLiteral("/my-scripts"));
-             auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+             auto* page =
+                 qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
              const bool empty = QTest::qWaitFor(
                  [page] { return test::shownViewOf(page) == MyScriptPage::View::Empty; },
                  test::kClientWaitMs);
@@ -533,7 +543,7 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              if (!openLibrary(c, app)) return false;
              test::await(c.container.read(scriptRunningProvider)->pauseScript());
-             app.navigator()->replace(QStringLiteral("/scripts"));
+             test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
              QTest::qWait(150);
              return true;
          }},
@@ -550,7 +560,7 @@ const QList<Screen>& allScreens() {
              if (!page || !QTest::qWaitFor([] { return TrayService::instance().isInitialized(); },
                                            test::kClientWaitMs))
                  return false;
-             page->topBar()->requestClose();
+             test::shell::windowButton(page, QStringLiteral("关闭"))->click();
              return waitFor<CloseConfirmDialog>(app) != nullptr;
          },
          test::ClientFixture::defaultOptions, true},
@@ -558,14 +568,14 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openSettings();
+             test::shell::topBarButton(page, QStringLiteral("设置"))->click();
              return waitFor<SettingsDialog>(app) != nullptr;
          }},
         {"version",
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             page->topBar()->openSettings();
+             test::shell::topBarButton(page, QStringLiteral("设置"))->click();
              auto* settings = waitFor<SettingsDialog>(app);
              if (!settings) return false;
              QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("版本信息")),
@@ -600,7 +610,7 @@ const QList<Screen>& allScreens() {
              if (!dialog) return false;
              test::serveInstallerSlowly(c, 20);
              const auto notifier = c.container.read(updateNotifierProvider);
-             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+             QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
              return QTest::qWaitFor([&] { return notifier->state().downloadProgress > 0.1; },
                                     test::kClientWaitMs);
          },
@@ -612,8 +622,8 @@ const QList<Screen>& allScreens() {
              settle(app);
              auto* dialog = waitFor<UpdateDialog>(app);
              if (!dialog) return false;
-             QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-             return QTest::qWaitFor([dialog] { return dialog->isInstallingShown(); },
+             QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+             return QTest::qWaitFor([dialog] { return test::update::isInstallingShown(dialog); },
                                     test::kClientWaitMs);
          },
          newerClient},
@@ -686,7 +696,7 @@ private Q_SLOTS:
         c.container.overrideWithValue<SystemTheme>(
             systemThemeProvider, std::make_shared<test::SwitchableSystemTheme>(dark));
         MyApp& app = c.root(shown.tray ? std::make_shared<test::FakeTrayIcon>() : nullptr);
-        QCOMPARE(app.themeFollower()->isDark(), dark);
+        QCOMPARE(test::shell::themeFollowerOf(app)->isDark(), dark);
         QVERIFY(shown.open(c, app));
         int checked = 0;
         QStringList found;
@@ -726,11 +736,11 @@ private Q_SLOTS:
         MyApp& app = c.root();
         QVERIFY(openLibrary(c, app));
         system->set(toDark);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(50);
         int checked = 0;
         QStringList found = shortfallsOnScreen(app, &checked);
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(150);
         found += shortfallsOnScreen(app, &checked);
         QVERIFY2(checked >= 40, qPrintable(QString::number(checked)));

@@ -6,6 +6,7 @@
 
 #include "config/system_config_notifier.h"
 #include "control_parts.h"
+#include "controls/clamped_text_label.h"
 #include "controls/toast_helper.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/customer_service_dialog.h"
@@ -187,11 +188,14 @@ private Q_SLOTS:
             QVERIFY(ask->findChild<QLabel*>(QStringLiteral("dialogBody")));
             QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                      QStringLiteral("即将打开外部程序："));
-            QCOMPARE(ask->detail(), QUrl(url).toString(QUrl::FullyEncoded));
-            QCOMPARE(ask->confirmButton()->text(), QStringLiteral("打开"));
-            QCOMPARE(ask->cancelButton()->text(), QStringLiteral("取消"));
+            QCOMPARE(test::find<ClampedTextLabel>(ask, QStringLiteral("confirmDetail"))->fullText(),
+                     QUrl(url).toString(QUrl::FullyEncoded));
+            QPushButton* open = test::find<QPushButton>(ask, QStringLiteral("打开"));
+            QPushButton* cancel = test::find<QPushButton>(ask, QStringLiteral("取消"));
+            QCOMPARE(open->text(), QStringLiteral("打开"));
+            QCOMPARE(cancel->text(), QStringLiteral("取消"));
             QVERIFY(s.opener->opened.isEmpty());  // nothing before the answer
-            QTest::mouseClick(agree ? ask->confirmButton() : ask->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(agree ? open : cancel, Qt::LeftButton);
             QTRY_VERIFY(!ask->isOpen());
         }
         QTRY_COMPARE(s.opener->opened.size(), opened ? 1 : 0);

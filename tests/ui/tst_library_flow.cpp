@@ -30,6 +30,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/toast_helper.h"
 #include "date_formatter.h"
+#include "details_parts.h"
 #include "dialogs/confirm_dialog.h"
 #include "dialogs/script_details_dialog.h"
 #include "pages/cards/script_grid_model.h"
@@ -48,6 +49,7 @@
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "ui_find.h"
 
@@ -60,8 +62,8 @@ struct LibraryWindow {
     explicit LibraryWindow(test::ClientFixture& c) : app(c.root()) {
         app.resize(1000, 700);
         app.show();
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        library = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
     }
     MyApp& app;
     MyScriptPage* library = nullptr;
@@ -96,7 +98,8 @@ ScriptDetailsDialog* openDetails(QWidget* card, QWidget* window) {
             [&] {
                 dialog = window->findChild<ScriptDetailsDialog*>();
                 return dialog && dialog->isOpen() &&
-                       dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…");
+                       test::details::factValue(dialog, QStringLiteral("作者")) !=
+                           QStringLiteral("正在获取…");
             },
             test::kClientWaitMs))
         return nullptr;
@@ -154,7 +157,8 @@ private Q_SLOTS:
                                            QStringLiteral("Secret 123")));
 
         // Two assistants from the catalog into the library.
-        auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+        auto* catalog =
+            qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
         QStringList names;
         for (int row : {0, 1}) {
@@ -165,9 +169,10 @@ private Q_SLOTS:
         }
 
         // "我的辅助": both there, not on this machine yet.
-        QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
-        auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
+        QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
+        auto* library = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
         MyAssistCard* first = test::libraryCardOf(library, test::modelOf(library)->script(0).id);
         QCOMPARE(first->state(), MyAssistCard::State::needsDownload);
@@ -175,9 +180,9 @@ private Q_SLOTS:
         // Pressed: downloaded, verified, launched; the card, the floating card and the tray say so.
         test::ToastWatch toasts;
         QTest::mouseClick(test::downloadButtonOf(first), Qt::LeftButton);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         const QString name = first->assistant().name;
-        QCOMPARE(library->overlay()->nameShown(), name);
+        QCOMPARE(test::shell::overlayNameShown(test::shell::overlayOf(library)), name);
         QCOMPARE(c.processes->started.size(), 1);
         // What the client handed to the system, run here: the demo assistant writes its line.
         {
@@ -200,14 +205,21 @@ private Q_SLOTS:
         const auto running = c.container.read(scriptRunningProvider);
         // The clock runs (its own one-second timer may tick too on a busy machine).
         running->_onTick();
-        QVERIFY(library->overlay()->durationText() != QStringLiteral("00:00:00"));
-        QTRY_COMPARE(tray->toolTip,
-                     name + QStringLiteral(" - 运行中 ") + library->overlay()->durationText());
+        QVERIFY(test::shell::overlayValue(test::shell::overlayOf(library),
+                                          QStringLiteral("运行时长")) !=
+                QStringLiteral("00:00:00"));
+        QTRY_COMPARE(tray->toolTip, name + QStringLiteral(" - 运行中 ") +
+                                        test::shell::overlayValue(test::shell::overlayOf(library),
+                                                                  QStringLiteral("运行时长")));
 
         // Pause and resume from the floating card; the tray follows.
-        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(test::shell::overlayOf(library),
+                                                  QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("已暂停")));
-        QTest::mouseClick(library->overlay()->pauseButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(test::shell::overlayOf(library),
+                                                  QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
         QTRY_VERIFY(tray->toolTip.contains(QStringLiteral("运行中")));
 
         // A second start while the first runs: launched all the same, and said so.
@@ -215,12 +227,15 @@ private Q_SLOTS:
         toasts.restart();
         QTest::mouseClick(test::downloadButtonOf(second), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已有辅助在运行中"));
-        QCOMPARE(library->overlay()->nameShown(), name);  // still the first
+        QCOMPARE(test::shell::overlayNameShown(test::shell::overlayOf(library)),
+                 name);  // still the first
         QCOMPARE(c.processes->started.size(), 2);
 
         // Stop: gone from the page and the tray.
-        QTest::mouseClick(library->overlay()->stopButton(), Qt::LeftButton);
-        QVERIFY(!library->overlay()->isVisible());
+        QTest::mouseClick(
+            test::find<QPushButton>(test::shell::overlayOf(library), QStringLiteral("停止")),
+            Qt::LeftButton);
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QTRY_VERIFY(!tray->toolTip.contains(name));
 
         // Delete with the confirmation: the library and the disk lose it.
@@ -232,7 +247,7 @@ private Q_SLOTS:
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = app.findChild<ConfirmDialog*>()));
         toasts.restart();
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("删除")), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + name);
         QCOMPARE(test::modelOf(library)->rowCount(), 1);
         QVERIFY(!QFileInfo::exists(*path));
@@ -312,14 +327,14 @@ private Q_SLOTS:
                      : test::downloadButtonOf(card)->accessibleName(),
                  QStringLiteral("重新下载"));
         QVERIFY(c.processes->started.isEmpty());
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         QVERIFY(!tray->toolTip.contains(card->assistant().name));
 
         // The keyboard alone: the focused card's Enter is its "重新下载".
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, Qt::Key_Return);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QCOMPARE(c.processes->started.size(), 1);
         QVERIFY(QFile::exists(*path));
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
@@ -375,7 +390,7 @@ private Q_SLOTS:
         test::ToastWatch toasts;
         QTest::mouseClick(test::startButtonOf(card), Qt::LeftButton);
         if (letGo) {
-            QTRY_VERIFY(library->overlay()->isVisible());
+            QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
             QCOMPARE(c.processes->started.size(), 1);
         } else {
             // Held throughout: the card names the wait while it lasts.
@@ -384,7 +399,7 @@ private Q_SLOTS:
                 toasts.last(),
                 QStringLiteral("辅助文件正被其他程序占用（可能是安全软件正在检查），请稍后再试"));
             QVERIFY(c.processes->started.isEmpty());
-            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!test::shell::overlayOf(library)->isVisible());
             QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
             // Not the file's fault: it stays, and the card still offers "运行".
             QCOMPARE(card->state(), MyAssistCard::State::ready);
@@ -433,7 +448,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toasts.last(), toast);
         qunsetenv("TARNWICK_POWERSHELL_ANSWER");
         QCOMPARE(c.processes->started.size(), 1);
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
         QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
         // A file the security software refused is fetched afresh ("重新下载"), never offered to
         // run as it is; other refusals leave the card ready.
@@ -528,7 +543,7 @@ private Q_SLOTS:
         QTRY_COMPARE(test::modelOf(library)->rowCount(), 2);
         MyAssistCard* card = test::libraryCardOf(library, id);
         QTest::mouseClick(test::downloadButtonOf(card), Qt::LeftButton);
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         const QString path = *c.graph.scriptRepository->getScriptLocalPath(id);
         const QByteArray bytes = fileBytes(path);
@@ -549,17 +564,20 @@ private Q_SLOTS:
             {QStringLiteral("下载来源"), QUrl(c.f.service->baseUrl()).host()},
             {QStringLiteral("文件位置"), QDir::toNativeSeparators(path)},
         };
-        for (const auto& [name, value] : expected) QCOMPARE(dialog->value(name), value);
-        QCOMPARE(dialog->value(QStringLiteral("MD5")), served.value().fileMd5->toLower());
-        const QDateTime verifiedAt = QDateTime::fromString(
-            dialog->value(QStringLiteral("校验时间")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const auto& [name, value] : expected)
+            QCOMPARE(test::details::factValue(dialog, name), value);
+        QCOMPARE(test::details::factValue(dialog, QStringLiteral("MD5")),
+                 served.value().fileMd5->toLower());
+        const QDateTime verifiedAt =
+            QDateTime::fromString(test::details::factValue(dialog, QStringLiteral("校验时间")),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(verifiedAt.isValid());
         QVERIFY(qAbs(verifiedAt.secsTo(QDateTime::currentDateTime())) < 600);
         // Each value is read out under its name, with its text.
         for (QLabel* label : dialog->findChildren<QLabel*>(QStringLiteral("diagnosticsValue"))) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
             QVERIFY(a);
-            QCOMPARE(dialog->value(a->text(QAccessible::Name)), label->text());
+            QCOMPARE(test::details::factValue(dialog, a->text(QAccessible::Name)), label->text());
             QCOMPARE(a->text(QAccessible::Description), label->text());
         }
         const QStringList history = historyLines(dialog);
@@ -591,16 +609,18 @@ private Q_SLOTS:
         dialog = openDetails(test::libraryCardOf(library, QStringLiteral("1002")), &window.app);
         QVERIFY(dialog);
         for (const char* name : {"大小", "MD5", "SHA-256", "校验时间", "下载来源", "文件位置"})
-            QCOMPARE(dialog->value(QString::fromUtf8(name)), QStringLiteral("尚未下载"));
-        QVERIFY(!dialog->value(QStringLiteral("作者")).isEmpty());
+            QCOMPARE(test::details::factValue(dialog, QString::fromUtf8(name)),
+                     QStringLiteral("尚未下载"));
+        QVERIFY(!test::details::factValue(dialog, QStringLiteral("作者")).isEmpty());
         QVERIFY(!test::find<QPushButton>(dialog, QStringLiteral("revealFile"))->isEnabled());
         QCOMPARE(historyLines(dialog), QStringList{QStringLiteral("本机暂无记录")});
         dialog->reject();
         QTRY_VERIFY(!window.app.findChild<ScriptDetailsDialog*>());
 
         // The catalog card's menu: "详细信息" for an assistant in the library only.
-        window.app.navigator()->replace(QStringLiteral("/scripts"));
-        auto* catalog = qobject_cast<ScriptListPage*>(window.app.navigator()->currentWidget());
+        test::shell::navigatorOf(window.app)->replace(QStringLiteral("/scripts"));
+        auto* catalog =
+            qobject_cast<ScriptListPage*>(test::shell::navigatorOf(window.app)->currentWidget());
         QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
         QTRY_VERIFY(test::catalogCardOf(catalog, id));
         const auto menuTexts = [&](ToolCard* tool) {
@@ -628,7 +648,8 @@ private Q_SLOTS:
             !menuTexts(test::catalogCardOf(catalog, outside)).contains(QStringLiteral("详细信息")));
         dialog = openDetails(test::catalogCardOf(catalog, id), &window.app);
         QVERIFY(dialog);
-        QCOMPARE(dialog->value(QStringLiteral("文件位置")), QDir::toNativeSeparators(path));
+        QCOMPARE(test::details::factValue(dialog, QStringLiteral("文件位置")),
+                 QDir::toNativeSeparators(path));
         dialog->reject();
     }
 
@@ -693,7 +714,7 @@ private Q_SLOTS:
         QCOMPARE(test::continueButtonOf(card)->text(), QStringLiteral("继续运行"));
         QCOMPARE(test::cancelButtonOf(card)->text(), QStringLiteral("取消"));
         QVERIFY(c.processes->started.isEmpty());
-        QVERIFY(!library->overlay()->isVisible());
+        QVERIFY(!test::shell::overlayOf(library)->isVisible());
 
         if (change.endsWith(QLatin1String("sign out"))) {
             // The session ends while the card asks: nothing starts, nothing is recorded for it.
@@ -715,14 +736,14 @@ private Q_SLOTS:
             QTRY_COMPARE(toasts.last(), QStringLiteral("已取消启动"));
             QTRY_VERIFY(!c.container.read(myScriptProvider)->isStarting());
             QVERIFY(c.processes->started.isEmpty());
-            QVERIFY(!library->overlay()->isVisible());
+            QVERIFY(!test::shell::overlayOf(library)->isVisible());
             QVERIFY(!c.container.read(scriptRunningProvider)->state().has_value());
             QVERIFY(!tray->toolTip.contains(card->assistant().name));
             QTRY_COMPARE(card->state(), MyAssistCard::State::needsDownload);
             QVERIFY(!QFile::exists(*path));
             return;
         }
-        QTRY_VERIFY(library->overlay()->isVisible());
+        QTRY_VERIFY(test::shell::overlayOf(library)->isVisible());
         QCOMPARE(c.processes->started.size(), 1);
         QTRY_COMPARE(card->state(), MyAssistCard::State::ready);
         const ScriptLocalFacts facts = c.graph.scriptRepository->getScriptLocalFacts(id);

@@ -23,6 +23,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -36,12 +37,14 @@ struct Shown {
         app = c.startWindow();
         app->resize(1000, 700);
         app->show();
-        app->navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(*app)->replace(QStringLiteral("/scripts"));
     }
     ScriptListPage* catalog() const {
-        return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
+        return qobject_cast<ScriptListPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
-    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
+    MainShell* shell() const {
+        return qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget());
+    }
     int catalogRequests() const {
         return c.f.service->requestsTo(QStringLiteral("GET"), kCatalog).size();
     }
@@ -84,17 +87,17 @@ private Q_SLOTS:
         QVERIFY(oldPage);  // not at once: a quick hide and show keeps everything
         QVERIFY(released.wait(MyApp::kReleaseDelayMs + test::kClientWaitMs));
         QVERIFY(!oldPage);
-        QVERIFY(s.app->hasReleasedPages());
+        QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         // The routes go on: the sign-in state and the page names are as they were.
-        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/scripts"));
         QVERIFY(running->isTimerActive());  // the run goes on while hidden
 
         s.app->show();
-        QVERIFY(!s.app->hasReleasedPages());
+        QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
         QVERIFY(s.catalog());
         QCOMPARE(test::modelOf(s.catalog())->rowCount(), 42);
         QTRY_COMPARE(test::gridOf(s.catalog())->verticalScrollBar()->value(), scrolled);
-        RunningAssistOverlay* overlay = s.shell()->overlay();
+        RunningAssistOverlay* overlay = test::shell::overlayOf(s.shell());
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->pos(), QPoint(320, 240));
         QCOMPARE(overlay->accessibleName(), QStringLiteral("原神自动钓鱼"));
@@ -113,22 +116,22 @@ private Q_SLOTS:
         const int found = test::modelOf(s.catalog())->rowCount();
         QVERIFY(found > 0 && found < 42);
         s.hideAndRelease();
-        QVERIFY(s.app->hasReleasedPages());
+        QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         s.app->show();
         QCOMPARE(test::searchFieldOf(test::filterBarOf(s.catalog()))->text(),
                  QStringLiteral("原神"));
         QCOMPARE(test::modelOf(s.catalog())->rowCount(), found);
 
         // The library page too, over the catalog in the same stack.
-        s.app->navigator()->push(QStringLiteral("/my-scripts"));
+        test::shell::navigatorOf(*s.app)->push(QStringLiteral("/my-scripts"));
         MyScriptPage* library = nullptr;
         QTRY_VERIFY((library = qobject_cast<MyScriptPage*>(s.shell())));
         s.hideAndRelease();
-        QCOMPARE(s.app->navigator()->routeNames(),
+        QCOMPARE(test::shell::navigatorOf(*s.app)->routeNames(),
                  (QStringList{QStringLiteral("/scripts"), QStringLiteral("/my-scripts")}));
         s.app->show();
         QVERIFY(qobject_cast<MyScriptPage*>(s.shell()));
-        QVERIFY(s.app->navigator()->pop());
+        QVERIFY(test::shell::navigatorOf(*s.app)->pop());
         QCOMPARE(test::searchFieldOf(test::filterBarOf(s.catalog()))->text(),
                  QStringLiteral("原神"));
     }
@@ -142,22 +145,22 @@ private Q_SLOTS:
             app.show();
             app.hide();
             app.releaseWhileHidden();
-            QVERIFY(!app.hasReleasedPages());
-            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+            QVERIFY(!test::shell::navigatorOf(app)->hasReleasedPages());
+            QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         }
         {
             Shown s;
             // Loaded, so that no request is still under way when the fixture goes.
             QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
             s.app->releaseWhileHidden();  // shown
-            QVERIFY(!s.app->hasReleasedPages());
+            QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
             auto* dialog = new ConfirmDialog(s.app.get(), logoutQuestion());
             dialog->open();
             s.hideAndRelease();
-            QVERIFY(!s.app->hasReleasedPages());
+            QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
             dialog->reject();
             s.app->releaseWhileHidden();
-            QVERIFY(s.app->hasReleasedPages());
+            QVERIFY(test::shell::navigatorOf(*s.app)->hasReleasedPages());
         }
     }
 
@@ -166,11 +169,11 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.catalog() && test::modelOf(s.catalog())->rowCount() == 42);
         s.hideAndRelease();
-        s.app->navigator()->popUntilFirst();
-        s.app->navigator()->replace(QStringLiteral("/"));
+        test::shell::navigatorOf(*s.app)->popUntilFirst();
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/"));
         s.app->show();
-        QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/"));
-        QVERIFY(!s.app->hasReleasedPages());
+        QCOMPARE(test::shell::navigatorOf(*s.app)->currentRouteName(), QStringLiteral("/"));
+        QVERIFY(!test::shell::navigatorOf(*s.app)->hasReleasedPages());
         QVERIFY(!s.shell());
     }
 };

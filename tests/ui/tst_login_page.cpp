@@ -36,6 +36,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
@@ -48,7 +49,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
 LoginPage* loginPage(MyApp& app) {
-    return qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+    return qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
 }
 
 // The account's name and `password` typed in, then "登 录" pressed.
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(passwordField(form)->errorText().value_or(QString()), passwordError);
         QTest::qWait(100);
         QCOMPARE(loginRequests(c), 0);  // nothing is sent
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         // Editing a field removes its message.
         QTest::keyClicks(usernameField(form)->lineEdit(), QStringLiteral("x"));
         QVERIFY(!usernameField(form)->errorText());
@@ -239,7 +240,8 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), loginButton(form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(loginRequests(c), 2);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));  // not registration
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                 QStringLiteral("/"));  // not registration
     }
 
     // Preferences that take no writes (here a folder where the file should be): the sign-in
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
         QCOMPARE(errorBanner(form)->message(),
                  QStringLiteral("无法保存登录信息，请检查磁盘空间和文件夹权限"));
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
         QTRY_VERIFY(!await(c.graph.tokenManager->hasValidToken()));  // no tokens left behind
         QVERIFY(loginButton(form)->isEnabled());
@@ -279,15 +281,16 @@ private Q_SLOTS:
         submit(form, kPassword);
         QTRY_VERIFY(spinnerOf(loginButton(form))->isVisible());
         QTest::mouseClick(registerLink(form), Qt::LeftButton);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
-        auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/register"));
+        auto* page = qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(page);
         QTest::qWait(50);
         QVERIFY(!spinnerOf(registerButton(registerForm(page)))->isVisible());
         QTRY_COMPARE(loginRequests(c), 1);
         QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
         QTest::qWait(100);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));  // no jump
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                 QStringLiteral("/register"));  // no jump
     }
 
     // The window hidden in the tray while the sign-in runs: once it completes the main scope
@@ -301,10 +304,10 @@ private Q_SLOTS:
         app.hide();  // the request is on its way
         QCOMPARE(loginRequests(c), 0);
         QTRY_VERIFY(c.container.read(authProvider)->state().isAuthenticated());
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         app.show();
-        QVERIFY(qobject_cast<MainShell*>(app.navigator()->currentWidget()));
+        QVERIFY(qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget()));
     }
 
     void signInOpensTheCatalogInTheMainWindow() {
@@ -319,9 +322,9 @@ private Q_SLOTS:
         test::type(passwordField(form), kPassword);
         QTest::mouseClick(rememberBox(form), Qt::LeftButton);
         QTest::mouseClick(loginButton(form), Qt::LeftButton);
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
-        QCOMPARE(app.navigator()->count(), 1);  // the login route was replaced
-        QVERIFY(qobject_cast<MainShell*>(app.navigator()->currentWidget()));
+        QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(test::shell::navigatorOf(app)->count(), 1);  // the login route was replaced
+        QVERIFY(qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget()));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         QCOMPARE(c.window->sizeValue, QSizeF(1280, 860));
         QVERIFY(c.container.read(authProvider)->state().isAuthenticated());
@@ -354,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(usernameField(form)->text(), kUser);
         QTest::keyClicks(passwordField(form)->lineEdit(), QStringLiteral("x"));
         QTRY_VERIFY(!errorBanner(form)->isVisible());
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
     }
 
     void enterInAFieldDoesNotSubmit() {
@@ -384,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(!autoLoginBox(form)->isChecked());
         QTest::qWait(LoginPage::kAutoLoginDelayMs + 300);
         QCOMPARE(loginRequests(c), 0);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
     }
 
     void automaticSignInAboutHalfASecondLater() {
@@ -397,7 +400,7 @@ private Q_SLOTS:
         QTRY_COMPARE(usernameField(form)->text(), kUser);
         QVERIFY(autoLoginBox(form)->isChecked());
         QCOMPARE(loginRequests(c), 0);  // not at once
-        QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/scripts"));
         QCOMPARE(loginRequests(c), 1);
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
     }
@@ -412,7 +415,7 @@ private Q_SLOTS:
         QTRY_VERIFY(errorBanner(form)->isVisible());
         QCOMPARE(usernameField(form)->text(), kUser);
         QCOMPARE(passwordField(form)->text(), QStringLiteral("wrong one"));
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
     }
 
@@ -462,11 +465,11 @@ private Q_SLOTS:
         app.show();
         LoginForm* form = loginForm(loginPage(app));
         QTest::mouseClick(registerLink(form), Qt::LeftButton);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/register"));
-        QCOMPARE(app.navigator()->routeNames(),
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/register"));
+        QCOMPARE(test::shell::navigatorOf(app)->routeNames(),
                  QStringList({QStringLiteral("/"), QStringLiteral("/register")}));
-        QVERIFY(qobject_cast<RegisterPage*>(app.navigator()->currentWidget()));
-        app.navigator()->pop();
+        QVERIFY(qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget()));
+        test::shell::navigatorOf(app)->pop();
         QTest::mouseClick(forgotLink(form), Qt::LeftButton);
         auto* reset = app.findChild<ForgotPasswordDialog*>();
         QVERIFY(reset);
@@ -514,9 +517,9 @@ private Q_SLOTS:
     void unknownRouteShowsTheLoginPage() {
         test::ClientFixture c;
         MyApp& app = c.root();
-        app.navigator()->push(QStringLiteral("/scirpts"));
-        QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scirpts"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/scirpts"));
+        QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/scirpts"));
     }
 };
 

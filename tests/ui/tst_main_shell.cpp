@@ -25,6 +25,7 @@
 #include "shell/window_draggable_area.h"
 #include "shell/window_edge_resizer.h"
 #include "shell/window_state_listener.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 
 using namespace tarnwick;
@@ -35,7 +36,7 @@ const QString kUser = QStringLiteral("player01");
 const QString kPassword = QStringLiteral("Secret 123");
 
 MainShell* shell(MyApp& app) {
-    return qobject_cast<MainShell*>(app.navigator()->currentWidget());
+    return qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
 }
 }  // namespace
 
@@ -55,9 +56,11 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(route);
-        QTRY_COMPARE(shell(app)->selectedIndex(), selected);
-        QCOMPARE(shell(app)->sidebar()->selectedIndex(), selected);
+        test::shell::navigatorOf(app)->replace(route);
+        Sidebar* sidebar = test::shell::sidebarOf(shell(app));
+        QTRY_COMPARE(sidebar->selectedIndex(), selected);
+        // The shell put the route's destination on the sidebar: that one is drawn selected.
+        QVERIFY(sidebar->item(selected)->property("selected").toBool());
     }
 
     // Each row: the route shown, the destination pressed, the route after.
@@ -82,43 +85,45 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(route);
+        test::shell::navigatorOf(app)->replace(route);
         QTRY_VERIFY(shell(app)->isVisible());
-        QWidget* before = app.navigator()->currentWidget();
-        QTest::mouseClick(shell(app)->sidebar()->item(pressed), Qt::LeftButton);
-        QCOMPARE(app.navigator()->currentRouteName(), after);
-        QCOMPARE(app.navigator()->currentWidget() == before, samePage);
-        QCOMPARE(app.navigator()->count(), 1);  // replaced, not pushed
-        QTRY_COMPARE(shell(app)->sidebar()->selectedIndex(), pressed);
+        QWidget* before = test::shell::navigatorOf(app)->currentWidget();
+        QTest::mouseClick(test::shell::sidebarOf(shell(app))->item(pressed), Qt::LeftButton);
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), after);
+        QCOMPARE(test::shell::navigatorOf(app)->currentWidget() == before, samePage);
+        QCOMPARE(test::shell::navigatorOf(app)->count(), 1);  // replaced, not pushed
+        QTRY_COMPARE(test::shell::sidebarOf(shell(app))->selectedIndex(), pressed);
     }
 
     void homeFollowsTheNavigationNotifier() {
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/home"));
-        auto* layout = app.navigator()->currentWidget()->findChild<MainLayout*>();
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/home"));
+        auto* layout = test::shell::navigatorOf(app)->currentWidget()->findChild<MainLayout*>();
         QVERIFY(layout);
-        QTest::mouseClick(layout->sidebar()->item(1), Qt::LeftButton);
+        QTest::mouseClick(test::shell::sidebarOf(layout)->item(1), Qt::LeftButton);
         QCOMPARE(c.container.read(navigationProvider)->state().currentItem, NavItem::myAssist);
-        QCOMPARE(layout->sidebar()->selectedIndex(), 1);
-        QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/home"));  // no route change
+        QCOMPARE(test::shell::sidebarOf(layout)->selectedIndex(), 1);
+        QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                 QStringLiteral("/home"));  // no route change
     }
 
     void topBarButtonsAreNamedAndReachable() {
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/scripts"));
-        TopBar* bar = shell(app)->topBar();
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+        TopBar* bar = test::shell::topBarOf(shell(app));
         QCOMPARE(bar->height(), 64);
         const QList<QPair<QToolButton*, QString>> buttons = {
-            {bar->customerServiceButton(), QStringLiteral("客服")},
-            {bar->settingsButton(), QStringLiteral("设置")},
-            {bar->profileButton(), QStringLiteral("个人中心")},
-            {bar->windowButtons()->minimizeButton(), QStringLiteral("最小化")},
-            {bar->windowButtons()->maximizeButton(), QStringLiteral("最大化")},
-            {bar->windowButtons()->closeButton(), QStringLiteral("关闭")}};
+            {test::shell::topBarButton(bar, QStringLiteral("客服")), QStringLiteral("客服")},
+            {test::shell::topBarButton(bar, QStringLiteral("设置")), QStringLiteral("设置")},
+            {test::shell::topBarButton(bar, QStringLiteral("个人中心")),
+             QStringLiteral("个人中心")},
+            {test::shell::windowButton(bar, QStringLiteral("最小化")), QStringLiteral("最小化")},
+            {test::shell::windowButton(bar, QStringLiteral("最大化")), QStringLiteral("最大化")},
+            {test::shell::windowButton(bar, QStringLiteral("关闭")), QStringLiteral("关闭")}};
         for (const auto& [button, name] : buttons) {
             QCOMPARE(button->toolTip(), name);
             QCOMPARE(button->accessibleName(), name);
@@ -126,8 +131,9 @@ private Q_SLOTS:
             QCOMPARE(button->size(), QSize(40, 40));
         }
         // Space on the focused customer-service button opens its dialog.
-        bar->customerServiceButton()->setFocus();
-        QTest::keyClick(bar->customerServiceButton(), Qt::Key_Space);
+        QToolButton* customerService = test::shell::topBarButton(bar, QStringLiteral("客服"));
+        customerService->setFocus();
+        QTest::keyClick(customerService, Qt::Key_Space);
         QTRY_VERIFY(app.findChild<CustomerServiceDialog*>());
     }
 
@@ -135,18 +141,20 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/scripts"));
-        WindowButtons* buttons = shell(app)->topBar()->windowButtons();
-        QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+        QToolButton* maximize = test::shell::windowButton(shell(app), QStringLiteral("最大化"));
+        QTest::mouseClick(maximize, Qt::LeftButton);
         QVERIFY(c.window->maximized);
         QCOMPARE(c.preferences->getBool(QStringLiteral("login_window_maximized")),
                  std::optional<bool>(true));
-        QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);  // restores
+        QTest::mouseClick(maximize, Qt::LeftButton);  // restores
         QVERIFY(!c.window->maximized);
-        QCOMPARE(buttons->maximizeButton()->toolTip(), QStringLiteral("最大化"));
-        QTest::mouseClick(buttons->minimizeButton(), Qt::LeftButton);
+        QCOMPARE(maximize->toolTip(), QStringLiteral("最大化"));
+        QTest::mouseClick(test::shell::windowButton(shell(app), QStringLiteral("最小化")),
+                          Qt::LeftButton);
         QVERIFY(c.window->minimized);
-        QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::windowButton(shell(app), QStringLiteral("关闭")),
+                          Qt::LeftButton);
         QTRY_COMPARE(c.processes->exitCode, std::optional<int>(0));
     }
 
@@ -177,8 +185,8 @@ private Q_SLOTS:
         QCOMPARE(c.window->pos, QPointF(130, 125));  // the platform moves it, not us
 
         // The main frame's top bar does the same, and a double click maximises.
-        app.navigator()->replace(QStringLiteral("/scripts"));
-        TopBar* bar = shell(app)->topBar();
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+        TopBar* bar = test::shell::topBarOf(shell(app));
         c.window->log.clear();
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(400, 30));
         QVERIFY(c.window->log.contains(QStringLiteral("startDragging")));
@@ -233,13 +241,13 @@ private Q_SLOTS:
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         c.window->setPosition(QPointF(300, 200));  // the user moves the main window
-        app.navigator()->push(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/profile"));
 
-        test::await(shell(app)->topBar()->signOut());
-        QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
+        QVERIFY(test::shell::signOutThroughTheMenu(shell(app)));
+        QTRY_COMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
         QCOMPARE(c.window->pos, QPointF(40, 50));  // back to the login geometry
-        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
-        QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        QTRY_COMPARE(test::shell::navigatorOf(app)->routeNames(), QStringList{QStringLiteral("/")});
+        QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
         QVERIFY(!c.container.read(authProvider)->state().isAuthenticated());
         QCOMPARE(c.preferences->getDouble(QStringLiteral("main_window_x")),
                  std::optional<double>(300));
@@ -255,13 +263,13 @@ private Q_SLOTS:
         MyApp& app = c.root();
         app.show();
         QVERIFY(test::signInOnTheLoginPage(app, kUser, kPassword));
-        app.navigator()->push(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/profile"));
 
         c.graph.eventBus->emit<TokenExpiredEvent>(
             TokenExpiredEvent(QStringLiteral("refresh_failed")));
-        QTRY_COMPARE(app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(test::shell::navigatorOf(app)->routeNames(), QStringList{QStringLiteral("/")});
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("login"));
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(login);
         QTRY_VERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
         QCOMPARE(errorBanner(loginForm(login))->message(),

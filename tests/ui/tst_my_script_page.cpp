@@ -25,7 +25,10 @@
 #include "root/my_app.h"
 #include "scripts/my_script.h"
 #include "shell/navigator.h"
+#include "shell/sidebar.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
+#include "ui_find.h"
 
 using namespace tarnwick;
 using test::await;
@@ -47,7 +50,7 @@ struct Library {
         test::showOn(*app, QStringLiteral("/my-scripts"));
     }
     MyScriptPage* page() const {
-        return qobject_cast<MyScriptPage*>(app->navigator()->currentWidget());
+        return qobject_cast<MyScriptPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
     QString toast() const { return test::toastText(); }
 
@@ -307,10 +310,10 @@ private Q_SLOTS:
         QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
-        QCOMPARE(confirm->message(),
+        QCOMPARE(test::find<QLabel>(confirm, QStringLiteral("dialogBody"))->text(),
                  QStringLiteral("确定要删除「") + script.name + QStringLiteral("」吗？"));
         QCOMPARE(test::dialogTitleOf(confirm)->text(), QStringLiteral("确认删除"));
-        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("取消")), Qt::LeftButton);
         QTRY_VERIFY(!l.app->findChild<ConfirmDialog*>());
         QCOMPARE(test::modelOf(l.page())->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
@@ -319,7 +322,7 @@ private Q_SLOTS:
         QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("删除")), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), QStringLiteral("已删除 ") + script.name);
         QTRY_COMPARE(test::shownViewOf(l.page()), MyScriptPage::View::Empty);
     }

@@ -23,6 +23,7 @@
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
 #include "shell/window_buttons.h"
+#include "shell_parts.h"
 
 using namespace tarnwick;
 
@@ -193,7 +194,7 @@ class TestNativeFrame : public QObject {
         shell.windowControl = control;
         shell.attachWindow = [control](QWidget* root) { control->setWindow(root); };
         app = startShell(c->container, c->platform, shell);
-        app->navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(*app)->replace(QStringLiteral("/scripts"));
         if (!QTest::qWaitForWindowExposed(app.get())) return nullptr;
         return app.get();
     }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/account_code_flow.h"
 #include "account/bind.h"
 #include "app_constants.h"
 #include "auth/auth_provider.h"
@@ -24,6 +25,7 @@
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
 #include "detached_task.h"
+#include "details_parts.h"
 #include "dialogs/binding_dialogs.h"
 #include "dialogs/close_confirm_dialog.h"
 #include "dialogs/confirm_dialog.h"
@@ -58,12 +60,15 @@
 #include "shell/profile_menu.h"
 #include "shell/top_bar.h"
 #include "shell/tray_service.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/lucide_icons.h"
 #include "theme/theme_follower.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
+#include "verification_parts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test::sign_in;
@@ -101,8 +106,8 @@ void settle(MyApp& app, QSize size) {
 ScriptListPage* openCatalog(Fixture& c, MyApp& app, QSize size) {
     if (!c.signIn(QStringLiteral("player01"), QStringLiteral("Secret 123"))) return nullptr;
     settle(app, size);
-    app.navigator()->replace(QStringLiteral("/scripts"));
-    auto* page = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+    test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
+    auto* page = qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
     if (!page) return nullptr;
     if (!QTest::qWaitFor([page] { return test::shownViewOf(page) == ScriptListPage::View::Grid; },
                          test::kClientWaitMs))
@@ -140,7 +145,7 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        auto* page = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* page = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(scaffoldOf(page)->isWide());
         QVERIFY(app.grab().save(shot("login_wide")));
         app.resize(900, 700);
@@ -153,7 +158,8 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+        LoginForm* form =
+            loginForm(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
         test::type(usernameField(form), QStringLiteral("nobody01"));
         test::type(passwordField(form), QStringLiteral("secret1"));
         QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -176,7 +182,8 @@ private Q_SLOTS:
                                 refused);
             MyApp& app = c.root();
             settle(app, size);
-            LoginForm* form = loginForm(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
+            LoginForm* form =
+                loginForm(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
             test::type(usernameField(form), QStringLiteral("player01"));
             test::type(passwordField(form), QStringLiteral("secret1"));
             QTest::mouseClick(loginButton(form), Qt::LeftButton);
@@ -191,8 +198,8 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->push(QStringLiteral("/register"));
-        auto* page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
+        auto* page = qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTest::qWait(100);
         test::type(usernameField(registerForm(page)), QStringLiteral("player_01"));
         test::type(passwordField(registerForm(page)), QStringLiteral("abc12345"));
@@ -205,12 +212,12 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
-        auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(shell);
         QVERIFY(app.grab().save(shot("main_shell")));
-        shell->topBar()->openCustomerService();
+        test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
@@ -271,11 +278,12 @@ private Q_SLOTS:
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         // The profile menu.
-        QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->topBar()->profileMenu()->isOpen());
+        QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(test::shell::profileMenuOf(page)->isOpen());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("profile_menu")));
-        page->topBar()->profileMenu()->toggle();
+        test::shell::profileMenuOf(page)->toggle();
         // Binding a phone: the first step with its captcha, then the code step.
         startDetached(
             [](QWidget* w, ProviderContainer& pc) -> QCoro::Task<> {
@@ -284,13 +292,15 @@ private Q_SLOTS:
             QString());
         VerificationCodeDialog* bind = nullptr;
         QTRY_VERIFY((bind = app.findChild<VerificationCodeDialog*>()));
-        QTRY_COMPARE(bind->captchaField()->imageBoxState(), QStringLiteral("image"));
+        QTRY_COMPARE(test::verification::captchaField(bind)->imageBoxState(),
+                     QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone")));
-        bind->targetField()->lineEdit()->setText(QStringLiteral("13800138000"));
-        const auto id = bind->flow()->state().captchaId;
-        bind->captchaField()->lineEdit()->setText(c.f.service->captchaAnswer(*id));
-        test::await(bind->sendCode());
+        test::verification::targetField(bind)->lineEdit()->setText(QStringLiteral("13800138000"));
+        const auto id = c.container.read(contactCodeFlowProvider)->state().captchaId;
+        test::verification::captchaField(bind)->lineEdit()->setText(
+            c.f.service->captchaAnswer(*id));
+        QVERIFY(test::verification::pressPrimary(bind));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone_code")));
         bind->reject();
@@ -303,7 +313,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("logout_confirm")));
         confirm->reject();
-        app.navigator()->replace(QStringLiteral("/profile"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("profile_page")));
     }
@@ -312,7 +322,7 @@ private Q_SLOTS:
         Fixture c;
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+        auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTest::mouseClick(forgotLink(loginForm(login)), Qt::LeftButton);
         ForgotPasswordDialog* reset = nullptr;
         QTRY_VERIFY((reset = app.findChild<ForgotPasswordDialog*>()));
@@ -333,8 +343,8 @@ private Q_SLOTS:
         ScriptListPage* catalog = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(catalog);
         // The empty library first.
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Empty);
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_empty")));
@@ -361,12 +371,12 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("library_running")));
         // Paused, over the catalog.
         test::await(c.container.read(scriptRunningProvider)->pauseScript());
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(200);
         QVERIFY(app.grab().save(shot("overlay_paused_catalog")));
         // The delete confirmation.
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Grid);
         startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
         QTRY_VERIFY(app.findChild<ConfirmDialog*>());
@@ -384,14 +394,14 @@ private Q_SLOTS:
             ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
             QVERIFY(page);
             QTRY_VERIFY(TrayService::instance().isInitialized());
-            page->topBar()->requestClose();
+            test::shell::windowButton(page, QStringLiteral("关闭"))->click();
             CloseConfirmDialog* close = nullptr;
             QTRY_VERIFY((close = app.findChild<CloseConfirmDialog*>()));
             QTest::qWait(100);
             QVERIFY(app.grab().save(shot("close_confirm")));
             close->reject();
             QTRY_VERIFY(!app.findChild<CloseConfirmDialog*>());
-            page->topBar()->openSettings();
+            test::shell::topBarButton(page, QStringLiteral("设置"))->click();
             SettingsDialog* settings = nullptr;
             QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
             QTest::qWait(100);
@@ -432,7 +442,7 @@ private Q_SLOTS:
             QVERIFY(app.grab().save(shot("update_available")));
             test::serveInstallerSlowly(c, 60);
             const auto notifier = c.container.read(updateNotifierProvider);
-            QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+            QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
             QTRY_VERIFY(notifier->state().downloadProgress > 0.3);
             QCOMPARE(notifier->state().phase, UpdatePhase::downloading);
             QTest::qWait(50);
@@ -452,14 +462,14 @@ private Q_SLOTS:
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
         system->set(true);
-        QVERIFY(app.themeFollower()->crossFade());
+        QVERIFY(test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(ThemeFollower::kFadeMs / 2);
         QVERIFY(app.grab().save(shot("theme_switch_midway")));
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
         QTest::qWait(50);
         QVERIFY(app.grab().save(shot("theme_switched_dark")));
         system->set(false);
-        QTRY_VERIFY(!app.themeFollower()->crossFade());
+        QTRY_VERIFY(!test::shell::themeFollowerOf(app)->crossFade());
     }
 
     // A chat program's link from the customer-service configuration asks first.
@@ -470,11 +480,11 @@ private Q_SLOTS:
         Fixture c(o);
         MyApp& app = c.root();
         settle(app, QSize(1000, 700));
-        app.navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/scripts"));
         QTest::qWait(100);
-        auto* shell = qobject_cast<MainShell*>(app.navigator()->currentWidget());
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(app)->currentWidget());
         QVERIFY(shell);
-        shell->topBar()->openCustomerService();
+        test::shell::topBarButton(shell, QStringLiteral("客服"))->click();
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
@@ -498,8 +508,8 @@ private Q_SLOTS:
             QVERIFY(test::await(
                         c.graph.scriptRepository->addToMyScripts(userId, QString::fromLatin1(id)))
                         .isSuccess());
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::modelOf(page)->rowCount(), 2);
         QTest::qWait(150);
         auto* card = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(0));
@@ -516,7 +526,7 @@ private Q_SLOTS:
         MyApp& app = c.root();
         ScriptListPage* page = openCatalog(c, app, QSize(1000, 700));
         QVERIFY(page);
-        page->topBar()->openSettings();
+        test::shell::topBarButton(page, QStringLiteral("设置"))->click();
         SettingsDialog* settings = nullptr;
         QTRY_VERIFY((settings = app.findChild<SettingsDialog*>()));
         QTest::mouseClick(test::find<QPushButton>(settings, QStringLiteral("诊断信息")),
@@ -538,8 +548,8 @@ private Q_SLOTS:
         const QString userId = c.container.read(authProvider)->state().user->id;
         const QString id = QStringLiteral("1001");
         QVERIFY(test::await(c.graph.scriptRepository->addToMyScripts(userId, id)).isSuccess());
-        app.navigator()->replace(QStringLiteral("/my-scripts"));
-        auto* page = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
+        auto* page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::modelOf(page)->rowCount(), 1);
         const auto library = c.container.read(myScriptProvider);
         QCOMPARE(test::await(library->startScript(id)), std::nullopt);
@@ -548,7 +558,8 @@ private Q_SLOTS:
                       QString());
         ScriptDetailsDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<ScriptDetailsDialog*>()));
-        QTRY_VERIFY(dialog->value(QStringLiteral("作者")) != QStringLiteral("正在获取…"));
+        QTRY_VERIFY(test::details::factValue(dialog, QStringLiteral("作者")) !=
+                    QStringLiteral("正在获取…"));
         QTest::qWait(150);
         QVERIFY(app.grab().save(shot("assistant_details")));
         dialog->reject();

@@ -22,6 +22,7 @@
 #include "services/captcha_api_service.h"
 #include "services/user_api_service.h"
 #include "shell/navigator.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
@@ -54,7 +55,9 @@ struct Forgotten {
         app->show();
         app->activateWindow();
     }
-    LoginPage* login() const { return qobject_cast<LoginPage*>(app->navigator()->currentWidget()); }
+    LoginPage* login() const {
+        return qobject_cast<LoginPage*>(test::shell::navigatorOf(*app)->currentWidget());
+    }
     ForgotPasswordDialog* open() {
         QTest::mouseClick(test::sign_in::forgotLink(login()), Qt::LeftButton);
         ForgotPasswordDialog* dialog = nullptr;
@@ -268,7 +271,8 @@ private Q_SLOTS:
         test::type(test::sign_in::usernameField(form)->lineEdit(), kUser);
         test::type(test::sign_in::passwordField(form)->lineEdit(), fresh);
         QTest::mouseClick(test::sign_in::loginButton(form), Qt::LeftButton);
-        QTRY_COMPARE(f.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*f.app)->currentRouteName(),
+                     QStringLiteral("/scripts"));
     }
 
     void byEmailWithoutCaptcha() {

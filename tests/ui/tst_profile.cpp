@@ -27,8 +27,10 @@
 #include "shell/profile_menu.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
+#include "update_parts.h"
 
 using namespace tarnwick;
 using test::await;
@@ -45,9 +47,10 @@ struct Profile {
     }
     std::shared_ptr<Auth> auth() { return c.container.read(authProvider); }
     TopBar* topBar() const {
-        return qobject_cast<MainShell*>(app->navigator()->currentWidget())->topBar();
+        return test::shell::topBarOf(
+            qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget()));
     }
-    ProfileMenu* menu() const { return topBar()->profileMenu(); }
+    ProfileMenu* menu() const { return test::shell::profileMenuOf(topBar()); }
     QString toast() const { return test::toastText(); }
 
     test::ClientFixture c;
@@ -66,10 +69,10 @@ private Q_SLOTS:
         Profile p;
         QVERIFY(p.signedIn);
         QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
-        QToolButton* trigger = p.topBar()->profileButton();
+        QToolButton* trigger = test::shell::topBarButton(p.topBar(), QStringLiteral("个人中心"));
         QTest::mouseClick(trigger, Qt::LeftButton);
         QVERIFY(p.menu()->isOpen());
-        ProfileMenuContent* panel = p.menu()->content();
+        ProfileMenuContent* panel = test::shell::profilePanel(p.app.get());
         QCOMPARE(panel->width(), 320);
         // Its soft shadow, elevation 8, just under it.
         CardShadow* shadow = nullptr;
@@ -81,15 +84,20 @@ private Q_SLOTS:
         const QPoint corner =
             trigger->mapTo(p.app.get(), QPoint(trigger->width(), trigger->height()));
         QCOMPARE(panel->geometry().topRight() + QPoint(1, 0), corner + QPoint(0, 8));
-        QCOMPARE(panel->header()->name(), kUser);
+        QCOMPARE(test::find<QLabel>(panel, QStringLiteral("profileName"))->text(), kUser);
         const QString id = p.auth()->state().user->id;
-        QCOMPARE(panel->header()->idTile()->text(), QStringLiteral("ID: ") + id);
-        QCOMPARE(panel->bindings()->phoneRow()->value(), QStringLiteral("绑定"));
-        QCOMPARE(panel->bindings()->emailRow()->value(), QStringLiteral("绑定"));
-        QCOMPARE(panel->logoutButton()->text(), QStringLiteral("退出登录"));
+        QCOMPARE(test::find<UserIdTile>(panel)->text(), QStringLiteral("ID: ") + id);
+        QCOMPARE(
+            test::shell::bindingValue(test::shell::bindingRow(panel, QStringLiteral("我的手机号"))),
+            QStringLiteral("绑定"));
+        QCOMPARE(
+            test::shell::bindingValue(test::shell::bindingRow(panel, QStringLiteral("我的邮箱"))),
+            QStringLiteral("绑定"));
+        QCOMPARE(test::find<QPushButton>(panel, QStringLiteral("退出登录"))->text(),
+                 QStringLiteral("退出登录"));
 
         // The ID goes to the clipboard; the menu stays.
-        QTest::mouseClick(panel->header()->idTile(), Qt::LeftButton);
+        QTest::mouseClick(test::find<UserIdTile>(panel), Qt::LeftButton);
         QCOMPARE(p.c.clipboard->copied, QStringList{id});
         QCOMPARE(p.toast(), QStringLiteral("用户ID已复制"));
         QVERIFY(p.menu()->isOpen());
@@ -106,18 +114,22 @@ private Q_SLOTS:
         // A press outside closes it and still operates what it pressed.
         QTest::mouseClick(trigger, Qt::LeftButton);
         QVERIFY(p.menu()->isOpen());
-        auto* shell = qobject_cast<MainShell*>(p.app->navigator()->currentWidget());
-        QTest::mouseClick(shell->sidebar()->item(1), Qt::LeftButton);
+        auto* shell = qobject_cast<MainShell*>(test::shell::navigatorOf(*p.app)->currentWidget());
+        QTest::mouseClick(test::shell::sidebarOf(shell)->item(1), Qt::LeftButton);
         QVERIFY(!p.menu()->isOpen());
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
     }
 
     // A row closes the menu and opens its dialog; cancelling it refreshes nothing.
     void bindingRows() {
         Profile p;
-        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(p.topBar(), QStringLiteral("个人中心")),
+                          Qt::LeftButton);
         p.c.f.service->clearRequests();
-        QTest::mouseClick(p.menu()->content()->bindings()->emailRow(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::bindingRow(test::shell::profilePanel(p.app.get()),
+                                                  QStringLiteral("我的邮箱")),
+                          Qt::LeftButton);
         QVERIFY(!p.menu()->isOpen());
         VerificationCodeDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = p.app->findChild<VerificationCodeDialog*>()));
@@ -146,22 +158,30 @@ private Q_SLOTS:
                         .isSuccess());
         }
         await(p.auth()->refreshUserInfo());
-        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
-        QCOMPARE(p.menu()->content()->bindings()->phoneRow()->value(),
+        QTest::mouseClick(test::shell::topBarButton(p.topBar(), QStringLiteral("个人中心")),
+                          Qt::LeftButton);
+        QCOMPARE(test::shell::bindingValue(test::shell::bindingRow(
+                     test::shell::profilePanel(p.app.get()), QStringLiteral("我的手机号"))),
                  QStringLiteral("138****8000"));
-        QCOMPARE(p.menu()->content()->bindings()->emailRow()->value(),
+        QCOMPARE(test::shell::bindingValue(test::shell::bindingRow(
+                     test::shell::profilePanel(p.app.get()), QStringLiteral("我的邮箱"))),
                  QStringLiteral("pla***@example.com"));
         // A bound number cannot be changed here: the row only closes the menu.
-        QTest::mouseClick(p.menu()->content()->bindings()->phoneRow(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::bindingRow(test::shell::profilePanel(p.app.get()),
+                                                  QStringLiteral("我的手机号")),
+                          Qt::LeftButton);
         QVERIFY(!p.menu()->isOpen());
         QTest::qWait(50);
         QVERIFY(!p.app->findChild<VerificationCodeDialog*>());
         // With an e-mail the row changes it: the unbind dialog comes first.
-        QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
-        QTest::mouseClick(p.menu()->content()->bindings()->emailRow(), Qt::LeftButton);
+        QTest::mouseClick(test::shell::topBarButton(p.topBar(), QStringLiteral("个人中心")),
+                          Qt::LeftButton);
+        QTest::mouseClick(test::shell::bindingRow(test::shell::profilePanel(p.app.get()),
+                                                  QStringLiteral("我的邮箱")),
+                          Qt::LeftButton);
         UnbindEmailDialog* unbind = nullptr;
         QTRY_VERIFY((unbind = p.app->findChild<UnbindEmailDialog*>()));
-        QCOMPARE(unbind->message(),
+        QCOMPARE(test::find<QLabel>(unbind, QStringLiteral("accountDialogSubtitle"))->text(),
                  QStringLiteral("请输入密码以确认解绑当前邮箱 pla***@example.com"));
         unbind->reject();
         QTRY_VERIFY(!p.app->findChild<UnbindEmailDialog*>());
@@ -172,8 +192,11 @@ private Q_SLOTS:
         Profile p;
         for (const QString& answer :
              {QStringLiteral("cancel"), QStringLiteral("esc"), QStringLiteral("ok")}) {
-            QTest::mouseClick(p.topBar()->profileButton(), Qt::LeftButton);
-            QTest::mouseClick(p.menu()->content()->logoutButton(), Qt::LeftButton);
+            QTest::mouseClick(test::shell::topBarButton(p.topBar(), QStringLiteral("个人中心")),
+                              Qt::LeftButton);
+            QTest::mouseClick(test::find<QPushButton>(test::shell::profilePanel(p.app.get()),
+                                                      QStringLiteral("退出登录")),
+                              Qt::LeftButton);
             QVERIFY(!p.menu()->isOpen());
             ConfirmDialog* confirm = nullptr;
             QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()) && confirm->isOpen());
@@ -182,31 +205,34 @@ private Q_SLOTS:
             QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("dialogBody"))->text(),
                      QStringLiteral("确定要退出登录吗？"));
             if (answer == QLatin1String("cancel"))
-                QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+                QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("取消")),
+                                  Qt::LeftButton);
             else if (answer == QLatin1String("esc"))
                 QTest::keyClick(confirm, Qt::Key_Escape);
             else
-                QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+                QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("确定")),
+                                  Qt::LeftButton);
             QTRY_VERIFY(!p.app->findChild<ConfirmDialog*>());
             if (answer != QLatin1String("ok")) {
                 QTest::qWait(50);
                 QVERIFY(p.auth()->state().user.has_value());
-                QCOMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/scripts"));
+                QCOMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(),
+                         QStringLiteral("/scripts"));
             }
         }
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
-        QCOMPARE(p.app->navigator()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(*p.app)->routeNames(), QStringList{QStringLiteral("/")});
         QVERIFY(!p.auth()->state().user.has_value());
     }
 
     void profilePage() {
         Profile p;
-        p.app->navigator()->replace(QStringLiteral("/profile"));
-        auto* page = qobject_cast<ProfilePage*>(p.app->navigator()->currentWidget());
+        test::shell::navigatorOf(*p.app)->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(test::shell::navigatorOf(*p.app)->currentWidget());
         QVERIFY(page);
         QCOMPARE(test::profileNameOf(page), kUser);
         QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: ") + p.auth()->state().user->id);
-        QCOMPARE(page->sidebar()->selectedIndex(), 0);
+        QCOMPARE(test::shell::sidebarOf(page)->selectedIndex(), 0);
         for (const QString& title : {QStringLiteral("设置"), QStringLiteral("帮助与反馈")}) {
             QTest::mouseClick(test::entryOf(page, title), Qt::LeftButton);
             QCOMPARE(p.toast(), QStringLiteral("功能开发中..."));
@@ -215,21 +241,21 @@ private Q_SLOTS:
         QTest::mouseClick(test::entryOf(page, QStringLiteral("关于")), Qt::LeftButton);
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = p.app->findChild<VersionDialog*>()));
-        QVERIFY(version->versionText().startsWith(QStringLiteral("版本 ")));
-        QTest::mouseClick(version->okButton(), Qt::LeftButton);
+        QVERIFY(test::update::versionText(version).startsWith(QStringLiteral("版本 ")));
+        QTest::mouseClick(test::update::okButton(version), Qt::LeftButton);
         QTRY_VERIFY(!p.app->findChild<VersionDialog*>());
 
         // Its own logout: 取消 keeps the user; 确定 returns to the login page.
         QTest::mouseClick(test::logoutButtonOf(page), Qt::LeftButton);
         ConfirmDialog* confirm = nullptr;
         QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
-        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("取消")), Qt::LeftButton);
         QTRY_VERIFY(!p.app->findChild<ConfirmDialog*>());
         QVERIFY(p.auth()->state().user.has_value());
         QTest::mouseClick(test::logoutButtonOf(page), Qt::LeftButton);
         QTRY_VERIFY((confirm = p.app->findChild<ConfirmDialog*>()));
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(p.app->navigator()->currentRouteName(), QStringLiteral("/"));
+        QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("确定")), Qt::LeftButton);
+        QTRY_COMPARE(test::shell::navigatorOf(*p.app)->currentRouteName(), QStringLiteral("/"));
         QVERIFY(!p.auth()->state().user.has_value());
     }
 
@@ -238,14 +264,16 @@ private Q_SLOTS:
         test::ClientFixture c;
         MyApp& app = c.root();
         app.show();
-        app.navigator()->replace(QStringLiteral("/profile"));
-        auto* page = qobject_cast<ProfilePage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
+        auto* page = qobject_cast<ProfilePage*>(test::shell::navigatorOf(app)->currentWidget());
         QCOMPARE(test::profileNameOf(page), QStringLiteral("用户"));
         QCOMPARE(test::profileIdOf(page), QStringLiteral("ID: -"));
-        QTest::mouseClick(page->topBar()->profileButton(), Qt::LeftButton);
-        ProfileMenuContent* panel = page->topBar()->profileMenu()->content();
-        QCOMPARE(panel->header()->name(), QStringLiteral("用户"));
-        QCOMPARE(panel->header()->idTile(), nullptr);
+        QTest::mouseClick(test::shell::topBarButton(page, QStringLiteral("个人中心")),
+                          Qt::LeftButton);
+        ProfileMenuContent* panel = test::shell::profilePanel(page);
+        QCOMPARE(test::find<QLabel>(panel, QStringLiteral("profileName"))->text(),
+                 QStringLiteral("用户"));
+        QVERIFY(test::findAll<UserIdTile>(panel).isEmpty());
     }
 };
 

@@ -24,6 +24,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/window_state_listener.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_colors.h"
 
@@ -37,8 +38,8 @@ const QString kPassword = QStringLiteral("Secret 123");
 struct Page {
     explicit Page(test::ClientFixture& c) : app(c.root()) {
         app.show();
-        app.navigator()->push(QStringLiteral("/register"));
-        page = qobject_cast<RegisterPage*>(app.navigator()->currentWidget());
+        test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
+        page = qobject_cast<RegisterPage*>(test::shell::navigatorOf(app)->currentWidget());
         form = registerForm(page);
     }
     void fill(const QString& username, const QString& password, const QString& confirm,
@@ -211,9 +212,10 @@ private Q_SLOTS:
         p.fill(QStringLiteral("newplayer1"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
         QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
-        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
-        QCOMPARE(p.app.navigator()->count(), 2);  // the login page stays underneath
-        QVERIFY(qobject_cast<MainShell*>(p.app.navigator()->currentWidget()));
+        QTRY_COMPARE(test::shell::navigatorOf(p.app)->currentRouteName(),
+                     QStringLiteral("/scripts"));
+        QCOMPARE(test::shell::navigatorOf(p.app)->count(), 2);  // the login page stays underneath
+        QVERIFY(qobject_cast<MainShell*>(test::shell::navigatorOf(p.app)->currentWidget()));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         const AuthState& state = c.container.read(authProvider)->state();
         QVERIFY(state.isAuthenticated());
@@ -232,8 +234,9 @@ private Q_SLOTS:
         p.fill(QStringLiteral("newplayer2"), QStringLiteral("secret1"), QStringLiteral("secret1"),
                true);
         QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
-        QTRY_COMPARE(p.app.navigator()->routeNames(), QStringList{QStringLiteral("/")});
-        auto* login = qobject_cast<LoginPage*>(p.app.navigator()->currentWidget());
+        QTRY_COMPARE(test::shell::navigatorOf(p.app)->routeNames(),
+                     QStringList{QStringLiteral("/")});
+        auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(p.app)->currentWidget());
         QVERIFY(login);
         QCOMPARE(usernameField(loginForm(login))->text(), QStringLiteral("newplayer2"));
         QTRY_VERIFY(errorBanner(loginForm(login))->isVisibleTo(loginForm(login)));
@@ -243,7 +246,8 @@ private Q_SLOTS:
 
         QTest::keyClicks(passwordField(loginForm(login))->lineEdit(), QStringLiteral("secret1"));
         QTest::mouseClick(loginButton(loginForm(login)), Qt::LeftButton);
-        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(p.app)->currentRouteName(),
+                     QStringLiteral("/scripts"));
     }
 
     // A registration that completes after the user went back to the login page still ends on
@@ -262,8 +266,9 @@ private Q_SLOTS:
         c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/register"), slow);
         QTest::mouseClick(registerButton(p.form), Qt::LeftButton);
         QTest::mouseClick(loginLink(p.form), Qt::LeftButton);  // back to the login page
-        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
-        QTRY_COMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+        QCOMPARE(test::shell::navigatorOf(p.app)->currentRouteName(), QStringLiteral("/"));
+        QTRY_COMPARE(test::shell::navigatorOf(p.app)->currentRouteName(),
+                     QStringLiteral("/scripts"));
         QCOMPARE(WindowStateListener::instance().scope(), QStringLiteral("main"));
         QVERIFY(c.container.read(authProvider)->state().isAuthenticated());
     }
@@ -278,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(errorBanner(p.form)->message().contains(QStringLiteral("用户已存在")));
         QCOMPARE(usernameField(p.form)->text(), kUser);  // inputs keep their contents
         QVERIFY(registerButton(p.form)->isEnabled());
-        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/register"));
+        QCOMPARE(test::shell::navigatorOf(p.app)->currentRouteName(), QStringLiteral("/register"));
         QTest::keyClicks(confirmField(p.form)->lineEdit(), QStringLiteral("x"));
         QVERIFY(!errorBanner(p.form)->isVisible());
     }
@@ -311,7 +316,7 @@ private Q_SLOTS:
             co_await a->login(nobody, device);
         }(auth));
         QVERIFY(auth->state().errorMessage);
-        app.navigator()->push(QStringLiteral("/register"));
+        test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
         QTRY_VERIFY(!auth->state().errorMessage);
     }
 
@@ -414,8 +419,8 @@ private Q_SLOTS:
         test::ClientFixture c;
         Page p(c);
         QTest::mouseClick(loginLink(p.form), Qt::LeftButton);
-        QCOMPARE(p.app.navigator()->currentRouteName(), QStringLiteral("/"));
-        QCOMPARE(p.app.navigator()->routeNames(),
+        QCOMPARE(test::shell::navigatorOf(p.app)->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(test::shell::navigatorOf(p.app)->routeNames(),
                  QStringList({QStringLiteral("/"), QStringLiteral("/")}));
     }
 

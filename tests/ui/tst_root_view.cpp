@@ -16,8 +16,10 @@
 #include "root/my_app.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
+#include "shell_parts.h"
 #include "test_support.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 #include "updater/app_updater.h"
 
 using namespace tarnwick;
@@ -57,8 +59,8 @@ private Q_SLOTS:
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.1.0"));
-        QVERIFY(dialog->infoLine().contains(QStringLiteral("当前版本：")));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        QVERIFY(test::update::infoLine(dialog).contains(QStringLiteral("当前版本：")));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("立即更新"));
         dialog->reject();
         // A newer version is no failure: the error log stays quiet about it.
         QVERIFY2(!log.text().contains(QStringLiteral("发现新版本")), qPrintable(log.text()));
@@ -75,17 +77,17 @@ private Q_SLOTS:
         auto key = std::make_shared<NavigatorKey>();
         {
             MyApp app(c.container, key);
-            QCOMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
-            QVERIFY(qobject_cast<LoginPage*>(app.navigator()->currentWidget()));
-            QCOMPARE(key->context(), app.navigator());
+            QCOMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
+            QVERIFY(qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget()));
+            QCOMPARE(key->context(), test::shell::navigatorOf(app));
             // The state hears of every route the navigator shows.
             const auto shown = c.container.read(shownRouteProvider);
             QCOMPARE(shown->name(), QStringLiteral("/"));
-            app.navigator()->push(QStringLiteral("/register"));
+            test::shell::navigatorOf(app)->push(QStringLiteral("/register"));
             QCOMPARE(shown->name(), QStringLiteral("/register"));
-            app.navigator()->replace(QStringLiteral("/profile"));
+            test::shell::navigatorOf(app)->replace(QStringLiteral("/profile"));
             QVERIFY(shown->isSignedInRoute());
-            QVERIFY(app.navigator()->pop());
+            QVERIFY(test::shell::navigatorOf(app)->pop());
             QCOMPARE(shown->name(), QStringLiteral("/"));
             QVERIFY(!shown->isSignedInRoute());
         }

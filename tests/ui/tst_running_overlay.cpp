@@ -17,6 +17,7 @@
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -49,8 +50,10 @@ struct Shown {
         app = c.openSignedIn(QStringLiteral("player01"), QStringLiteral("Secret 123"));
         ready = app != nullptr;
     }
-    MainShell* shell() const { return qobject_cast<MainShell*>(app->navigator()->currentWidget()); }
-    RunningAssistOverlay* overlay() const { return shell()->overlay(); }
+    MainShell* shell() const {
+        return qobject_cast<MainShell*>(test::shell::navigatorOf(*app)->currentWidget());
+    }
+    RunningAssistOverlay* overlay() const { return test::shell::overlayOf(shell()); }
     std::shared_ptr<ScriptRunning> running() { return c.container.read(scriptRunningProvider); }
 
     test::ClientFixture c;
@@ -110,38 +113,51 @@ private Q_SLOTS:
         QVERIFY(!s.overlay()->isVisible());  // nothing running, nothing shown
         QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
         QVERIFY(s.overlay()->isVisible());
-        QCOMPARE(s.overlay()->position(), QPoint(100, 100));
+        QCOMPARE(s.overlay()->pos(), QPoint(100, 100));
         QCOMPARE(s.overlay()->size(), QSize(360, 280));
-        QCOMPARE(s.overlay()->nameShown(), QStringLiteral("原神自动钓鱼"));
+        QCOMPARE(test::shell::overlayNameShown(s.overlay()), QStringLiteral("原神自动钓鱼"));
         QCOMPARE(s.overlay()->accessibleName(), QStringLiteral("原神自动钓鱼"));
-        QCOMPARE(s.overlay()->statusText(), QStringLiteral("运行中"));
-        QCOMPARE(s.overlay()->durationText(), QStringLiteral("00:00:00"));
-        QCOMPARE(s.overlay()->execCountText(), QStringLiteral("0次"));
-        QCOMPARE(s.overlay()->errorCountText(), QStringLiteral("0次"));
-        QCOMPARE(s.overlay()->pauseButton()->text(), QStringLiteral("暂停"));
-        QCOMPARE(s.overlay()->stopButton()->text(), QStringLiteral("停止"));
+        QCOMPARE(test::shell::overlayStatus(s.overlay()), QStringLiteral("运行中"));
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("运行时长")),
+                 QStringLiteral("00:00:00"));
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("执行次数")),
+                 QStringLiteral("0次"));
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("错误次数")),
+                 QStringLiteral("0次"));
+        QCOMPARE(test::find<QPushButton>(s.overlay(), QStringLiteral("overlayPause"))->text(),
+                 QStringLiteral("暂停"));
+        QCOMPARE(test::find<QPushButton>(s.overlay(), QStringLiteral("停止"))->text(),
+                 QStringLiteral("停止"));
         // The clock: 3 725 unpaused seconds.
         for (int i = 0; i < 3725; ++i) s.running()->_onTick();
-        QCOMPARE(s.overlay()->durationText(), QStringLiteral("01:02:05"));
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("运行时长")),
+                 QStringLiteral("01:02:05"));
         // Paused: the ticks are lost; resumed: they count again.
-        QTest::mouseClick(s.overlay()->pauseButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.overlay()->statusText(), QStringLiteral("已暂停"));
-        QCOMPARE(s.overlay()->pauseButton()->text(), QStringLiteral("恢复"));
+        QTest::mouseClick(test::find<QPushButton>(s.overlay(), QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::shell::overlayStatus(s.overlay()), QStringLiteral("已暂停"));
+        QCOMPARE(test::find<QPushButton>(s.overlay(), QStringLiteral("overlayPause"))->text(),
+                 QStringLiteral("恢复"));
         for (int i = 0; i < 10; ++i) s.running()->_onTick();
-        QCOMPARE(s.overlay()->durationText(), QStringLiteral("01:02:05"));
-        QTest::mouseClick(s.overlay()->pauseButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.overlay()->statusText(), QStringLiteral("运行中"));
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("运行时长")),
+                 QStringLiteral("01:02:05"));
+        QTest::mouseClick(test::find<QPushButton>(s.overlay(), QStringLiteral("overlayPause")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(test::shell::overlayStatus(s.overlay()), QStringLiteral("运行中"));
         // Counting again (the run's own timer may have ticked meanwhile on a busy machine).
         const auto counted = s.running()->state()->duration;
         s.running()->_onTick();
         QCOMPARE(s.running()->state()->duration, counted + std::chrono::seconds(1));
         // "停止": gone, nothing running; the cross does the same for a new run.
-        QTest::mouseClick(s.overlay()->stopButton(), Qt::LeftButton);
+        QTest::mouseClick(test::find<QPushButton>(s.overlay(), QStringLiteral("停止")),
+                          Qt::LeftButton);
         QVERIFY(!s.overlay()->isVisible());
         QVERIFY(!s.running()->state());
         QVERIFY(s.running()->markAsRunning(test::scriptModel("1002", "英雄联盟连招助手")));
-        QCOMPARE(s.overlay()->durationText(), QStringLiteral("00:00:00"));
-        QTest::mouseClick(s.overlay()->closeButton(), Qt::LeftButton);
+        QCOMPARE(test::shell::overlayValue(s.overlay(), QStringLiteral("运行时长")),
+                 QStringLiteral("00:00:00"));
+        QTest::mouseClick(test::find<QToolButton>(s.overlay(), QStringLiteral("关闭")),
+                          Qt::LeftButton);
         QVERIFY(!s.overlay()->isVisible());
         QVERIFY(!s.running()->state());
     }
@@ -156,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(s.running()->markAsRunning(test::scriptModel("1001", "原神自动钓鱼")));
         QVERIFY(QTest::qWaitForWindowExposed(s.app.get()));
         RunningAssistOverlay* card = s.overlay();
-        QPushButton* pause = card->pauseButton();
+        QPushButton* pause = test::find<QPushButton>(card, QStringLiteral("overlayPause"));
         const qint64 icon = pause->icon().cacheKey();
 
         PaintCounter paints;
@@ -166,11 +182,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         paints.clear();
         s.running()->_onTick();
-        QCOMPARE(card->durationText(), QStringLiteral("00:00:01"));
+        QCOMPARE(test::shell::overlayValue(card, QStringLiteral("运行时长")),
+                 QStringLiteral("00:00:01"));
         QTRY_VERIFY(paints.of(card) > 0);
         QLabel* clock = nullptr;
         for (QLabel* label : card->findChildren<QLabel*>())
-            if (label->text() == card->durationText()) clock = label;
+            if (label->text() == test::shell::overlayValue(card, QStringLiteral("运行时长")))
+                clock = label;
         QVERIFY(clock);
         const QRect clockArea(clock->mapTo(card, QPoint(0, 0)), clock->size());
         QVERIFY2(clockArea.contains(paints.regionOf(card).boundingRect()),
@@ -206,12 +224,12 @@ private Q_SLOTS:
         QTest::mousePress(overlay, Qt::LeftButton, {}, hold);
         QTest::mouseMove(overlay, hold + QPoint(200, 150));
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, hold + QPoint(200, 150));
-        QCOMPARE(overlay->position(), QPoint(300, 250));
+        QCOMPARE(overlay->pos(), QPoint(300, 250));
         QCOMPARE(s.running()->state()->overlayPosition, std::optional<QPointF>(QPointF(300, 250)));
         // Another page, the same place.
-        s.app->navigator()->replace(QStringLiteral("/my-scripts"));
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/my-scripts"));
         QTRY_VERIFY(s.overlay() != overlay && s.overlay()->isVisible());
-        QCOMPARE(s.overlay()->position(), QPoint(300, 250));
+        QCOMPARE(s.overlay()->pos(), QPoint(300, 250));
         // Above the new page's content, not under it.
         QWidget* hit = s.shell()->childAt(s.overlay()->geometry().center());
         QVERIFY(hit == s.overlay() || s.overlay()->isAncestorOf(hit));
@@ -222,23 +240,23 @@ private Q_SLOTS:
         QTest::mouseMove(overlay, hold + QPoint(5000, 5000));
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, hold + QPoint(5000, 5000));
         const QSize area = s.shell()->size();
-        QCOMPARE(overlay->position(), QPoint(area.width() - 48, area.height() - 48));
+        QCOMPARE(overlay->pos(), QPoint(area.width() - 48, area.height() - 48));
         QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseMove(overlay, QPoint(-5000, -5000));
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(-5000, -5000));
-        QCOMPARE(overlay->position(), QPoint(48 - 360, 48 - 280));
+        QCOMPARE(overlay->pos(), QPoint(48 - 360, 48 - 280));
         // The window shrinks: the card comes back within reach.
         overlay->move(900, 600);
         s.app->resize(700, 500);
-        QTRY_VERIFY(overlay->position().x() <= s.shell()->width() - 48);
-        QVERIFY(overlay->position().y() <= s.shell()->height() - 48);
+        QTRY_VERIFY(overlay->pos().x() <= s.shell()->width() - 48);
+        QVERIFY(overlay->pos().y() <= s.shell()->height() - 48);
 
         // A new run on a fresh page starts at (100, 100).
         s.running()->stopScript();
-        s.app->navigator()->replace(QStringLiteral("/scripts"));
+        test::shell::navigatorOf(*s.app)->replace(QStringLiteral("/scripts"));
         QVERIFY(s.running()->markAsRunning(test::scriptModel("1002", "乙")));
         QTRY_VERIFY(s.overlay()->isVisible());
-        QCOMPARE(s.overlay()->position(), QPoint(100, 100));
+        QCOMPARE(s.overlay()->pos(), QPoint(100, 100));
     }
 
     void clampRule() {

@@ -27,6 +27,7 @@
 #include "scripts/script_list.h"
 #include "scripts/tag_list.h"
 #include "shell/navigator.h"
+#include "shell_parts.h"
 #include "theme/app_theme.h"
 
 using namespace tarnwick;
@@ -52,7 +53,7 @@ struct Catalog {
         return QTest::qWaitForWindowActive(app.get());
     }
     ScriptListPage* page() const {
-        return qobject_cast<ScriptListPage*>(app->navigator()->currentWidget());
+        return qobject_cast<ScriptListPage*>(test::shell::navigatorOf(*app)->currentWidget());
     }
     std::shared_ptr<ScriptList> list() { return c.container.read(scriptListProvider); }
     ToolCard* card(int row) const {
@@ -353,7 +354,8 @@ private Q_SLOTS:
         catalog.c.f.service->clearRequests();
         QTest::mouseClick(catalog.card(2), Qt::LeftButton, {},
                           card->cardRect().topLeft() + QPoint(100, 60));
-        QTRY_COMPARE(catalog.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*catalog.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
         QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("POST"), kLibrary).size(), 0);
     }
 
@@ -379,7 +381,8 @@ private Q_SLOTS:
         QVERIFY(await(catalog.list()->addToMyScripts(catalog.card(0)->assistant())));
         QCOMPARE(test::cardButtonOf(catalog.card(0))->text(), QStringLiteral("查看我的辅助"));
         QTest::mouseClick(test::cardButtonOf(catalog.card(0)), Qt::LeftButton);
-        QTRY_COMPARE(catalog.app->navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
+        QTRY_COMPARE(test::shell::navigatorOf(*catalog.app)->currentRouteName(),
+                     QStringLiteral("/my-scripts"));
     }
 
     // Each row: the entry chosen, the toast after; the download entry adds to the library.

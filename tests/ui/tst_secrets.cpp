@@ -44,6 +44,7 @@
 #include "shell/navigator_service.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
+#include "shell_parts.h"
 #include "sign_in_parts.h"
 #include "theme/app_theme.h"
 
@@ -109,14 +110,15 @@ private Q_SLOTS:
             MyApp app(c.container, NavigatorService::navigatorKey());
             app.resize(1000, 700);
             app.show();
-            auto* login = qobject_cast<LoginPage*>(app.navigator()->currentWidget());
+            auto* login = qobject_cast<LoginPage*>(test::shell::navigatorOf(app)->currentWidget());
             QVERIFY(login);
             QTest::keyClicks(usernameField(loginForm(login))->lineEdit(), kUser);
             QTest::keyClicks(passwordField(loginForm(login))->lineEdit(), kPassword);
             QTest::mouseClick(rememberBox(loginForm(login)), Qt::LeftButton);
             QTest::mouseClick(autoLoginBox(loginForm(login)), Qt::LeftButton);
             QTest::mouseClick(loginButton(loginForm(login)), Qt::LeftButton);
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/scripts"));
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                         QStringLiteral("/scripts"));
             access = await(c.graph.tokenManager->getAccessToken()).value_or(QString());
             refresh = await(c.graph.tokenManager->getRefreshToken()).value_or(QString());
             QVERIFY(access.size() >= 16 && refresh.size() >= 16);
@@ -124,14 +126,17 @@ private Q_SLOTS:
             QVERIFY(saved && saved->rememberMe && saved->autoLogin);
 
             // An assistant into the library, downloaded, verified and started.
-            auto* catalog = qobject_cast<ScriptListPage*>(app.navigator()->currentWidget());
+            auto* catalog =
+                qobject_cast<ScriptListPage*>(test::shell::navigatorOf(app)->currentWidget());
             QTRY_COMPARE(test::shownViewOf(catalog), ScriptListPage::View::Grid);
             auto* card = static_cast<ToolCard*>(test::gridOf(catalog)->cardFor(0));
             QTest::mouseClick(test::cardButtonOf(card), Qt::LeftButton);
             QTRY_COMPARE(test::cardButtonOf(card)->text(), QStringLiteral("查看我的辅助"));
-            QTest::mouseClick(catalog->sidebar()->item(1), Qt::LeftButton);
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/my-scripts"));
-            auto* library = qobject_cast<MyScriptPage*>(app.navigator()->currentWidget());
+            QTest::mouseClick(test::shell::sidebarOf(catalog)->item(1), Qt::LeftButton);
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(),
+                         QStringLiteral("/my-scripts"));
+            auto* library =
+                qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
             QTRY_COMPARE(test::modelOf(library)->rowCount(), 1);
             MyAssistCard* first =
                 test::libraryCardOf(library, test::modelOf(library)->script(0).id);
@@ -180,9 +185,9 @@ private Q_SLOTS:
             QTRY_VERIFY(QFile::exists(exported));
             diagnostics->reject();
 
-            // Signed out from the top bar, as the profile menu does after its confirmation.
-            await(library->topBar()->signOut());
-            QTRY_COMPARE(app.navigator()->currentRouteName(), QStringLiteral("/"));
+            // Signed out from the top bar's profile menu, confirmed.
+            QVERIFY(test::shell::signOutThroughTheMenu(library));
+            QTRY_COMPARE(test::shell::navigatorOf(app)->currentRouteName(), QStringLiteral("/"));
 
             // Everything the client wrote: preferences, assistants, launch scripts, temporary
             // files; and what it printed.

@@ -19,6 +19,7 @@
 #include "platform/system_theme.h"
 #include "qt_system_theme.h"
 #include "root/my_app.h"
+#include "shell_parts.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"
@@ -303,17 +304,17 @@ private Q_SLOTS:
         c.container.overrideWithValue<SystemTheme>(systemThemeProvider, system);
         qApp->setStyleSheet(QString());
         MyApp& app = c.root();
-        QVERIFY(app.themeFollower());
+        QVERIFY(test::shell::themeFollowerOf(app));
         QCOMPARE(qApp->styleSheet(), sheet(startDark));
         app.resize(1000, 700);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QVERIFY(!app.themeFollower()->crossFade());
+        QVERIFY(!test::shell::themeFollowerOf(app)->crossFade());
 
         system->set(!startDark);
         QCOMPARE(qApp->styleSheet(), sheet(!startDark));
-        QCOMPARE(app.themeFollower()->isDark(), !startDark);
-        ThemeCrossFade* fade = app.themeFollower()->crossFade();
+        QCOMPARE(test::shell::themeFollowerOf(app)->isDark(), !startDark);
+        ThemeCrossFade* fade = test::shell::themeFollowerOf(app)->crossFade();
         QVERIFY(fade);
         QVERIFY(fade->isVisible());
         QCOMPARE(fade->geometry(), app.rect());
@@ -325,7 +326,7 @@ private Q_SLOTS:
 
         // The same answer again changes nothing.
         system->set(!startDark);
-        QVERIFY(!app.themeFollower()->crossFade());
+        QVERIFY(!test::shell::themeFollowerOf(app)->crossFade());
         qApp->setStyleSheet(QString());
     }
 

@@ -28,6 +28,7 @@
 #include "shell/window_state_listener.h"
 #include "theme/app_theme.h"
 #include "update/update_notifier.h"
+#include "update_parts.h"
 
 using namespace tarnwick;
 
@@ -96,36 +97,36 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.1.0"));
         QVERIFY(test::dialogCloseOf(dialog));
-        QVERIFY(dialog->skipButton()->isVisible());
-        const QString info = dialog->infoLine();
+        QVERIFY(test::update::skipButton(dialog)->isVisible());
+        const QString info = test::update::infoLine(dialog);
         QVERIFY2(info.contains(QStringLiteral("文件大小：")), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("  |  发布日期：2026-12-01  |  ")));
         QVERIFY(info.endsWith(QStringLiteral("当前版本：") + AppConstants::displayVersion()));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("立即更新"));
 
         // Slowly served, so the progress shows on the way.
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 15));
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY(dialog->progressText().startsWith(QStringLiteral("已下载 ")));
-        const QString progress = dialog->progressText();
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(test::update::progressText(dialog).startsWith(QStringLiteral("已下载 ")));
+        const QString progress = test::update::progressText(dialog);
         QVERIFY2(QRegularExpression(QStringLiteral("^已下载 \\d{1,3}\\.\\d%$"))
                      .match(progress)
                      .hasMatch(),
                  qPrintable(progress));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("取消下载"));
-        QVERIFY(!dialog->skipButton()->isVisible());
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("取消下载"));
+        QVERIFY(!test::update::skipButton(dialog)->isVisible());
         // Esc and a press outside do nothing while it downloads.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(dialog->isOpen());
 
         // Verified, then the installer starts by itself; the spinner meanwhile.
-        QTRY_VERIFY(dialog->isInstallingShown());
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("正在安装..."));
-        QVERIFY(!dialog->primaryButton()->isEnabled());
-        QVERIFY(!dialog->skipButton()->isVisible());
-        QVERIFY(dialog->progressText().isEmpty());
+        QTRY_VERIFY(test::update::isInstallingShown(dialog));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("正在安装..."));
+        QVERIFY(!test::update::primaryButton(dialog)->isEnabled());
+        QVERIFY(!test::update::skipButton(dialog)->isVisible());
+        QVERIFY(test::update::progressText(dialog).isEmpty());
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
         const auto [program, arguments] = s.c.processes->started.first();
@@ -159,15 +160,15 @@ private Q_SLOTS:
         QByteArray damaged = s.installerBytes();
         damaged[damaged.size() / 2] = damaged[damaged.size() / 2] ^ 0x20;
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), served(damaged));
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("文件校验失败，请重试"));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(dialog->skipButton()->isVisible());
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_COMPARE(test::update::errorShown(dialog), QStringLiteral("文件校验失败，请重试"));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("重试"));
+        QVERIFY(test::update::skipButton(dialog)->isVisible());
         QVERIFY2(s.installersOnDisk().isEmpty(), qPrintable(s.installersOnDisk().join(u',')));
         QVERIFY(s.c.processes->started.isEmpty());
         QVERIFY(!s.c.processes->exitCode);
 
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
     }
@@ -177,7 +178,7 @@ private Q_SLOTS:
         Found s;
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.dialog()));
-        QCOMPARE(QApplication::focusWidget(), dialog->primaryButton());
+        QCOMPARE(QApplication::focusWidget(), test::update::primaryButton(dialog));
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 5));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 5));
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(s.notifier()->state().phase, UpdatePhase::downloading);
         QTest::mouseClick(test::dialogCloseOf(dialog), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
@@ -210,7 +211,7 @@ private Q_SLOTS:
                       QStringLiteral("版本信息出错"));
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = s.app->findChild<VersionDialog*>()));
-        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::checkButton(version), Qt::LeftButton);
         QTRY_VERIFY((dialog = s.dialog()));
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
@@ -230,8 +231,8 @@ private Q_SLOTS:
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(), chunked);
         QStringList shown;
         connect(s.notifier().get(), &UpdateNotifier::stateChanged, dialog,
-                [&] { shown << dialog->progressText(); });
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+                [&] { shown << test::update::progressText(dialog); });
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         // Verified: the open dialog goes on to start the installer at once.
         QTRY_VERIFY(s.notifier()->state().downloadedFilePath.has_value());
         shown.removeAll(QString());
@@ -262,26 +263,26 @@ private Q_SLOTS:
         // The cut is tried again after a pause; by then the installer is gone.
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               test::answer(404, "not found"));
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("下载失败: HTTP 404"));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_COMPARE(test::update::errorShown(dialog), QStringLiteral("下载失败: HTTP 404"));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("重试"));
         QVERIFY(s.installersOnDisk().isEmpty());
 
         // Served a byte every 100 ms: cancelled long before the end.
         s.c.f.service->script(QStringLiteral("GET"), s.installerPath(),
                               served(s.installerBytes(), 100));
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_COMPARE(dialog->primaryButton()->text(), QStringLiteral("取消下载"));
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_COMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("取消下载"));
         QTest::qWait(300);
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QCOMPARE(s.notifier()->state().phase, UpdatePhase::idle);
-        QVERIFY(dialog->progressText().isEmpty());
-        QVERIFY(dialog->skipButton()->isVisible());
-        QTRY_COMPARE(dialog->errorShown(), QStringLiteral("下载已取消"));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(test::update::progressText(dialog).isEmpty());
+        QVERIFY(test::update::skipButton(dialog)->isVisible());
+        QTRY_COMPARE(test::update::errorShown(dialog), QStringLiteral("下载已取消"));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("重试"));
         QTest::qWait(500);
         QCOMPARE(s.notifier()->state().phase, UpdatePhase::idle);
-        QVERIFY(dialog->primaryButton()->isEnabled());
+        QVERIFY(test::update::primaryButton(dialog)->isEnabled());
         QVERIFY(s.installersOnDisk().isEmpty());
         QVERIFY(s.c.processes->started.isEmpty());
     }
@@ -290,7 +291,7 @@ private Q_SLOTS:
         Found s;
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.dialog()));
-        QTest::mouseClick(dialog->skipButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::skipButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(!s.dialog());
         QCOMPARE(PreferenceKeys::skippedVersion.stored(*s.c.preferences),
                  std::optional<QString>(QStringLiteral("1.1.0")));
@@ -306,7 +307,7 @@ private Q_SLOTS:
         startDetached(showVersionDialog(&again, s.c.container), QStringLiteral("版本信息出错"));
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = again.findChild<VersionDialog*>()));
-        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::checkButton(version), Qt::LeftButton);
         QTRY_VERIFY(again.findChild<UpdateDialog*>() && again.findChild<UpdateDialog*>()->isOpen());
     }
 
@@ -318,8 +319,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = s.dialog()));
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("需要更新"));
         QVERIFY(!test::hasDialogClose(dialog));
-        QVERIFY(!dialog->skipButton()->isVisible());
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("立即更新"));
+        QVERIFY(!test::update::skipButton(dialog)->isVisible());
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("立即更新"));
         s.c.window->show();
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(s.c.window->visible);
         QVERIFY(!s.c.processes->exitCode);
         // Its only way is forward.
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
     }
 
@@ -350,13 +351,14 @@ private Q_SLOTS:
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = s.dialog()));
         s.c.processes->failWith = QStringLiteral("拒绝访问");
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY(dialog->errorShown().startsWith(QStringLiteral("启动安装程序失败")));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(dialog->primaryButton()->isEnabled());
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(
+            test::update::errorShown(dialog).startsWith(QStringLiteral("启动安装程序失败")));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("重试"));
+        QVERIFY(test::update::primaryButton(dialog)->isEnabled());
         // The verified installer is still at hand: it is not skipped, and nothing spins.
-        QVERIFY(!dialog->skipButton()->isVisible());
-        QVERIFY(!dialog->isInstallingShown());
+        QVERIFY(!test::update::skipButton(dialog)->isVisible());
+        QVERIFY(!test::update::isInstallingShown(dialog));
         QVERIFY(dialog->isOpen());
         QVERIFY(!s.c.processes->exitCode);
         const QString path = *s.notifier()->state().downloadedFilePath;
@@ -365,7 +367,7 @@ private Q_SLOTS:
             s.c.f.service->requestsTo(QStringLiteral("GET"), s.installerPath()).size();
 
         s.c.processes->failWith.reset();
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QTRY_COMPARE(s.c.processes->exitCode, std::optional<int>(0));
         QCOMPARE(s.c.processes->started.size(), 1);
         QCOMPARE(s.c.processes->started.first().first, path);
@@ -391,9 +393,9 @@ private Q_SLOTS:
         app.show();
         UpdateDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<UpdateDialog*>()) && dialog->isOpen());
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTRY_VERIFY(dialog->errorShown().contains(QStringLiteral("校验值")));
-        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("重试"));
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(test::update::errorShown(dialog).contains(QStringLiteral("校验值")));
+        QCOMPARE(test::update::primaryButton(dialog)->text(), QStringLiteral("重试"));
         QVERIFY(
             c.f.service
                 ->requestsTo(QStringLiteral("GET"), QStringLiteral("/files/client/unchecked.exe"))
@@ -440,7 +442,7 @@ private Q_SLOTS:
         startDetached(showVersionDialog(&app, c.container), QStringLiteral("版本信息出错"));
         VersionDialog* version = nullptr;
         QTRY_VERIFY((version = app.findChild<VersionDialog*>()) && version->isOpen());
-        QTest::mouseClick(version->checkButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::checkButton(version), Qt::LeftButton);
         QTRY_VERIFY(ToastHelper::current() && !ToastHelper::current()->text().isEmpty());
         const QString toast = ToastHelper::current()->text();
         QVERIFY2(toast.startsWith(QStringLiteral("检查更新失败：")), qPrintable(toast));
@@ -476,10 +478,10 @@ private Q_SLOTS:
         r.fileSize = size;
         auto* dialog = new UpdateDialog(&window, c.container, r);
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 "));
-        QCOMPARE(dialog->infoLine(), info + AppConstants::displayVersion());
+        QCOMPARE(test::update::infoLine(dialog), info + AppConstants::displayVersion());
         // Without a download address, "立即更新" just closes it.
         dialog->open();
-        QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(test::update::primaryButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog->isOpen());
     }
 
@@ -495,7 +497,7 @@ private Q_SLOTS:
         r.publishDate = QString::fromUtf16(u"\u202E\u2067明天\u200F");
         auto* dialog = new UpdateDialog(&window, c.container, r);
         QCOMPARE(test::dialogTitleOf(dialog)->text(), QStringLiteral("发现新版本 1.2.3"));
-        QCOMPARE(dialog->infoLine(),
+        QCOMPARE(test::update::infoLine(dialog),
                  QStringLiteral("发布日期：明天  |  当前版本：") + AppConstants::displayVersion());
     }
 };

@@ -72,8 +72,8 @@ UnbindEmailDialog::UnbindEmailDialog(QWidget* over, ProviderContainer& container
     connect(this, &DialogFrame::finished, this, [] {});
 }
 
-QString UnbindEmailDialog::message() const {
-    return _message->text();
+void UnbindEmailDialog::focusPassword() {
+    _password->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> UnbindEmailDialog::submit() {
@@ -130,7 +130,7 @@ QCoro::Task<bool> showUnbindEmailDialog(QWidget* context, ProviderContainer& con
     if (!context) co_return false;
     auto* dialog = new UnbindEmailDialog(context->window(), container, std::move(currentEmail));
     dialog->open();
-    dialog->passwordField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    dialog->focusPassword();
     const int result = co_await dialog->result();
     co_return result == DialogFrame::Accepted;
 }

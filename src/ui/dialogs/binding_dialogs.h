@@ -22,14 +22,12 @@ class UnbindEmailDialog : public DialogFrame {
 public:
     UnbindEmailDialog(QWidget* over, ProviderContainer& container,
                       std::optional<QString> currentEmail);
-    AppTextField* passwordField() const { return _password; }
-    BusyButton* confirmButton() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QString message() const;
-
-    QCoro::Task<> submit();
+    // Puts the focus in the password field.
+    void focusPassword();
 
 private:
+    QCoro::Task<> submit();
+
     std::shared_ptr<Bind> _bind;
     AppTextField* _password;
     BusyButton* _confirm;

@@ -20,10 +20,6 @@ public:
 
     CloseConfirmDialog(QWidget* over, std::shared_ptr<Preferences> preferences);
 
-    QCheckBox* rememberBox() const { return _remember; }
-    QPushButton* exitButton() const { return _exit; }
-    QPushButton* trayButton() const { return _tray; }
-
     // The chosen behaviour, or nothing when the dialog was closed without a choice.
     static QCoro::Task<std::optional<CloseBehavior>> show(QWidget* context,
                                                           std::shared_ptr<Preferences> preferences);

@@ -47,14 +47,6 @@ ConfirmDialog::ConfirmDialog(QWidget* over, const Options& options)
     connect(_confirm, &QPushButton::clicked, this, [this] { accept(); });
 }
 
-QString ConfirmDialog::message() const {
-    return _message->text();
-}
-
-QString ConfirmDialog::detail() const {
-    return _detail ? _detail->fullText() : QString();
-}
-
 QCoro::Task<std::optional<bool>> ConfirmDialog::ask(QWidget* context, Options options) {
     if (!context) co_return std::nullopt;
     auto* dialog = new ConfirmDialog(context->window(), options);

@@ -35,10 +35,6 @@ public:
     };
 
     ConfirmDialog(QWidget* over, const Options& options);
-    QPushButton* confirmButton() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QString message() const;
-    QString detail() const;
 
     // Opened over the window of `context`: true for the agreeing button, false for the harmless
     // one, nothing when it was closed otherwise (or there is no window to open over).

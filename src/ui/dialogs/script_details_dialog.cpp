@@ -88,10 +88,6 @@ QString ScriptDetailsDialog::historyLine(const ScriptEvent& event) {
     return line;
 }
 
-QString ScriptDetailsDialog::value(const QString& name) const {
-    return FactRows::valueOf(_rows, name);
-}
-
 void ScriptDetailsDialog::showFacts() {
     const QString unknown = notDownloadedText();
     // Recorded before this machine kept it (an older client verified the file).

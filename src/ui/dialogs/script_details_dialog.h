@@ -24,9 +24,6 @@ class ScriptDetailsDialog : public DialogFrame {
 public:
     ScriptDetailsDialog(QWidget* over, ProviderContainer& container, ScriptModel script);
 
-    // The value shown under `name` ("名称", "MD5", "文件位置" ...); empty when there is none.
-    QString value(const QString& name) const;
-
     // A history entry as a line: local time, what happened and its detail.
     static QString historyLine(const ScriptEvent& event);
     // What stands for a fact this machine does not know.

@@ -225,22 +225,6 @@ void UpdateDialog::mousePressEvent(QMouseEvent* event) {
     DialogFrame::mousePressEvent(event);
 }
 
-QString UpdateDialog::infoLine() const {
-    return _info->text();
-}
-
-QString UpdateDialog::progressText() const {
-    return _progressBox->isVisible() ? _progressText->text() : QString();
-}
-
-QString UpdateDialog::errorShown() const {
-    return _error->isVisible() ? _error->text() : QString();
-}
-
-bool UpdateDialog::isInstallingShown() const {
-    return _installingBox->isVisible();
-}
-
 QCoro::Task<> showUpdateDialog(QWidget* context, ProviderContainer& container,
                                ClientVersionCheckResponse response) {
     if (!context) co_return;
@@ -278,10 +262,6 @@ VersionDialog::VersionDialog(QWidget* over)
     setDefaultButton(_ok);
     connect(_ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(_check, &QPushButton::clicked, this, [this] { done(2); });
-}
-
-QString VersionDialog::versionText() const {
-    return _version->text();
 }
 
 QCoro::Task<> showVersionDialog(QWidget* context, ProviderContainer& container) {

@@ -22,14 +22,6 @@ class UpdateDialog : public DialogFrame {
 public:
     UpdateDialog(QWidget* over, ProviderContainer& container, ClientVersionCheckResponse response);
 
-    bool isForced() const { return _response.forceUpdate; }
-    QString infoLine() const;
-    QString progressText() const;
-    QString errorShown() const;
-    bool isInstallingShown() const;
-    QPushButton* skipButton() const { return _skip; }
-    QPushButton* primaryButton() const { return _primary; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,9 +53,6 @@ class VersionDialog : public DialogFrame {
     Q_OBJECT
 public:
     explicit VersionDialog(QWidget* over);
-    QPushButton* checkButton() const { return _check; }
-    QPushButton* okButton() const { return _ok; }
-    QString versionText() const;
 
 private:
     QLabel* _version;

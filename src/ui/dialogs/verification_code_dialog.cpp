@@ -164,10 +164,10 @@ VerificationCodeDialog::VerificationCodeDialog(QWidget* over, ProviderContainer&
     body()->addWidget(tipBox(QString::fromUtf8(channel.tip), host));
     _actions = new VerificationCodeActions(host);
     body()->addWidget(_actions);
-    setDefaultButton(_actions->primary());
+    setDefaultButton(_actions->_primary);
 
-    connect(_actions->cancel(), &QPushButton::clicked, this, [this] { reject(); });
-    connect(_actions->primary(), &QPushButton::clicked, this, [this] {
+    connect(_actions->_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(_actions->_primary, &QPushButton::clicked, this, [this] {
         if (_step == Step::inputTarget)
             startDetached(sendCode(), QStringLiteral("发送验证码失败"));
         else
@@ -203,16 +203,12 @@ bool VerificationCodeDialog::isBusy() const {
     return _flow->state().isBusy() || _bindState->state().*channelOf(_options.type).binding;
 }
 
-QString VerificationCodeDialog::maskedTarget() const {
-    return _maskedTarget->text();
-}
-
 void VerificationCodeDialog::refresh() {
     _steps->setCurrentIndex(_step == Step::inputTarget ? 0 : 1);
-    _actions->primary()->setBusy(isBusy());
+    _actions->_primary->setBusy(isBusy());
     if (!isBusy())
-        _actions->primary()->setText(_step == Step::inputTarget ? QStringLiteral("下一步")
-                                                                : QStringLiteral("确认"));
+        _actions->_primary->setText(_step == Step::inputTarget ? QStringLiteral("下一步")
+                                                               : QStringLiteral("确认"));
     const AccountCodeFlowState& flow = _flow->state();
     _codeSection->setCountdown(flow.countdownSeconds);
     _captcha->setLoading(flow.isCaptchaLoading);
@@ -239,7 +235,7 @@ QCoro::Task<> VerificationCodeDialog::sendCode() {
     if (outcome == AccountCodeFlow::SendOutcome::sent) {
         _step = Step::inputCode;
         refresh();
-        _codeSection->codeField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+        _codeSection->_code->lineEdit()->setFocus(Qt::OtherFocusReason);
         ToastHelper::showSuccess(this, QString::fromUtf8(channelOf(_options.type).sentToast));
     } else if (outcome == AccountCodeFlow::SendOutcome::refused) {
         _captcha->lineEdit()->clear();
@@ -248,7 +244,7 @@ QCoro::Task<> VerificationCodeDialog::sendCode() {
 
 QCoro::Task<> VerificationCodeDialog::submit() {
     QPointer<VerificationCodeDialog> self(this);
-    AppTextField* field = _codeSection->codeField();
+    AppTextField* field = _codeSection->_code;
     const QString code = field->text().trimmed();
     const ValidationResult check = Validators::validateCode(code);
     field->setErrorText(check.errorMessage);
@@ -271,8 +267,8 @@ QCoro::Task<> VerificationCodeDialog::submit() {
 
 void VerificationCodeDialog::goToStep1() {
     _step = Step::inputTarget;
-    _codeSection->codeField()->lineEdit()->clear();
-    _codeSection->codeField()->setErrorText(std::nullopt);
+    _codeSection->_code->lineEdit()->clear();
+    _codeSection->_code->setErrorText(std::nullopt);
     _flow->cancelCountdown();
     refresh();
     _target->lineEdit()->setFocus(Qt::OtherFocusReason);

@@ -23,8 +23,6 @@ class VerificationCodeInputSection : public QWidget {
     Q_OBJECT
 public:
     explicit VerificationCodeInputSection(QWidget* parent = nullptr);
-    AppTextField* codeField() const { return _code; }
-    QPushButton* resendLink() const { return _resend; }
     // While counting: "N秒后重发", grey and disabled; else "重新获取".
     void setCountdown(int seconds);
 
@@ -32,6 +30,7 @@ Q_SIGNALS:
     void resendRequested();
 
 private:
+    friend class VerificationCodeDialog;  // reads, clears and focuses the code field
     AppTextField* _code;
     QPushButton* _resend;
 };
@@ -41,10 +40,9 @@ class VerificationCodeActions : public QWidget {
     Q_OBJECT
 public:
     explicit VerificationCodeActions(QWidget* parent = nullptr);
-    BusyButton* primary() const { return _primary; }
-    QPushButton* cancel() const { return _cancel; }
 
 private:
+    friend class VerificationCodeDialog;  // labels the primary button and connects both
     BusyButton* _primary;
     QPushButton* _cancel;
 };
@@ -70,22 +68,11 @@ public:
     VerificationCodeDialog(QWidget* over, ProviderContainer& container, Options options);
     ~VerificationCodeDialog() override;
 
-    Step step() const { return _step; }
-    AppTextField* targetField() const { return _target; }
-    CaptchaInputField* captchaField() const { return _captcha; }
-    VerificationCodeInputSection* codeSection() const { return _codeSection; }
-    VerificationCodeActions* actions() const { return _actions; }
-    QPushButton* changeLink() const { return _change; }
-    QString maskedTarget() const;
-    AccountCodeFlow* flow() const { return _flow.get(); }
-    std::optional<QString> captchaError() const { return _flow->state().captchaError; }
-
+private:
     QCoro::Task<> loadCaptcha();
     QCoro::Task<> sendCode();
     QCoro::Task<> submit();
     void goToStep1();
-
-private:
     bool isBusy() const;
     void refresh();
     void endFlow();

@@ -82,10 +82,6 @@ void MyApp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-bool MyApp::hasReleasedPages() const {
-    return _navigator->hasReleasedPages();
-}
-
 void MyApp::releaseWhileHidden() {
     if (!isHidden()) return;
     // A dialog waits on the page that opened it: everything stays until it is answered.

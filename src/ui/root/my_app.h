@@ -35,21 +35,12 @@ public:
 
     ~MyApp() override;
 
-    Navigator* navigator() const { return _navigator; }
-    // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
-    // the close flow on the main frame; on the sign-in pages the remembered choice, else the
-    // window hides to the tray (or the client quits where there is no tray).
-    void handleCloseRequest();
-
     // Hidden in the tray: the signed-in pages and the image caches are given back; the notifiers
     // they showed stay, and showing the window builds the pages again from them.
     void releaseWhileHidden();
-    bool hasReleasedPages() const;
     // Start-up's update check has ended: `offer`, when it is an update, is shown over the route
     // on screen, then updateCheckFinished says the check is over.
     void finishUpdateCheck(const std::optional<ClientVersionCheckResponse>& offer);
-    // Present when the system's theme is known (systemThemeProvider).
-    ThemeFollower* themeFollower() const { return _themeFollower; }
 
 Q_SIGNALS:
     // The first frame is on screen (emitted once, on the next turn of the event loop).
@@ -65,6 +56,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The window's own close request (Alt+F4, the taskbar): ignored while a forced update shows;
+    // the close flow on the main frame; on the sign-in pages the remembered choice, else the
+    // window hides to the tray (or the client quits where there is no tray).
+    void handleCloseRequest();
     // An expired sign-in while the main frame shows: back to the login page, with a word.
     void returnToLogin(const QString& username);
 

@@ -19,12 +19,6 @@ class MainShell : public QWidget {
 public:
     MainShell(ProviderContainer& container, QWidget* content = nullptr, QWidget* parent = nullptr);
 
-    int selectedIndex() const { return _selected; }
-    TopBar* topBar() const { return _topBar; }
-    Sidebar* sidebar() const { return _sidebar; }
-    QWidget* content() const { return _content; }
-    RunningAssistOverlay* overlay() const { return _overlay; }
-
     // "/my-scripts" → 1, every other name → 0.
     static int indexForRoute(const QString& routeName);
 
@@ -49,9 +43,6 @@ class MainLayout : public QWidget {
     Q_OBJECT
 public:
     MainLayout(ProviderContainer& container, QWidget* content = nullptr, QWidget* parent = nullptr);
-
-    Sidebar* sidebar() const { return _sidebar; }
-    QWidget* content() const { return _content; }
 
 private:
     Watched<Navigation> _navigation;

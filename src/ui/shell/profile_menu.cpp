@@ -73,10 +73,10 @@ UserProfileHeader::UserProfileHeader(const std::optional<UserModel>& user,
     row->addWidget(new UserAvatarWidget(24, 20, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _name = new QLabel(user ? boundedText(user->username, 40) : QStringLiteral("用户"), this);
-    _name->setObjectName(QStringLiteral("profileName"));
-    _name->setTextFormat(Qt::PlainText);
-    texts->addWidget(_name);
+    auto* name = new QLabel(user ? boundedText(user->username, 40) : QStringLiteral("用户"), this);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setTextFormat(Qt::PlainText);
+    texts->addWidget(name);
     if (user) {
         _idTile = new UserIdTile(user->id, this);
         const QString id = user->id;
@@ -88,8 +88,10 @@ UserProfileHeader::UserProfileHeader(const std::optional<UserModel>& user,
     row->addLayout(texts, 1);
 }
 
-QString UserProfileHeader::name() const {
-    return _name->text();
+bool UserProfileHeader::focusIdTile() {
+    if (!_idTile) return false;
+    _idTile->setFocus(Qt::PopupFocusReason);
+    return true;
 }
 
 void UserProfileHeader::paintEvent(QPaintEvent*) {
@@ -117,16 +119,12 @@ BindingRow::BindingRow(const QString& icon, const QString& title, const QString&
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("bindingTitle"));
     row->addWidget(titleLabel, 1);
-    _value = new QLabel(value, this);
-    _value->setObjectName(QStringLiteral("bindingValue"));
-    _value->setTextFormat(Qt::PlainText);
-    row->addWidget(_value);
+    auto* valueLabel = new QLabel(value, this);
+    valueLabel->setObjectName(QStringLiteral("bindingValue"));
+    valueLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(valueLabel);
     for (QLabel* label : findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QString BindingRow::value() const {
-    return _value->text();
 }
 
 BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& user, QWidget* parent)
@@ -147,6 +145,10 @@ BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& use
     connect(_email, &QPushButton::clicked, this, &BindingOptionsSection::emailRequested);
 }
 
+void BindingOptionsSection::focusPhoneRow(Qt::FocusReason reason) {
+    _phone->setFocus(reason);
+}
+
 ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("profileMenu"));
@@ -165,6 +167,20 @@ ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWi
     _logout = new LogoutButton(this);
     logoutBox->addWidget(_logout);
     column->addLayout(logoutBox);
+    connect(_bindings, &BindingOptionsSection::phoneRequested, this,
+            &ProfileMenuContent::phoneRequested);
+    connect(_bindings, &BindingOptionsSection::emailRequested, this,
+            &ProfileMenuContent::emailRequested);
+    connect(_logout, &QPushButton::clicked, this, &ProfileMenuContent::logoutRequested);
+}
+
+void ProfileMenuContent::focusFirst() {
+    if (_header->focusIdTile()) return;
+    _bindings->focusPhoneRow(Qt::PopupFocusReason);
+}
+
+void ProfileMenuContent::focusPhoneRow() {
+    _bindings->focusPhoneRow(Qt::OtherFocusReason);
 }
 
 ProfileMenu::ProfileMenu(ProviderContainer& container, QWidget* trigger, LogoutCallback onLogout)
@@ -190,12 +206,7 @@ void ProfileMenu::showMenu() {
     if (!_trigger || isOpen()) return;
     rebuild();
     qApp->installEventFilter(this);
-    if (_panel) {
-        if (QWidget* first = _panel->header()->idTile())
-            first->setFocus(Qt::PopupFocusReason);
-        else
-            _panel->bindings()->phoneRow()->setFocus(Qt::PopupFocusReason);
-    }
+    if (_panel) _panel->focusFirst();
 }
 
 void ProfileMenu::rebuild() {
@@ -205,11 +216,11 @@ void ProfileMenu::rebuild() {
     auto* panel = new ProfileMenuContent(_auth->state().user, window);
     _panel = panel;
     connect(panel, &ProfileMenuContent::copyRequested, this, &ProfileMenu::copyId);
-    connect(panel->bindings(), &BindingOptionsSection::phoneRequested, this,
+    connect(panel, &ProfileMenuContent::phoneRequested, this,
             [this] { startDetached(bindPhone(), QStringLiteral("绑定手机号出错")); });
-    connect(panel->bindings(), &BindingOptionsSection::emailRequested, this,
+    connect(panel, &ProfileMenuContent::emailRequested, this,
             [this] { startDetached(bindEmail(), QStringLiteral("绑定邮箱出错")); });
-    connect(panel->logoutButton(), &QPushButton::clicked, this,
+    connect(panel, &ProfileMenuContent::logoutRequested, this,
             [this] { startDetached(logout(), QStringLiteral("退出登录出错")); });
     // The panel floats over the page at elevation 8: a soft shadow of its own, gone with it.
     auto* shadow = new CardShadow(panel, panelShadow(), window);
@@ -218,7 +229,7 @@ void ProfileMenu::rebuild() {
     place();
     panel->show();
     panel->raise();
-    if (hadFocus) panel->bindings()->phoneRow()->setFocus(Qt::OtherFocusReason);
+    if (hadFocus) panel->focusPhoneRow();
 }
 
 void ProfileMenu::place() {

@@ -11,8 +11,6 @@
 #include "models/user_model.h"
 #include "watched.h"
 
-class QLabel;
-
 namespace tarnwick {
 
 class Auth;
@@ -31,14 +29,13 @@ class UserProfileHeader : public QFrame {
 public:
     UserProfileHeader(const std::optional<UserModel>& user, std::function<void(QString)> onCopy,
                       QWidget* parent = nullptr);
-    QString name() const;
-    UserIdTile* idTile() const { return _idTile; }
+    // Puts the focus on the ID tile; false when there is none (no user).
+    bool focusIdTile();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* _name;
     UserIdTile* _idTile = nullptr;
 };
 
@@ -48,10 +45,6 @@ class BindingRow : public QPushButton {
 public:
     BindingRow(const QString& icon, const QString& title, const QString& value,
                QWidget* parent = nullptr);
-    QString value() const;
-
-private:
-    QLabel* _value;
 };
 
 // The phone and e-mail rows.
@@ -59,8 +52,7 @@ class BindingOptionsSection : public QWidget {
     Q_OBJECT
 public:
     BindingOptionsSection(const std::optional<UserModel>& user, QWidget* parent = nullptr);
-    BindingRow* phoneRow() const { return _phone; }
-    BindingRow* emailRow() const { return _email; }
+    void focusPhoneRow(Qt::FocusReason reason);
 
 Q_SIGNALS:
     void phoneRequested();
@@ -76,12 +68,15 @@ class ProfileMenuContent : public QFrame {
     Q_OBJECT
 public:
     ProfileMenuContent(const std::optional<UserModel>& user, QWidget* parent = nullptr);
-    UserProfileHeader* header() const { return _header; }
-    BindingOptionsSection* bindings() const { return _bindings; }
-    LogoutButton* logoutButton() const { return _logout; }
+    // The ID tile when there is one, else the phone row, takes the focus.
+    void focusFirst();
+    void focusPhoneRow();
 
 Q_SIGNALS:
     void copyRequested(const QString& id);
+    void phoneRequested();
+    void emailRequested();
+    void logoutRequested();
 
 private:
     UserProfileHeader* _header;
@@ -101,17 +96,16 @@ public:
 
     void toggle();
     bool isOpen() const { return !_panel.isNull(); }
-    ProfileMenuContent* content() const { return _panel.data(); }
-
-    // The rows' and the button's steps, as a press runs them.
-    QCoro::Task<> bindPhone();
-    QCoro::Task<> bindEmail();
-    QCoro::Task<> logout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rows' and the button's steps, as a press runs them.
+    QCoro::Task<> bindPhone();
+    QCoro::Task<> bindEmail();
+    QCoro::Task<> logout();
+
     void showMenu();
     void hideMenu();
     void place();

@@ -193,23 +193,6 @@ void RunningAssistOverlay::bringToFront() {
     raise();
 }
 
-QString RunningAssistOverlay::nameShown() const {
-    const QStringList lines = _name->shownLines();
-    return lines.isEmpty() ? QString() : lines.first();
-}
-QString RunningAssistOverlay::statusText() const {
-    return _status->text();
-}
-QString RunningAssistOverlay::durationText() const {
-    return _duration->text();
-}
-QString RunningAssistOverlay::execCountText() const {
-    return _execCount->text();
-}
-QString RunningAssistOverlay::errorCountText() const {
-    return _errorCount->text();
-}
-
 bool RunningAssistOverlay::eventFilter(QObject* watched, QEvent* event) {
     // The page shrank: the card comes back within reach.
     if (watched == _shell && event->type() == QEvent::Resize && _shell->isVisible() &&

@@ -30,16 +30,6 @@ public:
 
     RunningAssistOverlay(ProviderContainer& container, QWidget* shell);
 
-    QPoint position() const { return pos(); }
-    QString nameShown() const;
-    QString statusText() const;
-    QString durationText() const;
-    QString execCountText() const;
-    QString errorCountText() const;
-    QPushButton* pauseButton() const { return _pause; }
-    QPushButton* stopButton() const { return _stop; }
-    QToolButton* closeButton() const { return _close; }
-
     // Above everything else of the page, its shadow just under it.
     void bringToFront();
 

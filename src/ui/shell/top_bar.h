@@ -23,22 +23,15 @@ public:
 
     explicit TopBar(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QToolButton* customerServiceButton() const { return _customerService; }
-    QToolButton* settingsButton() const { return _settings; }
-    QToolButton* profileButton() const { return _profile; }
-    WindowButtons* windowButtons() const { return _windowButtons; }
-    ProfileMenu* profileMenu() const { return _profileMenu; }
-
+private:
     // The sign-out action the profile menu runs once the user has confirmed: sign out, bring
     // the window back to the login geometry and, 300 ms later, return to the login route.
     QCoro::Task<> signOut();
-
     void openCustomerService();
     void openSettings();
     // The close flow: the remembered choice, or the close confirmation.
     void requestClose();
 
-private:
     ProviderContainer& _container;
     Watched<Auth> _auth;
     QToolButton* _customerService;

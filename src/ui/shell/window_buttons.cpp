@@ -69,4 +69,19 @@ WindowButtons::WindowButtons(std::function<void()> onClose, QWidget* parent) : Q
     row->addWidget(_close);
 }
 
+QRectF WindowButtons::maximizeArea(const QWidget* window) const {
+    if (!window || !_maximize->isVisible()) return {};
+    return QRectF(_maximize->mapTo(window, QPoint(0, 0)), QSizeF(_maximize->size()));
+}
+
+void WindowButtons::showMaximizeState(FrameButtonState state) {
+    // The style draws hover from the under-mouse attribute and press from the down state.
+    const bool hovered = state != FrameButtonState::Normal;
+    const bool pressed = state == FrameButtonState::Pressed;
+    if (_maximize->underMouse() == hovered && _maximize->isDown() == pressed) return;
+    _maximize->setAttribute(Qt::WA_UnderMouse, hovered);
+    _maximize->setDown(pressed);
+    _maximize->update();
+}
+
 }  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/window_manager.h"
+
 class QToolButton;
 
 namespace tarnwick {
@@ -14,9 +16,10 @@ public:
     // `onClose` runs the close flow.
     explicit WindowButtons(std::function<void()> onClose, QWidget* parent = nullptr);
 
-    QToolButton* minimizeButton() const { return _minimize; }
-    QToolButton* maximizeButton() const { return _maximize; }
-    QToolButton* closeButton() const { return _close; }
+    // Where "最大化" stands in `window`; empty while it is hidden.
+    QRectF maximizeArea(const QWidget* window) const;
+    // Draws "最大化" hovered or pressed while the window system tracks the pointer over it.
+    void showMaximizeState(FrameButtonState state);
 
 private:
     QToolButton* _minimize;

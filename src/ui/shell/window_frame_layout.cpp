@@ -1,7 +1,6 @@
 #include "shell/window_frame_layout.h"
 
 #include <QAbstractButton>
-#include <QToolButton>
 
 #include "controls/dialog_frame.h"
 #include "shell/top_bar.h"
@@ -45,8 +44,8 @@ WindowFrameLayout frameLayoutOf(const QWidget* window) {
         const QRectF r = rectIn(bar, window);
         layout.captionAreas << r;
         addControls(bar, r, window, layout);
-        const QToolButton* maximize = bar->windowButtons()->maximizeButton();
-        if (maximize->isVisible()) layout.maximizeButton = rectIn(maximize, window);
+        if (const auto* buttons = bar->findChild<WindowButtons*>())
+            layout.maximizeButton = buttons->maximizeArea(window);
     }
     for (const WindowDraggableArea* strip : window->findChildren<WindowDraggableArea*>()) {
         if (!strip->isVisible()) continue;
@@ -65,14 +64,7 @@ void showMaximizeButtonState(const QWidget* window, FrameButtonState state) {
     if (!window) return;
     const TopBar* bar = shownTopBar(window);
     if (!bar) return;
-    QToolButton* maximize = bar->windowButtons()->maximizeButton();
-    // The style draws hover from the under-mouse attribute and press from the down state.
-    const bool hovered = state != FrameButtonState::Normal;
-    const bool pressed = state == FrameButtonState::Pressed;
-    if (maximize->underMouse() == hovered && maximize->isDown() == pressed) return;
-    maximize->setAttribute(Qt::WA_UnderMouse, hovered);
-    maximize->setDown(pressed);
-    maximize->update();
+    if (auto* buttons = bar->findChild<WindowButtons*>()) buttons->showMaximizeState(state);
 }
 
 void connectClientFrame(WindowManager& manager, QWidget* window) {
