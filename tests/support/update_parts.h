@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialogs/update_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "ui_find.h"
 
 // The parts of the update and version dialogs as the user sees them, found below the dialog by

@@ -24,6 +24,7 @@
 #include "dialogs/diagnostics_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/window_manager.h"
 #include "preference_keys.h"

@@ -36,6 +36,7 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "dialogs/verification_code_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "infrastructure_providers.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/cards/tool_card_context_menu.h"

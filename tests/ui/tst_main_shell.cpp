@@ -16,6 +16,7 @@
 #include "navigation/navigation.h"
 #include "pages/sign_in/login_page.h"
 #include "root/my_app.h"
+#include "shell/main_layout.h"
 #include "shell/main_shell.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"

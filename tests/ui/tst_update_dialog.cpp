@@ -21,6 +21,7 @@
 #include "controls/toast_helper.h"
 #include "detached_task.h"
 #include "dialogs/update_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "infrastructure_providers.h"
 #include "platform/window_manager.h"
 #include "preference_keys.h"

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/dialog_result_relay.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"

@@ -16,13 +16,6 @@ class QVBoxLayout;
 
 namespace tarnwick {
 
-// Carries a dialog's result to whoever awaits it, also when the dialog is destroyed unfinished.
-class DialogResultRelay : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void answered(int result);
-};
-
 // The one frame of every dialog: a rounded card with a painted shadow, centred over a dimmed
 // scrim that covers the window it opens over. It lives inside that window (no window of its
 // own, so no system title bar and nothing for a window manager to place) and is modal to it: the

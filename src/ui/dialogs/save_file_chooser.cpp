@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/dialog_frame.h"
+#include "controls/dialog_result_relay.h"
 
 namespace tarnwick {
 

@@ -12,7 +12,7 @@
 #include "controls/toast_helper.h"
 #include "dialogs/diagnostics_dialog.h"
 #include "dialogs/external_link_dialog.h"
-#include "dialogs/update_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "infrastructure_providers.h"
 #include "link_rules.h"
 #include "platform/url_opener.h"

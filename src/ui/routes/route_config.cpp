@@ -1,6 +1,7 @@
 #include "routes/route_config.h"
 
 #include "pages/catalog/script_list_page.h"
+#include "pages/home/home_page.h"
 #include "pages/library/my_script_page.h"
 #include "pages/profile/profile_page.h"
 #include "pages/sign_in/login_page.h"

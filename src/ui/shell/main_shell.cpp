@@ -3,39 +3,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "auth/auth_provider.h"
-#include "navigation/navigation.h"
+#include "shell/main_layout.h"
 #include "shell/navigator.h"
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 
 namespace tarnwick {
-
-namespace {
-// Top bar above a row of the sidebar and the content; an empty content area when none.
-QWidget* frame(QWidget* page, ProviderContainer& container, Sidebar* sidebar, QWidget* content,
-               TopBar** topBarOut = nullptr) {
-    page->setObjectName(QStringLiteral("page"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* topBar = new TopBar(container, page);
-    column->addWidget(topBar);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    column->addLayout(row, 1);
-    row->addWidget(sidebar);
-    if (!content) {
-        content = new QWidget(page);
-        content->setObjectName(QStringLiteral("emptyContent"));
-    }
-    row->addWidget(content, 1);
-    if (topBarOut) *topBarOut = topBar;
-    return content;
-}
-}  // namespace
 
 int MainShell::indexForRoute(const QString& routeName) {
     return routeName == QLatin1String("/my-scripts") ? 1 : 0;
@@ -45,7 +19,7 @@ MainShell::MainShell(ProviderContainer& container, QWidget* content, QWidget* pa
     : QWidget(parent) {
     _sidebar = new Sidebar(
         container, 0, [this](int i) { onDestination(i); }, this);
-    _content = frame(this, container, _sidebar, content, &_topBar);
+    _content = layOutShellFrame(this, container, _sidebar, content, &_topBar);
     // Above the whole column, on every signed-in page.
     _overlay = new RunningAssistOverlay(container, this);
 }
@@ -81,22 +55,6 @@ void MainShell::onDestination(int index) {
     _selected = index;
     _sidebar->setSelectedIndex(index);
     if (navigator && current != target) navigator->replace(target);
-}
-
-MainLayout::MainLayout(ProviderContainer& container, QWidget* content, QWidget* parent)
-    : QWidget(parent) {
-    _navigation = Watched(container, navigationProvider, this, &Navigation::stateChanged,
-                          [this] { update(); });
-    _sidebar = new Sidebar(container, std::nullopt, {}, this);
-    _content = frame(this, container, _sidebar, content);
-}
-
-HomePage::HomePage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    _auth = Watched(container, authProvider);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainLayout(container, nullptr, this));
-    connect(_auth.get(), &Auth::stateChanged, this, [this] { update(); });
 }
 
 }  // namespace tarnwick

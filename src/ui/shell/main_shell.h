@@ -38,26 +38,4 @@ private:
     int _selected = 0;
 };
 
-// The same frame driven by the navigation notifier instead of routes.
-class MainLayout : public QWidget {
-    Q_OBJECT
-public:
-    MainLayout(ProviderContainer& container, QWidget* content = nullptr, QWidget* parent = nullptr);
-
-private:
-    Watched<Navigation> _navigation;
-    Sidebar* _sidebar;
-    QWidget* _content;
-};
-
-// "/home": the frame with an empty content area.
-class HomePage : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
-
-private:
-    Watched<Auth> _auth;
-};
-
 }  // namespace tarnwick

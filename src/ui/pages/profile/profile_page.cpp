@@ -15,7 +15,7 @@
 #include "controls/user_avatar_widget.h"
 #include "detached_task.h"
 #include "dialogs/confirm_dialog.h"
-#include "dialogs/update_dialog.h"
+#include "dialogs/version_dialog.h"
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/window_state_listener.h"
