@@ -87,8 +87,8 @@ bool show(Shown& s, const QString& base, const QString& folder, int entries) {
     s.window = std::make_unique<MyApp>(*s.container);
     s.window->resize(1000, 700);
     s.window->show();
-    s.window->navigator()->replace(QStringLiteral("/scripts"));
-    s.page = qobject_cast<ScriptListPage*>(s.window->navigator()->currentWidget());
+    s.window->findChild<Navigator*>()->replace(QStringLiteral("/scripts"));
+    s.page = qobject_cast<ScriptListPage*>(s.window->findChild<Navigator*>()->currentWidget());
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 120000 && !(s.page->findChild<ContentViews*>()->currentWidget() ==

@@ -75,8 +75,8 @@ int main(int argc, char* argv[]) {
     MyApp window(container);
     window.resize(1000, 700);
     window.show();
-    window.navigator()->replace(QStringLiteral("/my-scripts"));
-    auto* page = qobject_cast<MyScriptPage*>(window.navigator()->currentWidget());
+    window.findChild<Navigator*>()->replace(QStringLiteral("/my-scripts"));
+    auto* page = qobject_cast<MyScriptPage*>(window.findChild<Navigator*>()->currentWidget());
     QElapsedTimer wait;
     wait.start();
     while (wait.elapsed() < 30000 && page->findChild<CardGridView*>()->model()->rowCount() == 0)

@@ -207,12 +207,12 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("pc")};
     if (!bench::wait(container.read(authProvider)->login(credentials, device))) return 1;
     window->resize(1200, 800);
-    window->navigator()->replace(QStringLiteral("/scripts"));
-    auto* catalog = qobject_cast<ScriptListPage*>(window->navigator()->currentWidget());
+    window->findChild<Navigator*>()->replace(QStringLiteral("/scripts"));
+    auto* catalog = qobject_cast<ScriptListPage*>(window->findChild<Navigator*>()->currentWidget());
     if (!spinUntil([&] { return catalog->findChild<CardGridView*>()->model()->rowCount() == 42; }))
         return 1;
     spin(1000);
-    window->navigator()->push(QStringLiteral("/my-scripts"));
+    window->findChild<Navigator*>()->push(QStringLiteral("/my-scripts"));
     if (!spinUntil([&] { return !container.read(myScriptProvider)->state().isLoading; })) return 1;
     spin(2000);
     const qint64 shown = bench::residentKiB();
@@ -231,7 +231,7 @@ int main(int argc, char* argv[]) {
                             static_cast<long long>(it.value() - loginFiles.value(it.key())),
                             qPrintable(it.key()));
     }
-    const bool released = window->hasReleasedPages();
+    const bool released = window->findChild<Navigator*>()->hasReleasedPages();
     window->show();
     spin(500);
     const qint64 shownAgain = bench::residentKiB();
