@@ -454,8 +454,7 @@ const QList<Screen>& allScreens() {
              if (!dialog ||
                  !QTest::qWaitFor([dialog] { return !dialog->isWaiting(); }, test::kClientWaitMs))
                  return false;
-             QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("联系在线客服")),
-                               Qt::LeftButton);
+             test::find<QPushButton>(dialog, QStringLiteral("联系在线客服"))->click();
              return waitFor<ConfirmDialog>(app) != nullptr;
          },
          chatLink},

@@ -489,8 +489,7 @@ private Q_SLOTS:
         CustomerServiceDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = app.findChild<CustomerServiceDialog*>()) != nullptr);
         QTRY_VERIFY(!dialog->isWaiting());
-        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("联系在线客服")),
-                          Qt::LeftButton);
+        test::find<QPushButton>(dialog, QStringLiteral("联系在线客服"))->click();
         ConfirmDialog* ask = nullptr;
         QTRY_VERIFY((ask = app.findChild<ConfirmDialog*>()) != nullptr);
         QTest::qWait(100);
