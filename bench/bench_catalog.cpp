@@ -25,7 +25,7 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "models/credentials.h"
-#include "pages/cards/placeholder_views.h"
+#include "pages/cards/content_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/script_list_page.h"

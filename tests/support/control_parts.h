@@ -13,6 +13,7 @@
 #include "controls/dialog_frame.h"
 #include "controls/error_banner.h"
 #include "controls/pulsing_icon.h"
+#include "controls/spinner.h"
 #include "ui_find.h"
 
 // The parts of the shared controls as the user sees them: each found by its visible text, its
@@ -41,6 +42,19 @@ inline QFrame* dropDownMenuOf(const QObject* dropDown) {
     return open.first();
 }
 
+// Whether a drop-down's menu is shown.
+inline bool dropDownShown(const QObject* dropDown) {
+    for (QFrame* menu : findAll<QFrame>(dropDown, QStringLiteral("dropDownMenu")))
+        if (menu->isVisible()) return true;
+    return false;
+}
+
+// A drop-down's shown value (or its hint), whole: the field elides it and gives it whole as
+// its tooltip.
+inline QString dropDownTextOf(const QObject* dropDown) {
+    return find<QLabel>(dropDown, QStringLiteral("dropDownText"))->toolTip();
+}
+
 // Taps row `index` of a drop-down's open menu.
 inline void chooseRow(const QObject* dropDown, qsizetype index) {
     findAt<QPushButton>(dropDownMenuOf(dropDown), QStringLiteral("dropDownRow"), index)->click();
@@ -57,6 +71,26 @@ inline QToolButton* captchaImageOf(const QObject* field) {
 }
 inline QToolButton* captchaRefreshOf(const QObject* field) {
     return find<QToolButton>(field, QStringLiteral("换一张"));
+}
+
+// What a captcha field's image box shows: "spinner" while it loads, "image" for a picture
+// filling the box, else "refresh" (the small refresh icon).
+inline QString captchaBoxShows(const QObject* field) {
+    QToolButton* box = captchaImageOf(field);
+    if (!find<Spinner>(box)->isHidden()) return QStringLiteral("spinner");
+    if (box->icon().isNull()) return QStringLiteral("none");
+    return box->iconSize() == QSize(118, 46) ? QStringLiteral("image") : QStringLiteral("refresh");
+}
+
+// A field's error line as shown, or empty while it is hidden.
+inline QString shownErrorOf(const QObject* field) {
+    auto* line = find<QLabel>(field, QStringLiteral("fieldError"));
+    return line->isHidden() ? QString() : line->text();
+}
+
+// What a text field's box shows, as its style sheet reads it: "idle", "focused" or "error".
+inline QString borderStateOf(const QObject* field) {
+    return find<QFrame>(field, QStringLiteral("fieldBox"))->property("state").toString();
 }
 
 // The text of an error banner.

@@ -13,6 +13,7 @@
 
 #include "shell/navigator.h"
 #include "shell/profile_menu.h"
+#include "shell/profile_menu_content.h"
 #include "shell/top_bar.h"
 #include "shell/window_buttons.h"
 #include "theme/theme_follower.h"

@@ -65,7 +65,7 @@ VerificationCodeDialog* openDialog(Account& a) {
         return nullptr;
     if (!QTest::qWaitFor(
             [&] {
-                return test::verification::captchaField(dialog)->imageBoxState() ==
+                return test::captchaBoxShows(test::verification::captchaField(dialog)) ==
                        QLatin1String("image");
             },
             test::kClientWaitMs))
@@ -194,7 +194,7 @@ private Q_SLOTS:
                      std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
         QCOMPARE(test::verification::captchaField(dialog)->text(), QString());
         QTRY_VERIFY(a.c.container.read(contactCodeFlowProvider)->state().captchaId != firstId);
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("image"));
 
         // The right answer: the code step, the countdown, the toast; "+86" went to the service.
@@ -259,7 +259,7 @@ private Q_SLOTS:
             }};
         auto* dialog = new VerificationCodeDialog(a.app.get(), a.c.container, options);
         dialog->open();
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("image"));
         sendTo(a, dialog, kPhone);
         QCOMPARE(test::verification::stepShown(dialog), VerificationCodeDialog::Step::inputCode);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         VerificationCodeDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
         // "not a picture": the refresh box, never a broken image.
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("refresh"));
         // A failed load: the refresh box too; the identifier of the earlier load stays, so a send
         // still goes out with it.
@@ -309,7 +309,7 @@ private Q_SLOTS:
                               answer(500, R"({"code":9001,"message":"x"})"));
         QTest::mouseClick(test::captchaRefreshOf(test::verification::captchaField(dialog)),
                           Qt::LeftButton);
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("refresh"));
         QCOMPARE(flowState(a).captchaId, std::optional<QString>(QStringLiteral("c1")));
         test::type(test::verification::targetField(dialog)->lineEdit(),
@@ -323,7 +323,7 @@ private Q_SLOTS:
         // The service's own again: a picture.
         QTest::mouseClick(test::captchaRefreshOf(test::verification::captchaField(dialog)),
                           Qt::LeftButton);
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("image"));
         // "取消": closed without a result.
         QTest::mouseClick(test::verification::cancelButton(dialog), Qt::LeftButton);
@@ -338,7 +338,7 @@ private Q_SLOTS:
         startDetached(keep(showBindDialog(a.app.get(), a.c.container, ContactKind::email), again),
                       {});
         QTRY_VERIFY((dialog = a.app->findChild<VerificationCodeDialog*>()));
-        QTRY_COMPARE(test::verification::captchaField(dialog)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(dialog)),
                      QStringLiteral("refresh"));
         QCOMPARE(flowState(a).captchaId, std::nullopt);
         test::type(test::verification::targetField(dialog)->lineEdit(),

@@ -13,7 +13,6 @@
 #include "controls/card_grid_view.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
-#include "pages/cards/placeholder_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/catalog/filter_bar.h"
 #include "pages/catalog/script_list_page.h"
@@ -76,22 +75,22 @@ private Q_SLOTS:
         // A tag narrows it to the assistants that carry it.
         AppDropDown* tags = test::tagDropDownOf(test::filterBarOf(page));
         QTRY_VERIFY(c.container.read(tagsProvider)->value().has_value());
-        tags->toggle();
-        QVERIFY(tags->isOpen());
+        QTest::mouseClick(tags, Qt::LeftButton);
+        QVERIFY(test::dropDownShown(tags));
         QVERIFY(test::dropDownMenuOf(tags)->findChildren<QPushButton*>().size() > 1);
         const QString tagName = test::dropDownMenuOf(tags)->findChildren<QPushButton*>()[1]->text();
         test::chooseRow(tags, 1);
-        QCOMPARE(tags->shownText(), tagName);
+        QCOMPARE(test::dropDownTextOf(tags), tagName);
         QVERIFY(test::modelOf(page)->rowCount() > 0 && test::modelOf(page)->rowCount() < 42);
         for (const ScriptModel& s : test::modelOf(page)->scripts())
             QVERIFY(s.tags.contains(tagName));
-        tags->toggle();
+        QTest::mouseClick(tags, Qt::LeftButton);
         test::chooseRow(tags, 0);
         QCOMPARE(test::modelOf(page)->rowCount(), 42);
 
         // "发布时间", newest first, then oldest first with the arrows.
         AppDropDown* sort = test::sortDropDownOf(test::filterBarOf(page));
-        sort->toggle();
+        QTest::mouseClick(sort, Qt::LeftButton);
         test::chooseRow(sort, 0);
         const QDateTime newestFirst = test::modelOf(page)->script(0).updatedAt;
         for (const ScriptModel& s : test::modelOf(page)->scripts())

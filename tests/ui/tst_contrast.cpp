@@ -19,6 +19,7 @@
 #include "auth/auth_provider.h"
 #include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/captcha_input_field.h"
 #include "controls/card_grid_view.h"
 #include "controls/error_banner.h"
@@ -370,7 +371,7 @@ const QList<Screen>& allScreens() {
                                Qt::LeftButton);
              return QTest::qWaitFor(
                  [reset] {
-                     return test::find<CaptchaInputField>(reset)->imageBoxState() ==
+                     return test::captchaBoxShows(test::find<CaptchaInputField>(reset)) ==
                             QStringLiteral("image");
                  },
                  test::kClientWaitMs);
@@ -394,9 +395,9 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              ScriptListPage* page = openCatalog(c, app);
              if (!page) return false;
-             test::tagDropDownOf(test::filterBarOf(page))->toggle();
+             QTest::mouseClick(test::tagDropDownOf(test::filterBarOf(page)), Qt::LeftButton);
              QTest::qWait(100);
-             return test::tagDropDownOf(test::filterBarOf(page))->isOpen();
+             return test::dropDownShown(test::tagDropDownOf(test::filterBarOf(page)));
          }},
         {"catalog empty",
          [](test::ClientFixture& c, MyApp& app) {
@@ -513,7 +514,7 @@ const QList<Screen>& allScreens() {
              return bind &&
                     QTest::qWaitFor(
                         [bind] {
-                            return test::verification::captchaField(bind)->imageBoxState() ==
+                            return test::captchaBoxShows(test::verification::captchaField(bind)) ==
                                    QStringLiteral("image");
                         },
                         test::kClientWaitMs);

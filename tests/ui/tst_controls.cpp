@@ -66,35 +66,33 @@ private Q_SLOTS:
         layout->addWidget(drop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(drop->shownText(), QStringLiteral("标签"));  // no item matches: the hint
+        QCOMPARE(test::dropDownTextOf(drop), QStringLiteral("标签"));  // no item matches: the hint
         QCOMPARE(drop->accessibleName(), QStringLiteral("标签"));
 
         QTest::mouseClick(drop, Qt::LeftButton);
-        QVERIFY(drop->isOpen());
-        QCOMPARE(drop->arrowRotation(), 180);
+        QVERIFY(test::dropDownShown(drop));
         QCOMPARE(test::dropDownMenuOf(drop)->width(), 160);
         // The arrow turns half a turn over 200 ms.
         QTest::qWait(80);
         QVERIFY(drop->arrowAngle() > 0 && drop->arrowAngle() < 180);
         QTRY_COMPARE(drop->arrowAngle(), 180.0);
         drop->close();
-        QVERIFY(!drop->isOpen());
-        QCOMPARE(drop->arrowRotation(), 0);
+        QVERIFY(!test::dropDownShown(drop));
         QTRY_COMPARE(drop->arrowAngle(), 0.0);  // back where it started
 
-        drop->toggle();
+        QTest::mouseClick(drop, Qt::LeftButton);
         test::chooseRow(drop, 1);
         QCOMPARE(chosen, QVariant(QStringLiteral("t1")));
-        QVERIFY(!drop->isOpen());
+        QVERIFY(!test::dropDownShown(drop));
         drop->setSelected(chosen);
-        QCOMPARE(drop->shownText(), QStringLiteral("自动化"));
+        QCOMPARE(test::dropDownTextOf(drop), QStringLiteral("自动化"));
         // A reader hears the value with the field's purpose.
         QCOMPARE(drop->accessibleName(), QStringLiteral("标签：自动化"));
 
         // Keyboard: focus and Space open it.
         drop->setFocus();
         QTest::keyClick(drop, Qt::Key_Space);
-        QVERIFY(drop->isOpen());
+        QVERIFY(test::dropDownShown(drop));
         drop->close();
     }
 
@@ -112,8 +110,8 @@ private Q_SLOTS:
         layout->addWidget(drop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        drop->toggle();
-        QVERIFY(drop->isOpen());
+        QTest::mouseClick(drop, Qt::LeftButton);
+        QVERIFY(test::dropDownShown(drop));
         QCOMPARE(test::dropDownMenuOf(drop)->height(), 300);
         auto* scroll = test::dropDownMenuOf(drop)->findChild<QScrollArea*>();
         QVERIFY(scroll);
@@ -137,10 +135,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(field->isObscured());
         field->lineEdit()->clearFocus();
-        QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+        QTRY_COMPARE(test::borderStateOf(field), QStringLiteral("idle"));
         const QImage idle = field->grab().toImage();
         field->lineEdit()->setFocus();
-        QTRY_COMPARE(field->borderState(), QStringLiteral("focused"));
+        QTRY_COMPARE(test::borderStateOf(field), QStringLiteral("focused"));
         // A soft primary glow around the focused box, painted by the field itself: no widget of
         // it carries a graphics effect (that would draw the input through an offscreen picture).
         const QImage focused = field->grab().toImage();
@@ -156,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(qBlue(above(focused, 4)) > qBlue(above(focused, 1)));
         QCOMPARE(above(focused, 7), above(idle, 7));  // and gone
         field->setErrorText(QStringLiteral("两次输入的密码不一致"));
-        QCOMPARE(field->borderState(), QStringLiteral("error"));  // error wins over focus
+        QCOMPARE(test::borderStateOf(field), QStringLiteral("error"));  // error wins over focus
         field->setErrorText(std::nullopt);
         auto* eye = field->findChild<QToolButton*>();
         QVERIFY(eye);
@@ -166,7 +164,7 @@ private Q_SLOTS:
         field->setObscured(true);  // the owner's flag resets the toggle
         QVERIFY(field->isObscured());
         field->lineEdit()->clearFocus();
-        QTRY_COMPARE(field->borderState(), QStringLiteral("idle"));
+        QTRY_COMPARE(test::borderStateOf(field), QStringLiteral("idle"));
         QCOMPARE(above(field->grab().toImage(), 1),
                  above(idle, 1));  // the glow gone with the focus
     }
@@ -213,13 +211,13 @@ private Q_SLOTS:
                                  }});
         QSignalSpy refresh(&field, &CaptchaInputField::refreshRequested);
         field.show();
-        QCOMPARE(field.imageBoxState(), QStringLiteral("refresh"));  // no image yet
-        QCOMPARE(field.errorText(), QStringLiteral("请输入图形验证码"));
+        QCOMPARE(test::captchaBoxShows(&field), QStringLiteral("refresh"));  // no image yet
+        QCOMPARE(test::shownErrorOf(&field), QStringLiteral("请输入图形验证码"));
         field.setLoading(true);
-        QCOMPARE(field.imageBoxState(), QStringLiteral("spinner"));
+        QCOMPARE(test::captchaBoxShows(&field), QStringLiteral("spinner"));
         field.setLoading(false);
         field.setImage(QByteArrayLiteral("not a picture"));
-        QCOMPARE(field.imageBoxState(), QStringLiteral("refresh"));
+        QCOMPARE(test::captchaBoxShows(&field), QStringLiteral("refresh"));
         QImage picture(120, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QByteArray png;
@@ -227,13 +225,13 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(picture.save(&buffer, "PNG"));
         field.setImage(png);
-        QCOMPARE(field.imageBoxState(), QStringLiteral("image"));
+        QCOMPARE(test::captchaBoxShows(&field), QStringLiteral("image"));
         QTest::mouseClick(test::captchaImageOf(&field), Qt::LeftButton);
         QTest::mouseClick(test::captchaRefreshOf(&field), Qt::LeftButton);
         QCOMPARE(refresh.count(), 2);
         QTest::keyClicks(field.lineEdit(), QStringLiteral("ab12cd"));
         QCOMPARE(field.text(), QStringLiteral("ab12"));  // at most the given length
-        QCOMPARE(field.errorText(), QString());
+        QCOMPARE(test::shownErrorOf(&field), QString());
     }
 
     void authCloseButtonTurnsRedUnderThePointer() {

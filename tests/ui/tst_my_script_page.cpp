@@ -17,7 +17,6 @@
 #include "dialogs/confirm_dialog.h"
 #include "downloads/script_downloader.h"
 #include "pages/cards/breadcrumb_nav.h"
-#include "pages/cards/placeholder_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/library/my_assist_card.h"
 #include "pages/library/my_script_page.h"

@@ -16,6 +16,7 @@
 #include "auth/auth_provider.h"
 #include "card_page_parts.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/action_button.h"
 #include "controls/app_drop_down.h"
 #include "controls/app_text_field.h"
@@ -293,7 +294,7 @@ private Q_SLOTS:
             QString());
         VerificationCodeDialog* bind = nullptr;
         QTRY_VERIFY((bind = app.findChild<VerificationCodeDialog*>()));
-        QTRY_COMPARE(test::verification::captchaField(bind)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::verification::captchaField(bind)),
                      QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("bind_phone")));
@@ -331,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(app.grab().save(shot("reset_choose")));
         QTest::mouseClick(test::find<ResetMethodCard>(reset, QStringLiteral("通过手机号找回")),
                           Qt::LeftButton);
-        QTRY_COMPARE(test::find<CaptchaInputField>(reset)->imageBoxState(),
+        QTRY_COMPARE(test::captchaBoxShows(test::find<CaptchaInputField>(reset)),
                      QStringLiteral("image"));
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("reset_phone")));

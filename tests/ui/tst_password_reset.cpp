@@ -8,6 +8,7 @@
 
 #include "auth/auth_provider.h"
 #include "client_fixture.h"
+#include "control_parts.h"
 #include "controls/app_text_field.h"
 #include "controls/busy_button.h"
 #include "controls/captcha_input_field.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(f.flow().captchaError,
                  std::optional<QString>(QStringLiteral("图形验证码错误或已失效")));
         QCOMPARE(captchaField(d)->text(), QString());
-        QTRY_COMPARE(captchaField(d)->imageBoxState(), QStringLiteral("image"));
+        QTRY_COMPARE(test::captchaBoxShows(captchaField(d)), QStringLiteral("image"));
 
         // The right answer: the code step; the number went with "+86" and is shown without.
         test::type(captchaField(d)->lineEdit(), f.c.f.service->captchaAnswer(*f.flow().captchaId));

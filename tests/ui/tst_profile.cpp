@@ -25,6 +25,7 @@
 #include "shell/navigator.h"
 #include "shell/navigator_service.h"
 #include "shell/profile_menu.h"
+#include "shell/profile_menu_content.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
 #include "shell_parts.h"

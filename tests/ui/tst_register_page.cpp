@@ -153,9 +153,9 @@ private Q_SLOTS:
         AppTextField* name = usernameField(p.form);
         name->setErrorText(QStringLiteral("用户名至少需要6个字符"));
         passwordField(p.form)->lineEdit()->setFocus();
-        QTRY_COMPARE(name->borderState(), QStringLiteral("error"));
+        QTRY_COMPARE(test::borderStateOf(name), QStringLiteral("error"));
         name->lineEdit()->setFocus();
-        QTRY_COMPARE(name->borderState(), QStringLiteral("focused"));
+        QTRY_COMPARE(test::borderStateOf(name), QStringLiteral("focused"));
         QCOMPARE(errorLine(name), QStringLiteral("用户名至少需要6个字符"));  // still said below
     }
 

@@ -17,7 +17,6 @@
 #include "controls/elided_label.h"
 #include "controls/search_field.h"
 #include "controls/toast_helper.h"
-#include "pages/cards/placeholder_views.h"
 #include "pages/cards/script_grid_model.h"
 #include "pages/cards/tool_card_context_menu.h"
 #include "pages/catalog/filter_bar.h"

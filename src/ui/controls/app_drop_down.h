@@ -31,9 +31,7 @@ public:
     void setItems(QList<DropdownItem> items);
     QString shownText() const;
     bool isOpen() const { return !_menu.isNull(); }
-    // Where the arrow turns to, in degrees: 0 closed, 180 open.
-    int arrowRotation() const { return isOpen() ? 180 : 0; }
-    // Where the arrow stands now, on its way there.
+    // Where the arrow stands now, on its way between 0 (closed) and 180 (open).
     qreal arrowAngle() const { return _arrowAngle; }
 
     void toggle();
@@ -44,6 +42,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Where the arrow turns to, in degrees: 0 closed, 180 open.
+    int arrowRotation() const { return isOpen() ? 180 : 0; }
     void open();
     // Chooses the item in row `index` of the open menu, as a tap on it does.
     void choose(int index);

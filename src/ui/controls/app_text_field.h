@@ -39,8 +39,6 @@ public:
     // The owner's obscured flag; the eye button's state goes back to it.
     void setObscured(bool obscured);
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
-    // "error", "focused" or "idle": what the box's border shows now.
-    QString borderState() const;
 
 Q_SIGNALS:
     // The eye button was pressed; `obscured` is the new state.
@@ -52,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // "error", "focused" or "idle": what the box's border shows now (the box's "state").
+    QString borderState() const;
     void refreshBox();
 
     QLabel* _label = nullptr;

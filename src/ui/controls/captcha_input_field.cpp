@@ -113,15 +113,6 @@ void CaptchaInputField::setLoading(bool loading) {
     refreshImageBox();
 }
 
-QString CaptchaInputField::imageBoxState() const {
-    if (_loading) return QStringLiteral("spinner");
-    return _hasImage ? QStringLiteral("image") : QStringLiteral("refresh");
-}
-
-QString CaptchaInputField::errorText() const {
-    return _error->isHidden() ? QString() : _error->text();
-}
-
 void CaptchaInputField::refresh() {
     const std::optional<QString> error =
         _options.errorFor ? _options.errorFor(_edit->text()) : std::nullopt;

@@ -37,10 +37,6 @@ public:
     // Recomputes the error line from the current text.
     void refresh();
 
-    // What the image box shows now: "spinner", "image" or "refresh".
-    QString imageBoxState() const;
-    QString errorText() const;
-
 Q_SIGNALS:
     void refreshRequested();
 

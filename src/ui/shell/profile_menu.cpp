@@ -23,6 +23,7 @@
 #include "infrastructure_providers.h"
 #include "platform/clipboard.h"
 #include "shell/navigator_service.h"
+#include "shell/profile_menu_content.h"
 #include "theme/app_colors.h"
 #include "theme/card_shadow.h"
 #include "theme/lucide_icons.h"
@@ -147,40 +148,6 @@ BindingOptionsSection::BindingOptionsSection(const std::optional<UserModel>& use
 
 void BindingOptionsSection::focusPhoneRow(Qt::FocusReason reason) {
     _phone->setFocus(reason);
-}
-
-ProfileMenuContent::ProfileMenuContent(const std::optional<UserModel>& user, QWidget* parent)
-    : QFrame(parent) {
-    setObjectName(QStringLiteral("profileMenu"));
-    setAccessibleName(QStringLiteral("个人中心"));
-    setFixedWidth(320);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    _header = new UserProfileHeader(
-        user, [this](const QString& id) { Q_EMIT copyRequested(id); }, this);
-    column->addWidget(_header);
-    _bindings = new BindingOptionsSection(user, this);
-    column->addWidget(_bindings);
-    auto* logoutBox = new QVBoxLayout;
-    logoutBox->setContentsMargins(16, 16, 16, 16);
-    _logout = new LogoutButton(this);
-    logoutBox->addWidget(_logout);
-    column->addLayout(logoutBox);
-    connect(_bindings, &BindingOptionsSection::phoneRequested, this,
-            &ProfileMenuContent::phoneRequested);
-    connect(_bindings, &BindingOptionsSection::emailRequested, this,
-            &ProfileMenuContent::emailRequested);
-    connect(_logout, &QPushButton::clicked, this, &ProfileMenuContent::logoutRequested);
-}
-
-void ProfileMenuContent::focusFirst() {
-    if (_header->focusIdTile()) return;
-    _bindings->focusPhoneRow(Qt::PopupFocusReason);
-}
-
-void ProfileMenuContent::focusPhoneRow() {
-    _bindings->focusPhoneRow(Qt::OtherFocusReason);
 }
 
 ProfileMenu::ProfileMenu(ProviderContainer& container, QWidget* trigger, LogoutCallback onLogout)

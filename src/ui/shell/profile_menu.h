@@ -14,7 +14,7 @@
 namespace tarnwick {
 
 class Auth;
-class LogoutButton;
+class ProfileMenuContent;
 
 // "ID: …" and a copy icon; a press copies the ID.
 class UserIdTile : public QPushButton {
@@ -61,27 +61,6 @@ Q_SIGNALS:
 private:
     BindingRow* _phone;
     BindingRow* _email;
-};
-
-// The panel's content: header, binding rows, logout.
-class ProfileMenuContent : public QFrame {
-    Q_OBJECT
-public:
-    ProfileMenuContent(const std::optional<UserModel>& user, QWidget* parent = nullptr);
-    // The ID tile when there is one, else the phone row, takes the focus.
-    void focusFirst();
-    void focusPhoneRow();
-
-Q_SIGNALS:
-    void copyRequested(const QString& id);
-    void phoneRequested();
-    void emailRequested();
-    void logoutRequested();
-
-private:
-    UserProfileHeader* _header;
-    BindingOptionsSection* _bindings;
-    LogoutButton* _logout;
 };
 
 // The account's pop-up under the top bar's person button: 320 wide, its top-right corner 8 below

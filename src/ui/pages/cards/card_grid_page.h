@@ -6,7 +6,10 @@
 
 #include "controls/card_grid_view.h"
 #include "pages/cards/breadcrumb_nav.h"
-#include "pages/cards/placeholder_views.h"
+#include "pages/cards/content_views.h"
+#include "pages/cards/empty_view.h"
+#include "pages/cards/error_view.h"
+#include "pages/cards/loading_view.h"
 #include "shell/main_shell.h"
 
 namespace tarnwick {

@@ -42,7 +42,6 @@ public:
     // The menu on screen now, if any.
     static ToolCardContextMenu* current();
     ~ToolCardContextMenu() override;
-    void choose(const QString& value);
 
 Q_SIGNALS:
     void finished(const QString& value);  // empty: closed without a choice
@@ -53,6 +52,7 @@ protected:
 
 private:
     ToolCardContextMenu(QWidget* parent, const QList<Entry>& entries);
+    void choose(const QString& value);
     void finish(const QString& value);
 
     QList<QPushButton*> _entries;

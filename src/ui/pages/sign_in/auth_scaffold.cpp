@@ -11,6 +11,7 @@
 #include "detached_task.h"
 #include "pages/sign_in/auth_close_button.h"
 #include "pages/sign_in/brand_section.h"
+#include "pages/sign_in/product_logo_row.h"
 #include "shell/tray_service.h"
 #include "shell/window_draggable_area.h"
 #include "theme/app_colors.h"

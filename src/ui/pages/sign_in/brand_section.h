@@ -14,13 +14,6 @@ public:
     explicit AuthLogo(QWidget* parent = nullptr);
 };
 
-// The narrow layout's logo row: the logo on a white tile beside the product name, centred.
-class ProductLogoRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProductLogoRow(QWidget* parent = nullptr);
-};
-
 // A translucent card with the pulsing target and the product's promise.
 class ProductPreview : public QFrame {
     Q_OBJECT
