@@ -11,6 +11,7 @@
 #include "shell/running_assist_overlay.h"
 #include "shell/sidebar.h"
 
+#include "shell/binding_row.h"
 #include "shell/navigator.h"
 #include "shell/profile_menu.h"
 #include "shell/profile_menu_content.h"

@@ -28,6 +28,7 @@
 #include "shell/profile_menu_content.h"
 #include "shell/sidebar.h"
 #include "shell/top_bar.h"
+#include "shell/user_id_tile.h"
 #include "shell_parts.h"
 #include "theme/app_theme.h"
 #include "theme/card_shadow.h"

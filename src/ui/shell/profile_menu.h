@@ -16,53 +16,6 @@ namespace tarnwick {
 class Auth;
 class ProfileMenuContent;
 
-// "ID: …" and a copy icon; a press copies the ID.
-class UserIdTile : public QPushButton {
-    Q_OBJECT
-public:
-    explicit UserIdTile(const QString& id, QWidget* parent = nullptr);
-};
-
-// Avatar, name (or "用户") and, with a user, the ID tile, on a light-orange band.
-class UserProfileHeader : public QFrame {
-    Q_OBJECT
-public:
-    UserProfileHeader(const std::optional<UserModel>& user, std::function<void(QString)> onCopy,
-                      QWidget* parent = nullptr);
-    // Puts the focus on the ID tile; false when there is none (no user).
-    bool focusIdTile();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    UserIdTile* _idTile = nullptr;
-};
-
-// A row of the binding section: icon, title, and the value or "绑定" at the right.
-class BindingRow : public QPushButton {
-    Q_OBJECT
-public:
-    BindingRow(const QString& icon, const QString& title, const QString& value,
-               QWidget* parent = nullptr);
-};
-
-// The phone and e-mail rows.
-class BindingOptionsSection : public QWidget {
-    Q_OBJECT
-public:
-    BindingOptionsSection(const std::optional<UserModel>& user, QWidget* parent = nullptr);
-    void focusPhoneRow(Qt::FocusReason reason);
-
-Q_SIGNALS:
-    void phoneRequested();
-    void emailRequested();
-
-private:
-    BindingRow* _phone;
-    BindingRow* _email;
-};
-
 // The account's pop-up under the top bar's person button: 320 wide, its top-right corner 8 below
 // the button's bottom-right. A press outside closes it (and still reaches what it pressed), so
 // does Esc, a binding row and the logout button.

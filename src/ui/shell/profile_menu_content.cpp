@@ -3,7 +3,8 @@
 #include <QVBoxLayout>
 
 #include "controls/logout_button.h"
-#include "shell/profile_menu.h"
+#include "shell/binding_options_section.h"
+#include "shell/user_profile_header.h"
 
 namespace tarnwick {
 
