@@ -552,7 +552,13 @@ const QList<Screen>& allScreens() {
          [](test::ClientFixture& c, MyApp& app) {
              MyScriptPage* page = openLibrary(c, app);
              if (!page) return false;
-             startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
+             // The Delete key on the started card, the one whose file is on disk.
+             auto* card = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(0));
+             if (!QTest::qWaitFor([card] { return card->state() == MyAssistCard::State::ready; },
+                                  test::kClientWaitMs))
+                 return false;
+             card->setFocus();
+             QTest::keyClick(card, Qt::Key_Delete);
              return waitFor<ConfirmDialog>(app) != nullptr;
          }},
         {"close confirm",

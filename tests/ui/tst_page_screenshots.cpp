@@ -380,7 +380,11 @@ private Q_SLOTS:
         test::shell::navigatorOf(app)->replace(QStringLiteral("/my-scripts"));
         page = qobject_cast<MyScriptPage*>(test::shell::navigatorOf(app)->currentWidget());
         QTRY_COMPARE(test::shownViewOf(page), MyScriptPage::View::Grid);
-        startDetached(page->handleDelete(test::modelOf(page)->script(2)), QString());
+        // The Delete key on the started card, the one whose file is on disk.
+        auto* started = static_cast<MyAssistCard*>(test::gridOf(page)->cardFor(0));
+        QTRY_COMPARE(started->state(), MyAssistCard::State::ready);
+        started->setFocus();
+        QTest::keyClick(started, Qt::Key_Delete);
         QTRY_VERIFY(app.findChild<ConfirmDialog*>());
         QTest::qWait(100);
         QVERIFY(app.grab().save(shot("library_delete_confirm")));

@@ -328,15 +328,36 @@ private Q_SLOTS:
         QCOMPARE(test::cardButtonOf(catalog.card(1))->text(), QStringLiteral("添加到我的辅助"));
     }
 
-    void addingWhileSignedOut() {
+    // Signed in, but the service sent the user without an id: the client refuses to add, asks
+    // nothing, says so in a toast and keeps the grid.
+    void addingWithoutAUser() {
         Catalog catalog;
+        catalog.c.f.registerAccount(kUser, kPassword);
+        catalog.c.f.signIn(kUser, kPassword);  // tokens the service knows
+        const std::optional<QString> access = await(catalog.c.f.tokens->getAccessToken());
+        const std::optional<QString> refresh = await(catalog.c.f.tokens->getRefreshToken());
+        QVERIFY(access && refresh);
+        const QString body =
+            QStringLiteral(R"({"code":0,"data":{"access_token":"%1","refresh_token":"%2",)"
+                           R"("token_type":"Bearer","user":{"id":"","username":"%3"}}})")
+                .arg(*access, *refresh, kUser);
+        catalog.c.f.service->script(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"),
+                                    answer(200, body.toUtf8()));
+        const DeviceDescription device{QStringLiteral("d"), QStringLiteral("n"),
+                                       QStringLiteral("pc")};
+        QVERIFY(await(catalog.c.container.read(authProvider)->login({kUser, kPassword}, device)));
         QVERIFY(catalog.open(false));
+        QTRY_COMPARE(test::shownViewOf(catalog.page()), ScriptListPage::View::Grid);
         ScriptListPage* page = catalog.page();
-        QVERIFY(page);
-        await(page->addToMyScripts(assistant(QStringLiteral("无名"))));
-        QCOMPARE(catalog.toast(), QStringLiteral("用户未登录"));
+        catalog.c.f.service->clearRequests();
+
+        test::ToastWatch toasts;
+        QTest::mouseClick(test::cardButtonOf(catalog.card(0)), Qt::LeftButton);
+        QTRY_COMPARE(toasts.last(), QStringLiteral("用户未登录"));
         QVERIFY(!catalog.list()->state().errorMessage);
         QVERIFY(test::shownViewOf(page) != ScriptListPage::View::Error);
+        QCOMPARE(test::cardButtonOf(catalog.card(0))->text(), QStringLiteral("添加到我的辅助"));
+        QCOMPARE(catalog.c.f.service->requestsTo(QStringLiteral("POST"), kLibrary).size(), 0);
     }
 
     void cardTap() {

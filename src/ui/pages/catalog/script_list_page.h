@@ -21,13 +21,12 @@ class ScriptListPage : public CardGridPage {
 public:
     explicit ScriptListPage(ProviderContainer& container, QWidget* parent = nullptr);
 
+private:
     // A tap on a card: the library when the assistant is in it, else adding it.
     void handleCardTap(const ScriptModel& script);
     // Adds the assistant to the library and says how that went, while the page is shown.
     QCoro::Task<> addToMyScripts(ScriptModel script);
     QCoro::Task<> openContextMenu(ScriptModel script, QPoint globalPosition);
-
-private:
     void refresh();
     void openLibrary();
     ToolCard* makeCard(QWidget* parent);

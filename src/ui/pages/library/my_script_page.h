@@ -23,6 +23,10 @@ class MyScriptPage : public CardGridPage {
 public:
     explicit MyScriptPage(ProviderContainer& container, QWidget* parent = nullptr);
 
+    // The error toast for a failed delete: a file in use gets its own advice.
+    static QString deleteFailureText(const QString& message);
+
+private:
     // Starts the assistant and says how that went, while the page is shown.
     // `afresh`: "重新下载" of a file gone or changed after it was verified.
     QCoro::Task<> handleStart(ScriptModel script, bool afresh = false);
@@ -30,10 +34,6 @@ public:
     QCoro::Task<> handleDelete(ScriptModel script);
     // The card's menu: "详细信息".
     QCoro::Task<> openContextMenu(ScriptModel script, QPoint globalPosition);
-    // The error toast for a failed delete: a file in use gets its own advice.
-    static QString deleteFailureText(const QString& message);
-
-private:
     void refresh();
     MyAssistCard* makeCard(QWidget* parent);
 
