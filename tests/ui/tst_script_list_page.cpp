@@ -236,8 +236,8 @@ private Q_SLOTS:
         AppDropDown* tags = test::tagDropDownOf(bar);
         QTRY_VERIFY(list->state().scripts.size() == 42 &&
                     catalog.c.container.read(tagsProvider)->value().has_value());
-        tags->toggle();
-        QVERIFY(tags->isOpen());
+        QTest::mouseClick(tags, Qt::LeftButton);
+        QVERIFY(test::dropDownShown(tags));
         const auto rows = test::dropDownMenuOf(tags)->findChildren<QPushButton*>();
         QVERIFY(rows.size() > 1);
         QCOMPARE(rows.first()->text(), QStringLiteral("所有标签"));
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(test::modelOf(page)->rowCount() < 42);
         for (const ScriptModel& s : test::modelOf(page)->scripts())
             QVERIFY(s.tagIds.contains(*tag));
-        tags->toggle();
+        QTest::mouseClick(tags, Qt::LeftButton);
         test::chooseRow(tags, 0);
         QCOMPARE(list->state().selectedTagId, std::optional<QString>(QString()));
         QCOMPARE(test::modelOf(page)->rowCount(), 42);
@@ -255,20 +255,20 @@ private Q_SLOTS:
         // No sort: the server's order, whatever the arrows say.
         QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
         QCOMPARE(list->state().sortOrder, QStringLiteral("asc"));
-        QVERIFY(!test::sortDropDownOf(bar)->isOpen());  // the arrows never open the menu
+        QVERIFY(!test::dropDownShown(test::sortDropDownOf(bar)));  // the arrows never open the menu
         QCOMPARE(shownIds(page), serverOrder);
 
         // "发布时间": newest first with "desc", reversed by the arrows.
         QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
         QCOMPARE(list->state().sortOrder, QStringLiteral("desc"));
-        test::sortDropDownOf(bar)->toggle();
+        QTest::mouseClick(test::sortDropDownOf(bar), Qt::LeftButton);
         test::chooseRow(test::sortDropDownOf(bar), 0);
         QCOMPARE(list->state().selectedSort, std::optional<QString>(QStringLiteral("newest")));
-        QCOMPARE(test::sortDropDownOf(bar)->shownText(), QStringLiteral("发布时间"));
+        QCOMPARE(test::dropDownTextOf(test::sortDropDownOf(bar)), QStringLiteral("发布时间"));
         const auto& desc = test::modelOf(page)->scripts();
         for (int i = 1; i < desc.size(); ++i) QVERIFY(desc[i - 1].updatedAt >= desc[i].updatedAt);
         QTest::mouseClick(test::orderArrowsOf(bar), Qt::LeftButton);
-        QVERIFY(!test::sortDropDownOf(bar)->isOpen());
+        QVERIFY(!test::dropDownShown(test::sortDropDownOf(bar)));
         const auto& asc = test::modelOf(page)->scripts();
         for (int i = 1; i < asc.size(); ++i) QVERIFY(asc[i - 1].updatedAt <= asc[i].updatedAt);
         QCOMPARE(test::orderArrowsOf(bar)->accessibleName(),

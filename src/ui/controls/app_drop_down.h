@@ -29,12 +29,9 @@ public:
 
     void setSelected(std::optional<QVariant> value);
     void setItems(QList<DropdownItem> items);
-    QString shownText() const;
-    bool isOpen() const { return !_menu.isNull(); }
     // Where the arrow stands now, on its way between 0 (closed) and 180 (open).
     qreal arrowAngle() const { return _arrowAngle; }
 
-    void toggle();
     void close();
 
 protected:
@@ -42,6 +39,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QString shownText() const;
+    bool isOpen() const { return !_menu.isNull(); }
+    void toggle();
     // Where the arrow turns to, in degrees: 0 closed, 180 open.
     int arrowRotation() const { return isOpen() ? 180 : 0; }
     void open();
