@@ -317,8 +317,14 @@ private Q_SLOTS:
         QCOMPARE(test::modelOf(l.page())->rowCount(), 1);
         // The delete button rests for two seconds against double presses.
         QVERIFY(!test::deleteButtonOf(card)->isEnabled());  // busy
-        QTRY_VERIFY(test::deleteButtonOf(card)->isEnabled());
-        QTest::mouseClick(test::deleteButtonOf(card), Qt::LeftButton);
+        // From here the card on screen for the assistant, found anew each time: the grid may
+        // show it on another card meanwhile (the library reloads after a start).
+        const auto shownDelete = [&l, &script]() -> QPushButton* {
+            MyAssistCard* shown = test::libraryCardOf(l.page(), script.id);
+            return shown ? test::deleteButtonOf(shown) : nullptr;
+        };
+        QTRY_VERIFY(shownDelete() && shownDelete()->isEnabled());
+        QTest::mouseClick(shownDelete(), Qt::LeftButton);
         QTRY_VERIFY((confirm = l.app->findChild<ConfirmDialog*>()));
         test::ToastWatch toasts;
         QTest::mouseClick(test::find<QPushButton>(confirm, QStringLiteral("删除")), Qt::LeftButton);
