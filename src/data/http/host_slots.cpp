@@ -70,14 +70,6 @@ void HostSlots::give(const QString& host) {
     if (--line.inFlight <= 0) _lines.erase(found);
 }
 
-int HostSlots::inFlight(const QString& host) const {
-    return _lines.value(host).inFlight;
-}
-
-int HostSlots::waiting(const QString& host) const {
-    return int(_lines.value(host).waiting.size());
-}
-
 SlotLease::SlotLease(HostSlots* slots, QString host) : _slots(slots), _host(std::move(host)) {}
 
 SlotLease::~SlotLease() {

@@ -31,9 +31,6 @@ public:
     QCoro::Task<bool> take(QString host, std::shared_ptr<CancelToken> cancel);
     void give(const QString& host);
 
-    int inFlight(const QString& host) const;
-    int waiting(const QString& host) const;
-
 private:
     struct Line {
         int inFlight = 0;
